@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Vistrel needs. `run` is enough to build and start the program;
+# `test` adds what the test suite uses (Xvfb, a window manager, the Windows cross build, Wine).
+# Packages already present are not asked for again, so a second run costs nothing.
+set -euo pipefail
+
+run_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libcanberra-dev sound-theme-freedesktop
+    fonts-liberation)
+test_pkgs=("${run_pkgs[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox
+    xdotool x11-utils wmctrl imagemagick clang-14 libclang-rt-14-dev util-linux
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64)
+
+case "${1:-run}" in
+run) pkgs=("${run_pkgs[@]}") ;;
+test) pkgs=("${test_pkgs[@]}") ;;
+*) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

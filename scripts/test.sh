@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds Vistrel and runs the whole test suite: the normal build (warnings as errors), the
+# sanitizer build, and the Windows core under Wine. Widget tests run offscreen; end-to-end
+# tests start their own Xvfb and window manager.
+set -euo pipefail
+src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$src"
+scripts/setup-deps.sh test
+
+jobs=$(nproc)
+step() { printf '\n== %s\n' "$*"; }
+
+step "build and test: default"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default
+
+step "build and test: address and undefined-behaviour sanitizers"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -LE e2e
+
+for extra in scripts/test.d/*.sh; do
+    [ -e "$extra" ] || continue
+    step "$(basename "$extra" .sh)"
+    bash "$extra"
+done

@@ -1,0 +1,29 @@
+#include "platform/host.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace vistrel::host {
+
+std::string currentDirectory() {
+    std::string buf(256, '\0');
+    for (;;) {
+        if (::getcwd(buf.data(), buf.size()) != nullptr) {
+            buf.resize(std::strlen(buf.c_str()));
+            return buf;
+        }
+        if (errno != ERANGE) {
+            throw std::runtime_error(std::string("cannot read the current directory: ") +
+                                     std::strerror(errno));
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+char pathSeparator() { return '/'; }
+
+std::string systemDrive() { return "/"; }
+
+} // namespace vistrel::host
