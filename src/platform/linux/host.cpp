@@ -22,8 +22,12 @@ std::string currentDirectory() {
     }
 }
 
-char pathSeparator() { return '/'; }
+char pathSeparator() {
+    return '/';
+}
 
-std::string systemDrive() { return "/"; }
+std::string systemDrive() {
+    return "/";
+}
 
 } // namespace vistrel::host

@@ -1,0 +1,44 @@
+#include "sampling/memory_gauges.h"
+
+#include "settings/number_text.h"
+
+namespace vistrel {
+
+MemoryTotals TakeMemoryTotals(MemorySource& source) {
+    MemoryTotals totals;
+    MemoryStatus status;
+    if (source.query(status)) {
+        totals.physKnown = true;
+        totals.physTotal = status.totalPhys;
+    }
+    if (source.query(status)) {
+        totals.pageFileKnown = true;
+        totals.pageFileTotal = status.totalPageFile;
+    }
+    return totals;
+}
+
+std::string memoryTotalCaption(std::int64_t bytes) {
+    return NumberText(bytes / 1024) + " k";
+}
+
+MemoryReading sampleMemory(MemorySource& source, std::int64_t physRange,
+                           std::int64_t pageFileRange) {
+    MemoryReading reading;
+    MemoryStatus status;
+    if (source.query(status)) {
+        reading.loadKnown = true;
+        reading.load = status.memoryLoad;
+    }
+    if (source.query(status)) {
+        reading.physKnown = true;
+        reading.physInUse = physRange - status.availPhys;
+    }
+    if (source.query(status)) {
+        reading.pageFileKnown = true;
+        reading.pageFileInUse = pageFileRange - status.availPageFile;
+    }
+    return reading;
+}
+
+} // namespace vistrel

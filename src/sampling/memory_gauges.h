@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/memory_status.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vistrel {
+
+// What the memory area shows, decided from the platform's figures; the window applies it.
+
+// The totals taken once at start; they become the ranges of the physical and page-file bars.
+struct MemoryTotals {
+    bool physKnown = false;
+    bool pageFileKnown = false;
+    std::int64_t physTotal = 0;
+    std::int64_t pageFileTotal = 0;
+};
+
+// Two queries: the physical total from the first, the page-file total from the second.
+MemoryTotals TakeMemoryTotals(MemorySource& source);
+
+// The caption beside "of": the total in kibibytes, so the figure agrees with its " k".
+std::string memoryTotalCaption(std::int64_t bytes);
+
+// One tick's values for the three bars. A figure whose query failed is not known, and its bar
+// keeps what it showed.
+struct MemoryReading {
+    bool loadKnown = false;
+    bool physKnown = false;
+    bool pageFileKnown = false;
+    std::int64_t load = 0;          // percent, for mLoad
+    std::int64_t physInUse = 0;     // pmemory: its range less what is available now
+    std::int64_t pageFileInUse = 0; // vmemory: the same against the page file
+};
+
+// Three queries per tick: the load from the first, the physical figure from the second and
+// the page-file figure from the third. The ranges are the bars' own, as set at start.
+MemoryReading sampleMemory(MemorySource& source, std::int64_t physRange,
+                           std::int64_t pageFileRange);
+
+} // namespace vistrel

@@ -1,0 +1,85 @@
+#include "sampling/memory_gauges.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+// Answers each query with the next status of a script, and counts the queries.
+class ScriptedMemory final : public MemorySource {
+public:
+    explicit ScriptedMemory(std::vector<MemoryStatus> script) : m_script(std::move(script)) {}
+    bool query(MemoryStatus& out) override {
+        const std::size_t i = m_calls++;
+        if (i >= m_script.size() || m_script[i].totalPhys < 0) {
+            return false;
+        }
+        out = m_script[i];
+        return true;
+    }
+    std::size_t calls() const { return m_calls; }
+
+private:
+    std::vector<MemoryStatus> m_script;
+    std::size_t m_calls = 0;
+};
+
+constexpr MemoryStatus kFailed{0, -1, 0, 0, 0};
+
+TEST(TakeMemoryTotals, PhysicalFromFirstQueryPageFileFromSecond) {
+    ScriptedMemory source({{10, 16318464, 1, 999, 1}, {20, 777, 1, 32000000, 1}});
+    const MemoryTotals totals = TakeMemoryTotals(source);
+    EXPECT_EQ(source.calls(), 2u);
+    EXPECT_TRUE(totals.physKnown && totals.pageFileKnown);
+    EXPECT_EQ(totals.physTotal, 16318464);
+    EXPECT_EQ(totals.pageFileTotal, 32000000);
+}
+
+TEST(TakeMemoryTotals, FailedQueryLeavesThatTotalUnknown) {
+    ScriptedMemory source({kFailed, {0, 5, 1, 64, 1}});
+    const MemoryTotals totals = TakeMemoryTotals(source);
+    EXPECT_FALSE(totals.physKnown);
+    EXPECT_TRUE(totals.pageFileKnown);
+    EXPECT_EQ(totals.pageFileTotal, 64);
+}
+
+TEST(MemoryTotalCaption, KibibytesWithSuffix) {
+    EXPECT_EQ(memoryTotalCaption(16318464), " 15936 k");
+    EXPECT_EQ(memoryTotalCaption(25769803776), " 25165824 k") << "24 GiB does not overflow";
+    EXPECT_EQ(memoryTotalCaption(0), " 0 k");
+}
+
+TEST(SampleMemory, EachFigureFromItsOwnQueryInOrder) {
+    // Each status carries only the figure its position must deliver; the others would give
+    // visibly wrong results if read from the wrong query.
+    ScriptedMemory source(
+        {{37, 0, 111, 0, 222}, {99, 0, 4000000, 0, 333}, {98, 0, 444, 0, 20000000}});
+    const MemoryReading r = sampleMemory(source, 16318464, 50000000);
+    EXPECT_EQ(source.calls(), 3u);
+    EXPECT_EQ(r.load, 37);
+    EXPECT_EQ(r.physInUse, 12318464);
+    EXPECT_EQ(r.pageFileInUse, 30000000);
+}
+
+TEST(SampleMemory, BeyondThirtyTwoBits) {
+    constexpr std::int64_t GiB = 1024LL * 1024 * 1024;
+    ScriptedMemory source({{50, 0, 0, 0, 0}, {0, 0, 6 * GiB, 0, 0}, {0, 0, 0, 0, 10 * GiB}});
+    const MemoryReading r = sampleMemory(source, 24 * GiB, 32 * GiB);
+    EXPECT_EQ(r.physInUse, 18 * GiB);
+    EXPECT_EQ(r.pageFileInUse, 22 * GiB);
+}
+
+TEST(SampleMemory, FailedQueryMarksOnlyItsFigureUnknown) {
+    ScriptedMemory source({{40, 0, 0, 0, 0}, kFailed, {0, 0, 0, 0, 5}});
+    const MemoryReading r = sampleMemory(source, 100, 100);
+    EXPECT_EQ(source.calls(), 3u);
+    EXPECT_TRUE(r.loadKnown);
+    EXPECT_FALSE(r.physKnown);
+    EXPECT_TRUE(r.pageFileKnown);
+    EXPECT_EQ(r.pageFileInUse, 95);
+}
+
+} // namespace
+} // namespace vistrel
