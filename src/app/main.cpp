@@ -1,0 +1,28 @@
+#include "app/main_window.h"
+#include "platform/backend.h"
+#include "platform/qt/alert_sound.h"
+#include "platform/qt/error_guard.h"
+
+#include <QApplication>
+
+#include <exception>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vistrel"));
+    QApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
+    QApplication::setDesktopFileName(QStringLiteral("vistrel"));
+
+    auto memory = vistrel::makeMemorySource();
+    auto disk = vistrel::makeDiskSpaceSource();
+    auto catalog = vistrel::makeDriveCatalog();
+    vistrel::AlertSound beeper(vistrel::makeBeeper());
+
+    vistrel::MainWindow window({*memory, *disk, *catalog, beeper});
+    vistrel::guarded([&] { window.load(); });
+    if (vistrel::errors::hasFailed()) {
+        return vistrel::errors::kFailureStatus;
+    }
+    window.show();
+    return QApplication::exec();
+}

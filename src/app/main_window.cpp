@@ -1,0 +1,94 @@
+#include "app/main_window.h"
+
+#include "app/placement.h"
+#include "platform/host.h"
+#include "platform/qt/beep_box.h"
+#include "platform/qt/drive_list.h"
+#include "platform/qt/error_guard.h"
+#include "platform/qt/gauge_bar.h"
+#include "platform/qt/range_slider.h"
+#include "platform/qt/sample_timer.h"
+#include "platform/qt/twips.h"
+#include "sampling/memory_gauges.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
+
+namespace vistrel {
+
+MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_services(services) {
+    setObjectName("MainWindow");
+    setWindowTitle(QStringLiteral("Vistrel"));
+    QIcon icon;
+    for (const char* size : {"16", "32", "48"}) {
+        icon.addFile(QStringLiteral(":/icons/vistrel-%1.png").arg(QLatin1String(size)));
+    }
+    setWindowIcon(icon);
+
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    setCentralWidget(client);
+    buildMemoryArea(client);
+    buildDriveRows(client);
+    buildMenus();
+    buildTabOrder();
+
+    m_timer1 = new SampleTimer(this);
+    m_timer1->setObjectName("Timer1");
+    m_timer2 = new SampleTimer(this);
+    m_timer2->setObjectName("Timer2");
+    connect(m_timer1, &SampleTimer::tick, this, [this] { guarded([this] { sampleMemory(); }); });
+
+    setMinimumWidth(twipsToPixels(kMinimumWindowWidth));
+    resize(twipsToPixels(kDesignWidth), twipsToPixels(kDesignHeight));
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::load() {
+    m_timer1->setInterval(500);
+    m_timer2->setInterval(3000);
+    takeMemoryTotals();
+    setEnabled(true);
+}
+
+void MainWindow::takeMemoryTotals() {
+    const MemoryTotals totals = TakeMemoryTotals(m_services.memory);
+    if (totals.physKnown) {
+        m_pmemory->setMax(totals.physTotal);
+        m_label6->setText(QString::fromStdString(memoryTotalCaption(totals.physTotal)));
+    }
+    if (totals.pageFileKnown) {
+        m_vmemory->setMax(totals.pageFileTotal);
+        m_label7->setText(QString::fromStdString(memoryTotalCaption(totals.pageFileTotal)));
+    }
+}
+
+void MainWindow::sampleMemory() {
+    const MemoryReading r =
+        vistrel::sampleMemory(m_services.memory, m_pmemory->max(), m_vmemory->max());
+    if (r.physKnown) {
+        m_pmemory->setGaugeValue(r.physInUse);
+    }
+    if (r.pageFileKnown) {
+        m_vmemory->setGaugeValue(r.pageFileInUse);
+    }
+    if (r.loadKnown) {
+        m_mLoad->setGaugeValue(r.load);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Closing is never refused; the save goes here.
+    event->accept();
+}
+
+} // namespace vistrel

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/beeper.h"
+#include "platform/disk_space.h"
+#include "platform/drive_catalog.h"
+#include "platform/memory_status.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class QAction;
+class QLabel;
+
+namespace vistrel {
+
+class BeepBox;
+class DriveList;
+class GaugeBar;
+class RangeSlider;
+class SampleTimer;
+
+// What the window takes from its host: the sources of its figures and its alert sound.
+struct MainWindowServices {
+    MemorySource& memory;
+    DiskSpaceSource& disk;
+    DriveCatalog& catalog;
+    Beeper& beeper;
+};
+
+// The controls of one drive row.
+struct DriveRowControls {
+    DriveList* drive = nullptr;
+    QLabel* availDiskSpace = nullptr;
+    QLabel* totalDiskSpace = nullptr;
+    QLabel* of = nullptr; // Label8(i - 1)
+    BeepBox* check = nullptr;
+    QLabel* picture = nullptr; // Picture1(i - 1)
+    RangeSlider* slider = nullptr;
+    GaugeBar* bar = nullptr;
+};
+
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 4;
+    // Design size, outer frame, in twips.
+    static constexpr double kDesignWidth = 5670;
+    static constexpr double kDesignHeight = 5355;
+
+    explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up steps, run once before the window is shown. Throws when start-up cannot go
+    // on; the caller shows the message and ends the program.
+    void load();
+
+    // The memory area: totals once at start, a sample on every Timer1 tick.
+    void takeMemoryTotals();
+    void sampleMemory();
+
+    GaugeBar* mLoad() const { return m_mLoad; }
+    GaugeBar* pmemory() const { return m_pmemory; }
+    GaugeBar* vmemory() const { return m_vmemory; }
+    QLabel* label6() const { return m_label6; }
+    QLabel* label7() const { return m_label7; }
+    SampleTimer& timer1() const { return *m_timer1; }
+    SampleTimer& timer2() const { return *m_timer2; }
+    const DriveRowControls& row(int i) const { return m_rows.at(static_cast<std::size_t>(i - 1)); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMemoryArea(QWidget* client);
+    void buildDriveRows(QWidget* client);
+    void buildMenus();
+    void buildTabOrder();
+
+    MainWindowServices m_services;
+
+    GaugeBar* m_mLoad = nullptr;
+    GaugeBar* m_pmemory = nullptr;
+    GaugeBar* m_vmemory = nullptr;
+    QLabel* m_label6 = nullptr;
+    QLabel* m_label7 = nullptr;
+    std::array<DriveRowControls, kRows> m_rows{};
+    SampleTimer* m_timer1 = nullptr;
+    SampleTimer* m_timer2 = nullptr;
+    QAction* m_onTop = nullptr;
+};
+
+} // namespace vistrel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace vistrel {
+
+// Errors never cross the Qt event loop. Every event handler runs its work through guarded():
+// an error ends the program after a message that names it, with a non-zero exit status.
+namespace errors {
+
+// Shows the message and ends the program (at once when the event loop runs, else as soon as
+// main() asks hasFailed()). While the message is up, further guarded work is skipped, so
+// timers cannot raise a storm of messages.
+void fail(const QString& what);
+
+bool hasFailed();
+
+// Tests replace the message box to see the message without a modal loop; an empty function
+// brings the box back. Also clears the failed state.
+void setReporterForTest(std::function<void(const QString&)> reporter);
+
+// The exit status after a failure.
+inline constexpr int kFailureStatus = 1;
+
+} // namespace errors
+
+template <typename Work> void guarded(Work&& work) {
+    if (errors::hasFailed()) {
+        return;
+    }
+    try {
+        std::forward<Work>(work)();
+    } catch (const std::exception& e) {
+        errors::fail(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        errors::fail(QStringLiteral("unknown error"));
+    }
+}
+
+} // namespace vistrel
