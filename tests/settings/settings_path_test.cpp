@@ -1,0 +1,33 @@
+#include "settings/settings_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vistrel {
+namespace {
+
+struct PathCase {
+    const char* name;
+    const char* directory;
+    char separator;
+    const char* path;
+};
+
+class SettingsPathTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(SettingsPathTest, AppendsTheSeparatorWithoutLooking) {
+    const auto& c = GetParam();
+    EXPECT_EQ(SettingsPath(c.directory, c.separator), c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, SettingsPathTest,
+    testing::Values(PathCase{"Root", "/", '/', "//monitor.dat"},
+                    PathCase{"Directory", "/home/u", '/', "/home/u/monitor.dat"},
+                    PathCase{"DriveRoot", "C:\\", '\\', "C:\\\\monitor.dat"},
+                    PathCase{"DriveDirectory", "C:\\Tools", '\\', "C:\\Tools\\monitor.dat"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vistrel

@@ -1,0 +1,148 @@
+#include "settings/settings_test_support.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace vistrel::test {
+
+TempDir::TempDir() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate =
+            fs::temp_directory_path() / ("vistrel-settings-" + std::to_string(random()));
+        if (fs::create_directory(candidate)) {
+            m_path = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary directory");
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(m_path, ignored);
+}
+
+std::string TempDir::file(std::string_view name) const {
+    return (m_path / name).string();
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+std::string record(std::string_view text) {
+    std::string bytes(30, '\0');
+    bytes[0] = static_cast<char>(text.size());
+    bytes.replace(2, text.size(), text);
+    return bytes;
+}
+
+#ifdef _WIN32
+
+UnprivilegedOutcome runWithoutWriteAccess(const fs::path&, const std::function<std::string()>&) {
+    return {true, "read-only settings files are checked on POSIX systems only"};
+}
+
+#else
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// In the child: drop to an unprivileged user where needed and make sure writes really fail.
+std::string prepareChild(const fs::path& dir) {
+    if (geteuid() == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+            return "SKIP:cannot become an unprivileged user (uid 65534) to make the file read-only";
+        }
+    }
+    const std::string probe = (dir / "probe").string();
+    if (std::FILE* file = std::fopen(probe.c_str(), "w")) {
+        std::fclose(file);
+        return "SKIP:permission bits do not stop writes here, so a read-only file cannot be made";
+    }
+    return {};
+}
+
+} // namespace
+
+UnprivilegedOutcome runWithoutWriteAccess(const fs::path& dir,
+                                          const std::function<std::string()>& check) {
+    // Readable by everyone, writable by no one but root.
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        fs::permissions(entry.path(),
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return {true, "cannot create a pipe to a child process"};
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        return {true, "cannot fork a child process"};
+    }
+    if (child == 0) {
+        close(channel[0]);
+        std::string result = prepareChild(dir);
+        if (result.empty()) {
+            try {
+                result = check();
+            } catch (const std::exception& error) {
+                result = std::string("unexpected exception: ") + error.what();
+            }
+        }
+        const ssize_t written = write(channel[1], result.data(), result.size());
+        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+        result.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {false, "the child process failed: " + result};
+    }
+    if (result.rfind("SKIP:", 0) == 0) {
+        return {true, result.substr(5)};
+    }
+    return {false, result};
+}
+
+#endif
+
+} // namespace vistrel::test

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vistrel::test {
+
+// A fresh directory of its own for one test, removed with everything in it afterwards.
+class TempDir final {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::string file(std::string_view name = "monitor.dat") const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string readBytes(const std::string& path);
+void writeBytes(const std::string& path, std::string_view bytes);
+
+// One 30-byte record as the file layer writes it: length, text, zero bytes for the rest.
+std::string record(std::string_view text);
+
+// Runs check in a child process that cannot write into dir (nor the files in it) but can read
+// them: as user and group 65534 when the tests run as root, where permission bits stop no
+// write. check returns an empty text when it holds, else what went wrong.
+struct UnprivilegedOutcome {
+    bool skipped = false;
+    std::string detail; // the reason for a skip, or the failure; empty when check held
+};
+UnprivilegedOutcome runWithoutWriteAccess(const std::filesystem::path& dir,
+                                          const std::function<std::string()>& check);
+
+} // namespace vistrel::test
+
+// Expands to the handling of an outcome inside a test.
+#define VISTREL_EXPECT_HOLDS(outcome)                                                              \
+    do {                                                                                           \
+        const auto vistrelOutcome = (outcome);                                                     \
+        if (vistrelOutcome.skipped) {                                                              \
+            GTEST_SKIP() << vistrelOutcome.detail;                                                 \
+        }                                                                                          \
+        EXPECT_EQ(vistrelOutcome.detail, "");                                                      \
+    } while (false)
