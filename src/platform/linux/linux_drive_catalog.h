@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/drive_catalog.h"
+#include "platform/linux/mount_table.h"
+#include "platform/linux/mountinfo.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vistrel {
+
+// What the catalog asks the host about a mounted filesystem.
+struct DriveProbe {
+    // Size in bytes; 0 for an empty filesystem and for a mount point that is no directory
+    // (a file bind-mounted into a container).
+    std::function<std::int64_t(const MountEntry&)> totalBytes;
+    // The volume label, empty where there is none. May be left unset.
+    std::function<std::string(const MountEntry&)> label;
+};
+
+// Whether a mount is the system's own business rather than a drive: a pseudo or in-memory
+// filesystem, a container layer, a snap or portal, or anything under /proc, /sys, /dev, /run
+// (but /run/media, where removable media appear), /snap, or a hidden directory.
+bool isSystemMount(const MountEntry& mount);
+
+// The drive list's entries for a mount table: the mounts a user calls drives, each device
+// once (at its shortest mount point), none of size 0, sorted by mount point. The root is
+// always offered, first, whatever its type (in a container it is an overlay). An entry is
+// the escaped mount point, then " [label]" where the volume has a label.
+std::vector<std::string> driveEntries(const std::vector<MountEntry>& mounts,
+                                      const DriveProbe& probe);
+
+// A name in /dev/disk/by-label, where udev writes unsafe bytes as "\xHH", read back.
+std::string decodeLabelName(std::string_view name);
+
+// The drives of this machine, from <procRoot>/self/mountinfo, with the labels found in
+// labelDir. changed() is one poll of the mount table, kept open for that.
+class LinuxDriveCatalog final : public DriveCatalog {
+public:
+    explicit LinuxDriveCatalog(const std::string& procRoot = "/proc",
+                               std::string labelDir = "/dev/disk/by-label");
+
+    std::vector<std::string> entries() override;
+    bool changed() override;
+
+private:
+    MountTable m_table;
+    std::string m_labelDir;
+};
+
+} // namespace vistrel
