@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/outer_frame.h"
 #include "app/placement.h"
+#include "app/resources.h"
 #include "platform/host.h"
 #include "platform/qt/beep_box.h"
 #include "platform/qt/drive_list.h"
@@ -25,6 +27,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_services(services) {
+    initResources();
     setObjectName("MainWindow");
     setWindowTitle(QStringLiteral("Vistrel"));
     QIcon icon;
@@ -47,13 +50,20 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     m_timer2->setObjectName("Timer2");
     connect(m_timer1, &SampleTimer::tick, this, [this] { guarded([this] { sampleMemory(); }); });
 
+    connect(m_onTop, &QAction::toggled, this,
+            [this](bool on) { guarded([this, on] { setAlwaysOnTop(on); }); });
+
+    m_frame = new OuterFrame(*this);
     setMinimumWidth(twipsToPixels(kMinimumWindowWidth));
-    resize(twipsToPixels(kDesignWidth), twipsToPixels(kDesignHeight));
+    m_frame->setOuterSize(kDesignWidth, kDesignHeight);
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::load() {
+    CentreWindow(*this, *m_frame, kDesignWidth, kDesignHeight);
+    m_frame->setOuterHeight(6045);
+    m_frame->setOuterWidth(5790);
     m_timer1->setInterval(500);
     m_timer2->setInterval(3000);
     takeMemoryTotals();
@@ -83,6 +93,45 @@ void MainWindow::sampleMemory() {
     }
     if (r.loadKnown) {
         m_mLoad->setGaugeValue(r.load);
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    applyResizeRule();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The window has no maximise button, but some window managers offer maximising all the
+    // same (a double click on the caption); undo it so the design layout stays as it is.
+    if (event->type() == QEvent::WindowStateChange &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    }
+}
+
+void MainWindow::applyResizeRule() {
+    // The outer width less 350 twips, read afresh from the window; heights and left edges stay.
+    const int width = twipsToPixels(stretchedWidth(m_frame ? m_frame->outerWidth() : 0));
+    for (GaugeBar* bar : {m_vmemory, m_pmemory, m_mLoad}) {
+        bar->resize(width, bar->height());
+    }
+    for (const DriveRowControls& r : m_rows) {
+        r.bar->resize(width, r.bar->height());
+        r.slider->resize(width, r.slider->height());
+    }
+}
+
+void MainWindow::setAlwaysOnTop(bool on) {
+    // Change the hint in place: setWindowFlag() followed by show() would destroy and recreate
+    // the native window, and with it lose its place. Where the platform cannot raise the
+    // window, the item's check mark has still flipped and the window stays as it is.
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    overrideWindowFlags(flags);
+    if (QWindow* handle = windowHandle()) {
+        handle->setFlags(flags);
     }
 }
 

@@ -17,6 +17,7 @@ class QLabel;
 namespace vistrel {
 
 class BeepBox;
+class OuterFrame;
 class DriveList;
 class GaugeBar;
 class RangeSlider;
@@ -61,6 +62,14 @@ public:
     void takeMemoryTotals();
     void sampleMemory();
 
+    // The window's place and size, outer frame, in twips.
+    OuterFrame& frame() const { return *m_frame; }
+    // The stretched gauges and sliders follow the window's width.
+    void applyResizeRule();
+    // Keeps the window above ordinary windows, or stacks it like one again.
+    void setAlwaysOnTop(bool on);
+    QAction* onTopItem() const { return m_onTop; }
+
     GaugeBar* mLoad() const { return m_mLoad; }
     GaugeBar* pmemory() const { return m_pmemory; }
     GaugeBar* vmemory() const { return m_vmemory; }
@@ -72,6 +81,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildMemoryArea(QWidget* client);
@@ -80,6 +91,7 @@ private:
     void buildTabOrder();
 
     MainWindowServices m_services;
+    OuterFrame* m_frame = nullptr;
 
     GaugeBar* m_mLoad = nullptr;
     GaugeBar* m_pmemory = nullptr;

@@ -1,0 +1,50 @@
+#include "app/placement.h"
+
+#include <gtest/gtest.h>
+
+namespace vistrel {
+namespace {
+
+struct CentreCase {
+    const char* name;
+    double screenW, screenH, width, height;
+    float left, top;
+};
+
+class Centring : public ::testing::TestWithParam<CentreCase> {};
+
+TEST_P(Centring, HalvesTheDifferenceUnclamped) {
+    const CentreCase& c = GetParam();
+    const WindowPlace p = centredPlace(c.screenW, c.screenH, c.width, c.height);
+    EXPECT_FLOAT_EQ(p.left, c.left);
+    EXPECT_FLOAT_EQ(p.top, c.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, Centring,
+    ::testing::Values(CentreCase{"DesignSizeKeepsHalfTwip", 15360, 11520, 5670, 5355, 4845,
+                                 3082.5f},
+                      CentreCase{"AboutBox", 15360, 11520, 6105, 4290, 4627.5f, 3615},
+                      CentreCase{"LargerThanScreen", 4000, 3000, 5670, 5355, -835, -1177.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StretchedWidth, WindowWidthLess350NeverNegative) {
+    EXPECT_FLOAT_EQ(stretchedWidth(6000), 5650);
+    EXPECT_FLOAT_EQ(stretchedWidth(5670), 5320);
+    EXPECT_FLOAT_EQ(stretchedWidth(350), 0);
+    EXPECT_FLOAT_EQ(stretchedWidth(200), 0);
+}
+
+TEST(PixelRect, TwipsToWholePixelsHalvesToEven) {
+    const PixelRect r = pixelRect(4845, 3075, 5790, 6045);
+    EXPECT_EQ(r.x, 323);
+    EXPECT_EQ(r.y, 205);
+    EXPECT_EQ(r.cx, 386);
+    EXPECT_EQ(r.cy, 403);
+    EXPECT_EQ(pixelRect(337.5, 352.5, 0, 0).x, 22) << "22.5 goes to 22";
+    EXPECT_EQ(pixelRect(337.5, 352.5, 0, 0).y, 24) << "23.5 goes to 24";
+    EXPECT_EQ(pixelRect(3082.5, 0, 0, 0).x, 206) << "205.5 goes to 206";
+}
+
+} // namespace
+} // namespace vistrel
