@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vistrel {
+
+// A figure in "#,0" form: all its digits grouped in threes from the right, the groups
+// joined by the locale's thousands separator; at least one digit, "-" before a negative
+// figure, no leading blank.
+std::string groupDigits(std::int64_t value, std::string_view separator);
+
+} // namespace vistrel
