@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/disk_space.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vistrel {
+
+inline constexpr int kDriveRowCount = 4;
+
+// What a row's figures read while its drive cannot be queried (gone, unmounted, no medium).
+inline constexpr std::string_view kUnavailableText = "n/a";
+
+// ForeColor of a row's two figures, in the platform's colour values.
+enum class FigureColour : int { Black = 0, Red = 255 };
+
+// A figure label's new caption: a byte count in "#,0" form, or kUnavailableText.
+struct Figure {
+    bool available = true;
+    std::int64_t bytes = 0;
+
+    bool operator==(const Figure&) const = default;
+};
+std::string figureText(const Figure& figure, std::string_view groupSeparator);
+
+// What one drive row's controls become. A field left empty leaves its control alone. The
+// window applies the fields in this order: BarDisk Max (before its Value), BarDisk Value,
+// Slider Max, AvailDiskSpace (`used`), TotalDiskSpace (`total`), the colour of both figures,
+// then the beep.
+struct RowUpdate {
+    bool available = true;
+    std::optional<std::int64_t> barMax;
+    std::int64_t barValue = 0;
+    std::optional<std::int64_t> sliderMax;
+    std::optional<Figure> used;
+    std::optional<Figure> total;
+    std::optional<FigureColour> colour;
+    bool alarm = false;        // the used bytes are above the threshold
+    bool beep = false;         // sound one beep, after the rows before this one
+    bool alarmStarted = false; // alarm now, none on the last tick: ask for attention once
+};
+
+// The two operations for one row, from its query's figures (none when the query failed).
+// A refresh sets the bar to the free bytes, the slider's range and the total, and leaves
+// the used bytes and the colours alone; a tick sets the bar to the used bytes, the slider's
+// range, the used bytes and the colours (red while threshold < used bytes, compared as
+// exact integers), and leaves the total alone. A beep needs a ticked box (1); a greyed one
+// (2) gives red without it. A row that cannot be queried is unavailable in both: its bar
+// empty (Value 0, Max kept), both figures kUnavailableText, black, no alarm, no beep; the
+// slider keeps its range, so its threshold survives until the drive is back.
+RowUpdate refreshRow(const std::optional<DiskFigures>& figures);
+RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t threshold, int beepBox);
+
+// A row as the tick reads it from the window: Drive(i)'s text, Slider(i)'s value, Check1(i).
+struct RowInput {
+    std::string_view driveText;
+    std::int64_t threshold = 0;
+    int beepBox = 0;
+};
+
+using RowUpdates = std::array<RowUpdate, kDriveRowCount>;
+
+// RefreshDriveRows and the disk sample for the four rows, 1 to 4 in order, each row queried
+// on its own (two rows on one drive are queried twice). It remembers what each row shows
+// for what the single-row rules cannot know:
+// - a row whose figures read kUnavailableText gets them back as soon as its drive answers
+//   again: a tick then also sets the total, a refresh also the used bytes;
+// - alarmStarted is set on the first tick of an alarm only, not on every tick of it.
+// Holds no heap storage per call once its root path buffer has grown.
+class DiskSampler final {
+public:
+    DiskSampler(DiskSpaceSource& source, char separator);
+
+    RowUpdates refresh(const std::array<std::string_view, kDriveRowCount>& driveTexts);
+    RowUpdates tick(const std::array<RowInput, kDriveRowCount>& rows);
+
+private:
+    std::optional<DiskFigures> query(std::string_view driveText);
+
+    struct RowState {
+        bool figuresUnavailable = false;
+        bool alarm = false;
+    };
+
+    DiskSpaceSource& m_source;
+    char m_separator;
+    std::string m_rootPath;
+    std::array<RowState, kDriveRowCount> m_rows{};
+};
+
+} // namespace vistrel

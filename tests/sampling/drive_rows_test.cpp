@@ -1,0 +1,205 @@
+#include "sampling/drive_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+// Figures by root path; a path it does not know fails, as a gone drive does. Records the
+// root paths in the order they were queried.
+class FakeDisks final : public DiskSpaceSource {
+public:
+    bool query(std::string_view rootPath, DiskFigures& out) override {
+        queried.emplace_back(rootPath);
+        auto found = drives.find(std::string(rootPath));
+        if (found == drives.end()) {
+            return false;
+        }
+        out = found->second;
+        return true;
+    }
+
+    std::map<std::string, DiskFigures> drives;
+    std::vector<std::string> queried;
+};
+
+// 64 sectors of 512 bytes per cluster, 16,384 clusters, 4,096 free.
+constexpr DiskFigures kHalfGiB{64, 512, 4096, 16384};
+constexpr std::int64_t kHalfGiBUsed = 402'653'184;
+// A 4 TB disk in 4 KiB units, half full: every figure is far above 2^32.
+constexpr DiskFigures kFourTB{1, 4096, 488'377'323, 976'754'646};
+constexpr std::int64_t kFourTBUsed = 2'000'393'515'008;
+
+using DriveTexts = std::array<std::string_view, kDriveRowCount>;
+
+std::array<RowInput, kDriveRowCount> rowsOn(std::string_view drive, std::int64_t threshold,
+                                            int beepBox) {
+    return {RowInput{drive, threshold, beepBox}, RowInput{drive, threshold, beepBox},
+            RowInput{drive, threshold, beepBox}, RowInput{drive, threshold, beepBox}};
+}
+
+void expectUnavailable(const RowUpdate& row) {
+    EXPECT_FALSE(row.available);
+    EXPECT_EQ(row.barValue, 0);
+    EXPECT_FALSE(row.barMax.has_value()) << "the bar keeps its range";
+    EXPECT_FALSE(row.sliderMax.has_value()) << "the threshold keeps its range";
+    EXPECT_EQ(row.used, (Figure{false, 0}));
+    EXPECT_EQ(row.total, (Figure{false, 0}));
+    EXPECT_EQ(row.colour, FigureColour::Black);
+    EXPECT_FALSE(row.alarm);
+    EXPECT_FALSE(row.beep);
+    EXPECT_EQ(figureText(*row.used, ","), "n/a");
+}
+
+class DriveRows : public testing::Test {
+protected:
+    void SetUp() override {
+        disks.drives["/"] = kHalfGiB;
+        disks.drives["/home/"] = kFourTB;
+    }
+
+    FakeDisks disks;
+    DiskSampler sampler{disks, '/'};
+};
+
+TEST_F(DriveRows, RefreshShowsFreeBytesAndTheTotalOnly) {
+    RowUpdates rows = sampler.refresh(DriveTexts{"/ [System]", "/", "/", "/"});
+    const RowUpdate& row = rows[0];
+    EXPECT_TRUE(row.available);
+    EXPECT_EQ(row.barMax, 536'870'912);
+    EXPECT_EQ(row.barValue, 134'217'728);
+    EXPECT_EQ(row.sliderMax, 536'870'912);
+    EXPECT_EQ(row.total, (Figure{true, 536'870'912}));
+    EXPECT_EQ(figureText(*row.total, ","), "536,870,912");
+    EXPECT_FALSE(row.used.has_value());
+    EXPECT_FALSE(row.colour.has_value());
+    EXPECT_FALSE(row.beep);
+}
+
+TEST_F(DriveRows, TickShowsUsedBytesAndLeavesTheTotalAlone) {
+    RowUpdates rows = sampler.tick(rowsOn("/", 0, 0));
+    const RowUpdate& row = rows[0];
+    EXPECT_EQ(row.barMax, 536'870'912);
+    EXPECT_EQ(row.barValue, kHalfGiBUsed);
+    EXPECT_EQ(row.sliderMax, 536'870'912);
+    EXPECT_EQ(row.used, (Figure{true, kHalfGiBUsed}));
+    EXPECT_EQ(figureText(*row.used, ","), "402,653,184");
+    EXPECT_FALSE(row.total.has_value());
+}
+
+struct AlarmCase {
+    const char* name;
+    DiskFigures drive;
+    std::int64_t threshold;
+    int beepBox;
+    bool alarm;
+    bool beep;
+};
+
+class AlarmRule : public testing::TestWithParam<AlarmCase> {};
+
+TEST_P(AlarmRule, ComparesTheExactUsedBytesWithTheThreshold) {
+    const AlarmCase& c = GetParam();
+    RowUpdate row = tickRow(c.drive, c.threshold, c.beepBox);
+    EXPECT_EQ(row.alarm, c.alarm);
+    EXPECT_EQ(row.colour, c.alarm ? FigureColour::Red : FigureColour::Black);
+    EXPECT_EQ(row.beep, c.beep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AlarmRule,
+    testing::Values(AlarmCase{"EqualThreshold", kHalfGiB, kHalfGiBUsed, 1, false, false},
+                    AlarmCase{"OneByteBelow", kHalfGiB, kHalfGiBUsed - 1, 1, true, true},
+                    AlarmCase{"Above", kHalfGiB, kHalfGiBUsed + 1, 1, false, false},
+                    AlarmCase{"GreyedBoxIsRedButSilent", kHalfGiB, 0, 2, true, false},
+                    AlarmCase{"ClearBoxIsRedButSilent", kHalfGiB, 0, 0, true, false},
+                    // Single precision could not tell these apart from the used bytes.
+                    AlarmCase{"TerabytesEqual", kFourTB, kFourTBUsed, 1, false, false},
+                    AlarmCase{"TerabytesOneByteBelow", kFourTB, kFourTBUsed - 1, 1, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DriveRows, FiguresAboveFourGigabytesAreExact) {
+    RowUpdates refreshed = sampler.refresh(DriveTexts{"/home", "/", "/", "/"});
+    EXPECT_EQ(refreshed[0].total, (Figure{true, 4'000'787'030'016}));
+    EXPECT_EQ(refreshed[0].barValue, 4'000'787'030'016 - kFourTBUsed);
+    RowUpdates ticked = sampler.tick(rowsOn("/home", 0, 0));
+    EXPECT_EQ(ticked[0].barValue, kFourTBUsed);
+    EXPECT_EQ(figureText(*ticked[0].used, ","), "2,000,393,515,008");
+}
+
+TEST_F(DriveRows, FourRowsInAlarmBeepFourTimesInRowOrder) {
+    disks.drives["/mnt/a/"] = kHalfGiB;
+    disks.drives["/mnt/b/"] = kHalfGiB;
+    std::array<RowInput, kDriveRowCount> rows = {RowInput{"/mnt/a", 0, 1},
+                                                 RowInput{"/ [System]", 0, 1},
+                                                 RowInput{"/mnt/b", 0, 1}, RowInput{"/", 0, 1}};
+    RowUpdates updates = sampler.tick(rows);
+    for (const RowUpdate& row : updates) {
+        EXPECT_TRUE(row.beep);
+    }
+    // Each row is queried on its own, the two rows on "/" as well.
+    EXPECT_EQ(disks.queried, (std::vector<std::string>{"/mnt/a/", "/", "/mnt/b/", "/"}));
+
+    disks.queried.clear();
+    sampler.refresh(DriveTexts{"/mnt/a", "/", "/mnt/b", "/"});
+    EXPECT_EQ(disks.queried, (std::vector<std::string>{"/mnt/a/", "/", "/mnt/b/", "/"}));
+}
+
+TEST_F(DriveRows, AFailedQueryShowsOnlyItsOwnRowAsUnavailable) {
+    std::array<RowInput, kDriveRowCount> rows = {
+        RowInput{"/", 0, 1}, RowInput{"/media/usb [STICK]", 0, 1}, RowInput{"/home", 0, 1},
+        RowInput{"/", kHalfGiBUsed, 1}};
+    RowUpdates ticked = sampler.tick(rows);
+    EXPECT_EQ(ticked[0].barValue, kHalfGiBUsed);
+    EXPECT_TRUE(ticked[0].beep);
+    expectUnavailable(ticked[1]);
+    EXPECT_EQ(ticked[2].barValue, kFourTBUsed) << "row 3 shows its own drive";
+    EXPECT_TRUE(ticked[2].beep);
+    EXPECT_EQ(ticked[3].colour, FigureColour::Black);
+
+    RowUpdates refreshed = sampler.refresh(DriveTexts{"/", "/media/usb [STICK]", "/home", "/"});
+    expectUnavailable(refreshed[1]);
+    EXPECT_EQ(refreshed[2].total, (Figure{true, 4'000'787'030'016}));
+}
+
+TEST_F(DriveRows, ADriveThatComesBackGetsBothFiguresAgain) {
+    std::array<RowInput, kDriveRowCount> rows = rowsOn("/media/usb", 0, 0);
+    expectUnavailable(sampler.tick(rows)[0]);
+
+    disks.drives["/media/usb/"] = kHalfGiB;
+    RowUpdates back = sampler.tick(rows);
+    EXPECT_EQ(back[0].total, (Figure{true, 536'870'912})) << "the total read n/a";
+    EXPECT_EQ(back[0].used, (Figure{true, kHalfGiBUsed}));
+    EXPECT_FALSE(sampler.tick(rows)[0].total.has_value()) << "then a tick leaves it alone";
+
+    disks.drives.erase("/media/usb/");
+    expectUnavailable(sampler.refresh(DriveTexts{"/media/usb", "/", "/", "/"})[0]);
+    disks.drives["/media/usb/"] = kHalfGiB;
+    RowUpdates refreshed = sampler.refresh(DriveTexts{"/media/usb", "/", "/", "/"});
+    EXPECT_EQ(refreshed[0].used, (Figure{true, kHalfGiBUsed})) << "the used bytes read n/a";
+    EXPECT_FALSE(refreshed[1].used.has_value());
+}
+
+TEST_F(DriveRows, AttentionIsAskedOncePerStartOfAnAlarm) {
+    auto started = [&](std::int64_t threshold) {
+        return sampler.tick(rowsOn("/", threshold, 1))[0].alarmStarted;
+    };
+    EXPECT_TRUE(started(0));
+    EXPECT_FALSE(started(0)) << "still the same alarm";
+    sampler.refresh(DriveTexts{"/", "/", "/", "/"});
+    EXPECT_FALSE(started(0)) << "a refresh does not end an alarm";
+    EXPECT_FALSE(started(kHalfGiBUsed));
+    EXPECT_TRUE(started(0)) << "a new alarm";
+
+    disks.drives.erase("/");
+    EXPECT_FALSE(started(0));
+    disks.drives["/"] = kHalfGiB;
+    EXPECT_TRUE(started(0)) << "an alarm after the drive was away";
+}
+
+} // namespace
+} // namespace vistrel
