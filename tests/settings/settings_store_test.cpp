@@ -1,0 +1,393 @@
+#include "settings/settings_error.h"
+#include "settings/settings_store.h"
+#include "settings/settings_test_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <numeric>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+using test::readBytes;
+using test::record;
+using test::TempDir;
+using test::writeBytes;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+// The window's controls as far as the settings see them: a drive list that takes only the
+// drives it lists (by the text's drive part), beep boxes that take 0 to 2, and getters that can
+// be made to fail at one record.
+class FakeWindow final : public SettingsTarget {
+public:
+    std::set<std::string> knownDrives{"/", "/home", "/media/usb"};
+    std::array<std::string, 5> drives{}; // by row 1..4
+    std::array<std::int64_t, 5> thresholds{};
+    float height = 0;
+    float width = 0;
+    std::array<std::int16_t, 5> beepBoxes{};
+    std::int32_t memoryMs = 0;
+    std::int32_t diskMs = 0;
+    std::vector<int> applied; // the records applied, in order
+    int failingRecord = 0;    // the getter of this record throws
+
+    void selectDrive(int row, const std::string& text) override {
+        if (!knownDrives.contains(text.substr(0, text.find(' ')))) {
+            throw std::invalid_argument("no drive \"" + text + "\" in the list");
+        }
+        drives[row] = text;
+        applied.push_back(1 + row);
+    }
+    void setThreshold(int row, std::int64_t bytes) override {
+        thresholds[row] = bytes;
+        applied.push_back(5 + row);
+    }
+    void setWindowHeight(float twips) override {
+        height = twips;
+        applied.push_back(10);
+    }
+    void setWindowWidth(float twips) override {
+        width = twips;
+        applied.push_back(11);
+    }
+    void setBeepBox(int row, std::int16_t value) override {
+        if (value < 0 || value > 2) {
+            throw std::out_of_range("a beep box takes 0, 1 or 2");
+        }
+        beepBoxes[row] = value;
+        applied.push_back(11 + row);
+    }
+    void setMemoryInterval(std::int32_t ms) override {
+        memoryMs = ms;
+        applied.push_back(16);
+    }
+    void setDiskInterval(std::int32_t ms) override {
+        diskMs = ms;
+        applied.push_back(17);
+    }
+
+    std::string driveText(int row) const override { return failAt(1 + row), drives[row]; }
+    std::int64_t threshold(int row) const override { return failAt(5 + row), thresholds[row]; }
+    float windowHeight() const override { return failAt(10), height; }
+    float windowWidth() const override { return failAt(11), width; }
+    std::int16_t beepBox(int row) const override { return failAt(11 + row), beepBoxes[row]; }
+
+private:
+    void failAt(int record) const {
+        if (record == failingRecord) {
+            throw std::runtime_error("the control is gone");
+        }
+    }
+};
+
+std::vector<int> recordsFromTo(int first, int last) {
+    std::vector<int> numbers(static_cast<std::size_t>(std::max(0, last - first + 1)));
+    std::iota(numbers.begin(), numbers.end(), first);
+    return numbers;
+}
+
+// Records 2 to 17 as the recovery writes them, after record 1's 30 bytes.
+std::string defaultRecords(const std::string& drive) {
+    std::string bytes;
+    for (int row = 1; row <= 4; ++row) {
+        bytes += record(drive);
+    }
+    for (int row = 1; row <= 4; ++row) {
+        bytes += record(" 1");
+    }
+    bytes += record(" 6045") + record(" 5790");
+    for (int row = 1; row <= 4; ++row) {
+        bytes += record(" 0");
+    }
+    return bytes + record(" 500") + record(" 3");
+}
+
+std::string withRecord(std::string bytes, int n, const std::string& recordBytes) {
+    return bytes.replace(static_cast<std::size_t>(n - 1) * 30, 30, recordBytes);
+}
+
+std::string recordOf(const std::string& bytes, int n) {
+    return bytes.substr(static_cast<std::size_t>(n - 1) * 30, 30);
+}
+
+template <typename Action> std::string errorOf(Action&& action) {
+    try {
+        action();
+    } catch (const SettingsError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+void expectDefaults(const FakeWindow& window, const std::string& drive) {
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_EQ(window.drives[row], drive);
+        EXPECT_EQ(window.thresholds[row], 1);
+        EXPECT_EQ(window.beepBoxes[row], 0);
+    }
+    EXPECT_EQ(window.height, 6045.0f);
+    EXPECT_EQ(window.width, 5790.0f);
+    EXPECT_EQ(window.memoryMs, 500);
+    EXPECT_EQ(window.diskMs, 3000);
+    EXPECT_EQ(window.applied, recordsFromTo(2, 17));
+}
+
+TEST(Settings, FirstStartFailsTheLoadAndTheRecoveryWritesTheDefaults) {
+    TempDir dir;
+    const std::string path = dir.file();
+    FakeWindow window;
+    EXPECT_THAT(errorOf([&] { loadSettings(path, window); }),
+                StartsWith("Cannot load record 2 of the settings file \"" + path + "\": "));
+    EXPECT_TRUE(window.applied.empty());
+
+    recoverSettings(path, "/", window);
+    EXPECT_EQ(readBytes(path), std::string(30, '\0') + defaultRecords("/"));
+    expectDefaults(window, "/");
+}
+
+TEST(Settings, OneBadRecordResetsRecordsTwoToSeventeenAndNoOthers) {
+    TempDir dir;
+    const std::string path = dir.file();
+    std::string stored = record("reserved") + defaultRecords("C:") + record("later");
+    stored = withRecord(stored, 6, record(" 123456789"));
+    stored = withRecord(stored, 12, record(" 1"));
+    stored = withRecord(stored, 16, record(" 750"));
+    stored = withRecord(stored, 5, record("D:")); // a drive no longer present
+    writeBytes(path, stored);
+    FakeWindow window;
+    window.knownDrives = {"C:"};
+    EXPECT_THAT(errorOf([&] { loadSettings(path, window); }), HasSubstr("record 5"));
+
+    FakeWindow restarted;
+    restarted.knownDrives = {"C:"};
+    recoverSettings(path, "C:", restarted);
+    EXPECT_EQ(readBytes(path), record("reserved") + defaultRecords("C:") + record("later"));
+    expectDefaults(restarted, "C:");
+}
+
+TEST(Settings, AFailingRecordLeavesTheLaterOnesUnread) {
+    TempDir dir;
+    std::string stored = std::string(30, '\0') + defaultRecords("/");
+    stored = withRecord(stored, 3, record("/mnt/gone"));
+    stored = withRecord(stored, 4, std::string("\x1d\x00", 2) + std::string(28, 'x'));
+    writeBytes(dir.file(), stored);
+    FakeWindow window;
+    try {
+        loadSettings(dir.file(), window);
+        FAIL() << "the load took a drive that is not in the list";
+    } catch (const SettingsError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot load record 3 of the settings file \"" +
+                                                 dir.file() +
+                                                 "\": no drive \"/mnt/gone\" in the list");
+        EXPECT_THROW(std::rethrow_if_nested(error), std::invalid_argument);
+    }
+    EXPECT_THAT(window.applied, ElementsAre(2));
+}
+
+struct LoadCase {
+    const char* name;
+    int record;
+    std::string bytes;
+    double (*field)(const FakeWindow&) = nullptr; // what the record sets, when it loads
+    double expected = 0;
+    const char* fault = ""; // in the message, when it fails
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LoadRecordTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadRecordTest, AppliesTheRecordOrFailsNamingIt) {
+    const auto& c = GetParam();
+    TempDir dir;
+    writeBytes(dir.file(),
+               withRecord(std::string(30, '\0') + defaultRecords("/"), c.record, c.bytes));
+    FakeWindow window;
+    const std::string message = errorOf([&] { loadSettings(dir.file(), window); });
+    if (c.field != nullptr) {
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(c.field(window), c.expected);
+        EXPECT_EQ(window.applied, recordsFromTo(2, 17));
+    } else {
+        EXPECT_THAT(message, HasSubstr("record " + std::to_string(c.record) +
+                                       " of the settings file \"" + dir.file() + "\""));
+        EXPECT_THAT(message, HasSubstr(c.fault));
+        EXPECT_EQ(window.applied, recordsFromTo(2, c.record - 1));
+    }
+}
+
+double diskMs(const FakeWindow& w) {
+    return w.diskMs;
+}
+double firstBeepBox(const FakeWindow& w) {
+    return static_cast<double>(w.beepBoxes[1]);
+}
+double firstThreshold(const FakeWindow& w) {
+    return static_cast<double>(w.thresholds[1]);
+}
+double height(const FakeWindow& w) {
+    return w.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, LoadRecordTest,
+    testing::Values(
+        LoadCase{"DiskIntervalInSeconds", 17, record(" 3"), diskMs, 3000},
+        LoadCase{"DiskIntervalOfHalfASecond", 17, record(" 0.5"), diskMs, 500},
+        LoadCase{"BeepBoxTicked", 12, record(" 1"), firstBeepBox, 1},
+        LoadCase{"BeepBoxOfAHalfStaysClear", 12, record(" 0.5"), firstBeepBox, 0},
+        LoadCase{"ThresholdOfLettersIsZero", 6, record("abc"), firstThreshold, 0},
+        LoadCase{"ThresholdBeyondTheSliderDesignRange", 6, record(" 123456789"), firstThreshold,
+                 123456789},
+        LoadCase{"FiveTerabyteThreshold", 6, record(" 5000000000000"), firstThreshold, 5e12},
+        LoadCase{"FractionalHeight", 10, record(" 6045.5"), height, 6045.5},
+        LoadCase{"EmptyDrive", 5, record(""), nullptr, 0, "no drive \"\""},
+        LoadCase{"ThresholdBeyond64Bits", 9, record("1e400"), nullptr, 0, "64-bit"},
+        LoadCase{"HeightBeyondASingle", 10, record("1E+39"), nullptr, 0, "single-precision"},
+        LoadCase{"LengthOf29", 11, std::string("\x1d\x00", 2) + std::string(28, ' '), nullptr, 0,
+                 "29 bytes"},
+        LoadCase{"BeepBoxBeyond16Bits", 13, record(" 40000"), nullptr, 0, "16-bit"},
+        LoadCase{"BeepBoxTheControlRefuses", 14, record(" 3"), nullptr, 0, "0, 1 or 2"},
+        LoadCase{"MemoryIntervalBeyond32Bits", 16, record(" 2147483648"), nullptr, 0, "32-bit"},
+        LoadCase{"DiskIntervalBeyond32BitMilliseconds", 17, record(" 2147484"), nullptr, 0,
+                 "32-bit"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A window whose every stored setting differs from the defaults.
+FakeWindow changedWindow() {
+    FakeWindow window;
+    window.drives = {"", "/home", "/", "/media/usb [USB]", "/home"};
+    window.thresholds = {0, 123456789, 5'000'000'000'000, 0, 42};
+    window.height = 6315.0f;
+    window.width = 5805.0f;
+    window.beepBoxes = {0, 1, 0, 2, 1};
+    return window;
+}
+
+TEST(Settings, SaveWritesRecordsTwoToFifteenForTheNextLoad) {
+    TempDir dir;
+    std::string before = record("reserved") + defaultRecords("/") + record("later");
+    before = withRecord(before, 16, record(" 750"));
+    before = withRecord(before, 17, record(" 10"));
+    writeBytes(dir.file(), before);
+    saveSettings(dir.file(), "/", changedWindow());
+
+    const std::string after = readBytes(dir.file());
+    ASSERT_EQ(after.size(), before.size());
+    for (const int untouched : {1, 16, 17, 18}) {
+        EXPECT_EQ(recordOf(after, untouched), recordOf(before, untouched)) << untouched;
+    }
+    EXPECT_EQ(recordOf(after, 6), record(" 123456789"));
+    EXPECT_EQ(recordOf(after, 7), record(" 5000000000000"));
+    EXPECT_EQ(recordOf(after, 10), record(" 6315"));
+
+    FakeWindow next;
+    loadSettings(dir.file(), next);
+    const FakeWindow saved = changedWindow();
+    EXPECT_EQ(next.drives, saved.drives);
+    EXPECT_EQ(next.thresholds, saved.thresholds);
+    EXPECT_EQ(next.height, saved.height);
+    EXPECT_EQ(next.width, saved.width);
+    EXPECT_EQ(next.beepBoxes, saved.beepBoxes);
+    EXPECT_EQ(next.memoryMs, 750);
+    EXPECT_EQ(next.diskMs, 10000);
+}
+
+class SaveFailureTest : public testing::TestWithParam<int> {};
+
+TEST_P(SaveFailureTest, LeavesTheEarlierRecordsNewAndTheLaterOnesOld) {
+    const int failing = GetParam();
+    TempDir complete;
+    writeBytes(complete.file(), std::string(30, '\0') + defaultRecords("/"));
+    saveSettings(complete.file(), "/", changedWindow());
+    const std::string allNew = readBytes(complete.file());
+
+    TempDir dir;
+    const std::string old = std::string(30, '\0') + defaultRecords("/");
+    writeBytes(dir.file(), old);
+    FakeWindow window = changedWindow();
+    window.failingRecord = failing;
+    EXPECT_EQ(errorOf([&] { saveSettings(dir.file(), "/", window); }),
+              "Cannot save record " + std::to_string(failing) + " of the settings file \"" +
+                  dir.file() + "\": the control is gone");
+    const auto split = static_cast<std::size_t>(failing - 1) * 30;
+    EXPECT_EQ(readBytes(dir.file()), allNew.substr(0, split) + old.substr(split));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SaveFailureTest, testing::Values(2, 6, 10, 11, 15),
+                         [](const auto& info) { return "AtRecord" + std::to_string(info.param); });
+
+struct DriveTextCase {
+    const char* name;
+    std::string selection;
+    std::string stored;
+};
+
+void PrintTo(const DriveTextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StoredDriveTextTest : public testing::TestWithParam<DriveTextCase> {};
+
+TEST_P(StoredDriveTextTest, NeverCutsADriveTextIntoAnotherDrive) {
+    const auto& c = GetParam();
+    TempDir dir;
+    FakeWindow window = changedWindow();
+    window.drives[1] = c.selection;
+    saveSettings(dir.file(), "/", window);
+    EXPECT_EQ(recordOf(readBytes(dir.file()), 2), record(c.stored));
+}
+
+const std::string kLongLabel = " [a label of the drive far too long]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, StoredDriveTextTest,
+    testing::Values(DriveTextCase{"FitsWhole", "/media/usb [USB]", "/media/usb [USB]"},
+                    DriveTextCase{"TwentyEightBytes", "/media/usb [a 28-byte label]",
+                                  "/media/usb [a 28-byte label]"},
+                    DriveTextCase{"LabelDropped", "/media/usb" + kLongLabel, "/media/usb"},
+                    DriveTextCase{"DrivePartTooLong", "/media/" + std::string(22, 'd') + kLongLabel,
+                                  "/"},
+                    DriveTextCase{"NoBlank", std::string(40, 'd'), "/"},
+                    DriveTextCase{"NoDrivePart", kLongLabel, "/"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, AFileThatCannotBeWrittenLoadsAndFailsToSave) {
+    TempDir dir;
+    const std::string path = dir.file();
+    const std::string stored =
+        withRecord(std::string(30, '\0') + defaultRecords("/"), 6, record(" 123456789"));
+    writeBytes(path, stored);
+    VISTREL_EXPECT_HOLDS(test::runWithoutWriteAccess(dir.path(), [&]() -> std::string {
+        FakeWindow window;
+        loadSettings(path, window);
+        if (window.thresholds[1] != 123456789) {
+            return "the threshold did not load";
+        }
+        const std::string saveError = errorOf([&] { saveSettings(path, "/", window); });
+        if (saveError.find("Cannot write record 2 of the settings file \"" + path +
+                           "\": the file can only be read") != 0) {
+            return "save: " + saveError;
+        }
+        const std::string recoveryError = errorOf([&] { recoverSettings(path, "/", window); });
+        if (recoveryError.find("Cannot write record 2") != 0) {
+            return "recovery: " + recoveryError;
+        }
+        return readBytes(path) == stored ? "" : "the file changed";
+    }));
+}
+
+} // namespace
+} // namespace vistrel
