@@ -13,20 +13,26 @@
 #include "platform/qt/twips.h"
 #include "sampling/memory_gauges.h"
 
+#include "settings/settings_path.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
+
+#include <cstdio>
 
 namespace vistrel {
 
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services) {
+      m_services(services), m_disks(services.disk, host::pathSeparator()),
+      m_groupSeparator(QLocale().groupSeparator().toStdString()) {
     initResources();
     setObjectName("MainWindow");
     setWindowTitle(QStringLiteral("Vistrel"));
@@ -49,6 +55,23 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     m_timer2 = new SampleTimer(this);
     m_timer2->setObjectName("Timer2");
     connect(m_timer1, &SampleTimer::tick, this, [this] { guarded([this] { sampleMemory(); }); });
+    connect(m_timer2, &SampleTimer::tick, this, [this] { guarded([this] { sampleDisks(); }); });
+    for (int i = 1; i <= kRows; ++i) {
+        DriveRowControls& r = rowAt(i);
+        connect(r.drive, &DriveList::driveChanged, this, [this] {
+            // Selections made by the load itself are followed by one refresh at its end.
+            if (!m_loading) {
+                guarded([this] { refreshDriveRows(); });
+            }
+        });
+        connect(r.slider, &RangeSlider::thresholdMoved, this,
+                [this, i] { guarded([this, i] { describeThresholdOf(i, true); }); });
+    }
+    // Drives come and go (a stick plugged in, a share mounted); the check costs one poll().
+    m_driveWatch = new SampleTimer(this);
+    m_driveWatch->setObjectName("DriveWatch");
+    connect(m_driveWatch, &SampleTimer::tick, this,
+            [this] { guarded([this] { updateDriveLists(); }); });
 
     connect(m_onTop, &QAction::toggled, this,
             [this](bool on) { guarded([this, on] { setAlwaysOnTop(on); }); });
@@ -61,13 +84,26 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::load() {
-    CentreWindow(*this, *m_frame, kDesignWidth, kDesignHeight);
-    m_frame->setOuterHeight(6045);
-    m_frame->setOuterWidth(5790);
-    m_timer1->setInterval(500);
-    m_timer2->setInterval(3000);
+    // The catalog is read once for all four lists.
+    const std::vector<std::string> drives = m_services.catalog.entries();
+    for (DriveRowControls& r : m_rows) {
+        r.drive->setEntries(drives);
+    }
+    m_loading = true;
+    try {
+        CentreWindow(*this, *m_frame, kDesignWidth, kDesignHeight);
+        m_settingsPath = SettingsPath(host::currentDirectory(), host::pathSeparator());
+        loadSettings(m_settingsPath, *this);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", e.what());
+        // Not caught here: an error while writing or loading the defaults ends start-up.
+        recoverSettings(m_settingsPath, host::systemDrive(), *this);
+    }
+    m_loading = false;
+    refreshDriveRows();
     takeMemoryTotals();
     setEnabled(true);
+    m_driveWatch->setInterval(2000);
 }
 
 void MainWindow::takeMemoryTotals() {
@@ -136,8 +172,16 @@ void MainWindow::setAlwaysOnTop(bool on) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Closing is never refused; the save goes here.
+    // Closing is never refused. The settings are written once, however the window closes.
     event->accept();
+    if (m_unloaded) {
+        return;
+    }
+    m_unloaded = true;
+    m_timer1->setInterval(0);
+    m_timer2->setInterval(0);
+    m_driveWatch->setInterval(0);
+    guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
 }
 
 } // namespace vistrel

@@ -4,6 +4,8 @@
 #include "platform/disk_space.h"
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
+#include "sampling/drive_rows.h"
+#include "settings/settings_store.h"
 
 #include <QMainWindow>
 
@@ -43,7 +45,7 @@ struct DriveRowControls {
     GaugeBar* bar = nullptr;
 };
 
-class MainWindow final : public QMainWindow {
+class MainWindow final : public QMainWindow, public SettingsTarget {
     Q_OBJECT
 public:
     static constexpr int kRows = 4;
@@ -57,6 +59,17 @@ public:
     // The start-up steps, run once before the window is shown. Throws when start-up cannot go
     // on; the caller shows the message and ends the program.
     void load();
+
+    // The full path of the settings file, fixed by the load.
+    const std::string& settingsPath() const { return m_settingsPath; }
+
+    // The drive rows: all four read afresh at start and on any change of a drive list
+    // (bars then show free bytes), and sampled on every Timer2 tick (bars show used bytes,
+    // figures turn red above the threshold).
+    void refreshDriveRows();
+    void sampleDisks();
+    // Takes the drive catalog's entries into the four lists when the drives have changed.
+    void updateDriveLists();
 
     // The memory area: totals once at start, a sample on every Timer1 tick.
     void takeMemoryTotals();
@@ -79,6 +92,20 @@ public:
     SampleTimer& timer2() const { return *m_timer2; }
     const DriveRowControls& row(int i) const { return m_rows.at(static_cast<std::size_t>(i - 1)); }
 
+    // The settings live in the controls; the load and the save go through these.
+    void selectDrive(int row, const std::string& text) override;
+    void setThreshold(int row, std::int64_t bytes) override;
+    void setWindowHeight(float twips) override;
+    void setWindowWidth(float twips) override;
+    void setBeepBox(int row, std::int16_t value) override;
+    void setMemoryInterval(std::int32_t ms) override;
+    void setDiskInterval(std::int32_t ms) override;
+    std::string driveText(int row) const override;
+    std::int64_t threshold(int row) const override;
+    float windowHeight() const override;
+    float windowWidth() const override;
+    std::int16_t beepBox(int row) const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -89,8 +116,18 @@ private:
     void buildDriveRows(QWidget* client);
     void buildMenus();
     void buildTabOrder();
+    DriveRowControls& rowAt(int row);
+    void applyRow(int row, const RowUpdate& update);
+    void describeThresholdOf(int row, bool showNow);
+    void setFigureColour(QLabel* label, FigureColour colour);
 
     MainWindowServices m_services;
+    DiskSampler m_disks;
+    std::string m_groupSeparator;
+    std::string m_settingsPath;
+    bool m_loading = false;
+    bool m_unloaded = false;
+    SampleTimer* m_driveWatch = nullptr;
     OuterFrame* m_frame = nullptr;
 
     GaugeBar* m_mLoad = nullptr;

@@ -1,0 +1,85 @@
+// The main window as the target of the settings load and the source of the save: its
+// settings live in its controls.
+#include "app/main_window.h"
+
+#include "app/outer_frame.h"
+#include "platform/qt/beep_box.h"
+#include "platform/qt/drive_list.h"
+#include "platform/qt/range_slider.h"
+#include "platform/qt/sample_timer.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace vistrel {
+namespace {
+
+// A stored size the window can take: no window is wider than a million twips (694 inches).
+float checkedSize(float twips, const char* what) {
+    if (!std::isfinite(twips) || twips < 0 || twips > 1.0e6f) {
+        throw std::invalid_argument(std::string("invalid window ") + what + " of " +
+                                    std::to_string(twips) + " twips");
+    }
+    return twips;
+}
+
+} // namespace
+
+DriveRowControls& MainWindow::rowAt(int row) {
+    if (row < 1 || row > kRows) {
+        throw std::out_of_range("no drive row " + std::to_string(row));
+    }
+    return m_rows[static_cast<std::size_t>(row - 1)];
+}
+
+void MainWindow::selectDrive(int row, const std::string& text) {
+    rowAt(row).drive->setDrive(text);
+}
+
+void MainWindow::setThreshold(int row, std::int64_t bytes) {
+    rowAt(row).slider->setThreshold(bytes);
+    describeThresholdOf(row, false);
+}
+
+void MainWindow::setWindowHeight(float twips) {
+    m_frame->setOuterHeight(checkedSize(twips, "height"));
+}
+
+void MainWindow::setWindowWidth(float twips) {
+    m_frame->setOuterWidth(checkedSize(twips, "width"));
+}
+
+void MainWindow::setBeepBox(int row, std::int16_t value) {
+    rowAt(row).check->setBoxValue(value);
+}
+
+void MainWindow::setMemoryInterval(std::int32_t ms) {
+    m_timer1->setInterval(ms);
+}
+
+void MainWindow::setDiskInterval(std::int32_t ms) {
+    m_timer2->setInterval(ms);
+}
+
+std::string MainWindow::driveText(int row) const {
+    return this->row(row).drive->drive();
+}
+
+std::int64_t MainWindow::threshold(int row) const {
+    return this->row(row).slider->threshold();
+}
+
+float MainWindow::windowHeight() const {
+    return static_cast<float>(m_frame->outerHeight());
+}
+
+float MainWindow::windowWidth() const {
+    return static_cast<float>(m_frame->outerWidth());
+}
+
+std::int16_t MainWindow::beepBox(int row) const {
+    return this->row(row).check->boxValue();
+}
+
+} // namespace vistrel
