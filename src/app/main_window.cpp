@@ -182,6 +182,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     m_timer2->setInterval(0);
     m_driveWatch->setInterval(0);
     guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
+    closeDialogs();
 }
 
 } // namespace vistrel

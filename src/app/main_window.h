@@ -8,6 +8,7 @@
 #include "settings/settings_store.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -92,6 +93,13 @@ public:
     SampleTimer& timer2() const { return *m_timer2; }
     const DriveRowControls& row(int i) const { return m_rows.at(static_cast<std::size_t>(i - 1)); }
 
+    // The Sample Rates and About dialogs: each exists at most once; choosing its item while it
+    // is open brings it to the front. Both close together with the main window.
+    void showSampleRates();
+    void showAbout();
+    QWidget* sampleRatesDialog() const { return m_samples; }
+    QWidget* aboutDialog() const { return m_about; }
+
     // The settings live in the controls; the load and the save go through these.
     void selectDrive(int row, const std::string& text) override;
     void setThreshold(int row, std::int64_t bytes) override;
@@ -120,6 +128,7 @@ private:
     void applyRow(int row, const RowUpdate& update);
     void describeThresholdOf(int row, bool showNow);
     void setFigureColour(QLabel* label, FigureColour colour);
+    void closeDialogs();
 
     MainWindowServices m_services;
     DiskSampler m_disks;
@@ -128,6 +137,8 @@ private:
     bool m_loading = false;
     bool m_unloaded = false;
     SampleTimer* m_driveWatch = nullptr;
+    QPointer<QWidget> m_samples;
+    QPointer<QWidget> m_about;
     OuterFrame* m_frame = nullptr;
 
     GaugeBar* m_mLoad = nullptr;

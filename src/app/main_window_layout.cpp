@@ -3,6 +3,7 @@
 
 #include "platform/qt/beep_box.h"
 #include "platform/qt/drive_list.h"
+#include "platform/qt/error_guard.h"
 #include "platform/qt/gauge_bar.h"
 #include "platform/qt/range_slider.h"
 #include "platform/qt/twips.h"
@@ -141,9 +142,12 @@ void MainWindow::buildMenus() {
     separator->setObjectName("Nul1");
     QAction* sampleRates = setup->addAction(QStringLiteral("Sample Rates"));
     sampleRates->setObjectName("SampleRates");
+    connect(sampleRates, &QAction::triggered, this,
+            [this] { guarded([this] { showSampleRates(); }); });
 
     QAction* about = bar->addAction(QStringLiteral("&About"));
     about->setObjectName("AboutMenu");
+    connect(about, &QAction::triggered, this, [this] { guarded([this] { showAbout(); }); });
 }
 
 void MainWindow::buildTabOrder() {
