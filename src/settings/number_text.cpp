@@ -34,7 +34,7 @@ std::string numberForMessage(double value) {
 // the floating-point rounding mode, which a library or plug-in may have changed.
 double roundHalfEven(double value) {
     const double below = std::floor(value);
-    const double rest = value - below; // exact: both share the same binade or value is whole
+    const double rest = value - below; // exact: below is value with its fraction cleared
     if (rest > 0.5) {
         return below + 1.0;
     }
@@ -44,8 +44,8 @@ double roundHalfEven(double value) {
     return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
-// lowest and limit are powers of two (or their negatives) and so exact as doubles; the
-// range is [lowest, limit).
+// The range is [lowest, limit): both are powers of two, so exact as doubles, unlike the
+// highest value of a 64-bit integer.
 template <typename Int> Int toInteger(double value, const char* what) {
     const double lowest = static_cast<double>(std::numeric_limits<Int>::min());
     const double limit = -lowest;
