@@ -5,14 +5,18 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 
 namespace vistrel {
 
 namespace {
+
+constexpr std::int64_t kPollInterval = 100'000'000; // ns; disk samples are seconds apart
 
 std::string_view withoutTrailingSeparators(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') {
@@ -41,6 +45,16 @@ bool statPath(const char* path, PathMount& out) {
     return true;
 }
 
+std::int64_t unitOf(const struct statfs& fs) {
+    return static_cast<std::int64_t>(fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize);
+}
+
+std::int64_t coarseNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 } // namespace
 
 bool isMountPoint(const std::vector<MountEntry>& mounts, std::string_view path,
@@ -61,19 +75,55 @@ LinuxDiskSpace::LinuxDiskSpace(const std::string& procRoot) : m_table(procRoot) 
 
 bool LinuxDiskSpace::query(std::string_view rootPath, DiskFigures& out) {
     unescapeMountPath(rootPath, m_path);
-    if (!stillMounted()) {
+    pollTableNowAndThen();
+
+    struct statfs fs {};
+    if (Verdict* verdict = rememberedVerdict()) {
+        if (::statfs(m_path.c_str(), &fs) != 0) {
+            verdict->known = false;
+            return false;
+        }
+        if (filesystemOf(fs) == verdict->filesystem) {
+            fill(fs, out);
+            return true;
+        }
+        // Another filesystem answers than the one found mounted here: check again.
+        verdict->known = false;
+    }
+    if (!isMountPointNow() || ::statfs(m_path.c_str(), &fs) != 0) {
         return false;
     }
-    struct statvfs vfs {};
-    if (::statvfs(m_path.c_str(), &vfs) != 0) {
-        return false;
-    }
-    std::int64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-    out.bytesPerSector = unit;
-    out.sectorsPerCluster = 1;
-    out.totalClusters = static_cast<std::int64_t>(vfs.f_blocks);
-    out.freeClusters = static_cast<std::int64_t>(vfs.f_bfree);
+    Verdict& slot = m_verdicts[m_nextVerdict];
+    m_nextVerdict = (m_nextVerdict + 1) % m_verdicts.size();
+    slot.path.assign(m_path);
+    slot.known = true;
+    slot.filesystem = filesystemOf(fs);
+    fill(fs, out);
     return true;
+}
+
+LinuxDiskSpace::Filesystem LinuxDiskSpace::filesystemOf(const struct statfs& fs) {
+    Filesystem answering;
+    answering.type = static_cast<std::int64_t>(fs.f_type);
+    std::memcpy(answering.fsid, &fs.f_fsid, sizeof answering.fsid);
+    answering.unit = unitOf(fs);
+    answering.blocks = static_cast<std::int64_t>(fs.f_blocks);
+    return answering;
+}
+
+void LinuxDiskSpace::fill(const struct statfs& fs, DiskFigures& out) {
+    out.bytesPerSector = unitOf(fs);
+    out.sectorsPerCluster = 1;
+    out.totalClusters = static_cast<std::int64_t>(fs.f_blocks);
+    out.freeClusters = static_cast<std::int64_t>(fs.f_bfree);
+}
+
+void LinuxDiskSpace::pollTableNowAndThen() {
+    std::int64_t now = coarseNow();
+    if (now - m_lastPoll >= kPollInterval) {
+        m_lastPoll = now;
+        refreshTable();
+    }
 }
 
 bool LinuxDiskSpace::refreshTable() {
@@ -86,32 +136,29 @@ bool LinuxDiskSpace::refreshTable() {
     return true;
 }
 
-bool LinuxDiskSpace::stillMounted() {
+LinuxDiskSpace::Verdict* LinuxDiskSpace::rememberedVerdict() {
+    for (Verdict& verdict : m_verdicts) {
+        if (verdict.known && verdict.path == m_path) {
+            return &verdict;
+        }
+    }
+    return nullptr;
+}
+
+bool LinuxDiskSpace::isMountPointNow() {
     refreshTable();
     if (!m_table.readable()) {
-        // Without a mount table (no /proc) there is nothing to check against.
-        return true;
-    }
-    for (const Verdict& verdict : m_verdicts) {
-        if (verdict.known && verdict.path == m_path) {
-            return verdict.mounted;
-        }
+        return true; // without a mount table (no /proc) there is nothing to check against
     }
     PathMount stat;
     if (!statPath(m_path.c_str(), stat)) {
-        return false; // gone; not remembered, it may come back without a mount change
+        return false;
     }
-    bool mounted = isMountPoint(m_table.entries(), m_path, stat);
-    if (!mounted && refreshTable()) {
-        // The stat may have set off an automount the table did not hold yet.
-        mounted = isMountPoint(m_table.entries(), m_path, stat);
+    if (isMountPoint(m_table.entries(), m_path, stat)) {
+        return true;
     }
-    Verdict& slot = m_verdicts[m_nextVerdict];
-    m_nextVerdict = (m_nextVerdict + 1) % m_verdicts.size();
-    slot.path.assign(m_path);
-    slot.known = true;
-    slot.mounted = mounted;
-    return mounted;
+    // The stat may have set off an automount that the table did not hold yet.
+    return refreshTable() && isMountPoint(m_table.entries(), m_path, stat);
 }
 
 std::unique_ptr<DiskSpaceSource> makeDiskSpaceSource() {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+struct statfs;
+
 namespace vistrel {
 
 // What stat tells of a path: its filesystem's device and, where the kernel gives it (statx,
@@ -28,10 +30,11 @@ struct PathMount {
 bool isMountPoint(const std::vector<MountEntry>& mounts, std::string_view path,
                   const PathMount& stat);
 
-// Free space from statvfs, in units of f_frsize (f_bsize where that is 0): one sector of that
-// size per cluster, f_blocks clusters, f_bfree free, so that total and used agree with
-// `df -B1`. A root path is the drive part of an entry text plus a separator; its escapes
-// ("\040" for a blank) are undone before the path is used.
+// Free space from statfs (what statvfs and df read), in units of f_frsize (f_bsize where
+// that is 0): one sector of that size per cluster, f_blocks clusters, f_bfree free, so that
+// total and used agree with `df -B1`. A root path is the drive part of an entry text plus a
+// separator; its escapes ("\040" for a blank) are undone before the path is used. Without
+// a readable mount table (no /proc) statfs is trusted as it answers.
 class LinuxDiskSpace final : public DiskSpaceSource {
 public:
     explicit LinuxDiskSpace(const std::string& procRoot = "/proc");
@@ -39,22 +42,40 @@ public:
     bool query(std::string_view rootPath, DiskFigures& out) override;
 
 private:
-    bool refreshTable();
-    bool stillMounted();
+    // What statfs tells of the filesystem that answers for a path.
+    struct Filesystem {
+        std::int64_t type = 0;
+        std::int32_t fsid[2] = {0, 0};
+        std::int64_t unit = 0;
+        std::int64_t blocks = 0;
+        bool operator==(const Filesystem&) const = default;
+    };
 
-    // Whether a path is a mount point changes only with the mount table, so the answer is
-    // kept for a few paths (four rows) until the table polls as changed; a query then costs
-    // a poll and a statvfs. Storage is reused, so a query allocates nothing once warm.
+    // Whether a path is a mount point changes only with the mount table. A path found to be
+    // one is remembered with its filesystem; while statfs answers for it with that same
+    // filesystem, the answer stands, so a query costs one statfs. Another filesystem (the
+    // parent's, once it was unmounted) sends it back to the full check. The table is polled
+    // at most every 100 ms, so about once per disk sample, for what statfs alone cannot tell
+    // (a bind mount taken off a directory of the same filesystem), and read only after it
+    // changed. Storage is reused, so a query allocates nothing once warm.
     struct Verdict {
         std::string path;
         bool known = false;
-        bool mounted = false;
+        Filesystem filesystem;
     };
+
+    static Filesystem filesystemOf(const struct statfs& fs);
+    static void fill(const struct statfs& fs, DiskFigures& out);
+    void pollTableNowAndThen();
+    bool refreshTable();
+    bool isMountPointNow();
+    Verdict* rememberedVerdict();
 
     MountTable m_table;
     std::string m_path;
     std::array<Verdict, 8> m_verdicts;
     std::size_t m_nextVerdict = 0;
+    std::int64_t m_lastPoll = 0; // CLOCK_MONOTONIC_COARSE, ns
 };
 
 } // namespace vistrel
