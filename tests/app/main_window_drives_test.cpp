@@ -1,0 +1,116 @@
+#include "app/window_fixture.h"
+#include "platform/qt/beep_box.h"
+#include "platform/qt/drive_list.h"
+#include "platform/qt/gauge_bar.h"
+#include "platform/qt/range_slider.h"
+
+#include <QLabel>
+
+namespace vistrel {
+namespace {
+
+class DriveRows : public testing::WindowInTempDir {
+protected:
+    QColor colour(const QLabel* label) const {
+        return label->palette().color(QPalette::WindowText);
+    }
+    std::string text(const QLabel* label) const { return label->text().toStdString(); }
+};
+
+constexpr std::int64_t kGiB = 1073741824;
+
+TEST_F(DriveRows, RefreshShowsTotalsAndFreeThenATickShowsUsedAndAlarms) {
+    auto texts = defaults();
+    texts[1] = "/home";
+    texts[10] = " 1"; // row 1 beeps
+    texts[12] = " 2"; // row 3 greyed: red without a beep
+    writeFile(file(texts));
+    window.load();
+
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(text(window.row(i).totalDiskSpace), "1,073,741,824") << i;
+        EXPECT_EQ(text(window.row(i).availDiskSpace), "0") << "until the first tick";
+        EXPECT_EQ(window.row(i).bar->max(), kGiB);
+        EXPECT_EQ(window.row(i).bar->gaugeValue(), kGiB / 4 * 3) << "free bytes after a refresh";
+        EXPECT_EQ(window.row(i).slider->max(), kGiB);
+    }
+    window.row(2).slider->setThreshold(kGiB / 4);     // equal to used: no alarm
+    window.row(4).slider->setThreshold(kGiB / 4 - 1); // one below: alarm
+    host.disk.queried.clear();
+    window.sampleDisks();
+
+    EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/home/", "/", "/"}));
+    EXPECT_EQ(text(window.row(1).availDiskSpace), "268,435,456");
+    EXPECT_EQ(window.row(1).bar->gaugeValue(), kGiB / 4) << "used bytes after a tick";
+    EXPECT_EQ(colour(window.row(1).availDiskSpace), QColor(Qt::red));
+    EXPECT_EQ(colour(window.row(1).totalDiskSpace), QColor(Qt::red));
+    EXPECT_EQ(colour(window.row(2).availDiskSpace), QColor(Qt::black));
+    EXPECT_EQ(colour(window.row(3).availDiskSpace), QColor(Qt::red));
+    EXPECT_EQ(colour(window.row(4).totalDiskSpace), QColor(Qt::red));
+    EXPECT_EQ(host.beeper.beeps, 1) << "only the ticked row in alarm beeps";
+
+    window.row(4).check->setBoxValue(1);
+    window.sampleDisks();
+    EXPECT_EQ(host.beeper.beeps, 3) << "every tick, every ticked row in alarm";
+}
+
+TEST_F(DriveRows, AnyListChangeRefreshesAllFourRows) {
+    window.load();
+    host.disk.queried.clear();
+    window.selectDrive(3, "/boot");
+    EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/", "/boot/", "/"}));
+}
+
+TEST_F(DriveRows, AFailedQueryShowsThatRowUnavailableOnly) {
+    auto texts = defaults();
+    texts[1] = "/home";
+    writeFile(file(texts));
+    window.load();
+    window.sampleDisks();
+
+    host.disk.drives.erase("/home/"); // unmounted under row 2
+    window.sampleDisks();
+    EXPECT_EQ(text(window.row(2).availDiskSpace), "n/a");
+    EXPECT_EQ(text(window.row(2).totalDiskSpace), "n/a");
+    EXPECT_EQ(colour(window.row(2).availDiskSpace), QColor(Qt::black));
+    EXPECT_EQ(window.row(2).bar->gaugeValue(), 0);
+    EXPECT_EQ(text(window.row(1).availDiskSpace), "268,435,456");
+    EXPECT_EQ(text(window.row(3).availDiskSpace), "268,435,456") << "not the failed row's";
+
+    host.disk.drives["/home/"] = DiskFigures{1, 4096, 0, 262144};
+    window.sampleDisks();
+    EXPECT_EQ(text(window.row(2).availDiskSpace), "1,073,741,824");
+    EXPECT_EQ(text(window.row(2).totalDiskSpace), "1,073,741,824") << "the total is back too";
+}
+
+TEST_F(DriveRows, DrivesComingAndGoingUpdateTheListsKeepingTheSelection) {
+    host.catalog.list.push_back("/media/usb [STICK]");
+    auto texts = defaults();
+    texts[3] = "/media/usb [STICK]";
+    writeFile(file(texts));
+    host.disk.drives["/media/usb/"] = DiskFigures{1, 512, 10, 100};
+    window.load();
+    ASSERT_EQ(window.row(4).drive->drive(), "/media/usb [STICK]");
+
+    host.catalog.list.pop_back();
+    host.catalog.dirty = true;
+    window.updateDriveLists();
+    EXPECT_EQ(window.row(4).drive->drive(), "/media/usb [STICK]");
+    EXPECT_EQ(window.row(1).drive->count(), 3) << "other lists no longer offer it";
+
+    const int reads = host.catalog.reads;
+    window.updateDriveLists();
+    EXPECT_EQ(host.catalog.reads, reads) << "the catalog is read only when it changed";
+}
+
+TEST_F(DriveRows, ThresholdIsDescribedInBytesAndShare) {
+    window.load();
+    window.row(1).slider->setThreshold(kGiB / 2);
+    window.setThreshold(1, kGiB / 2);
+    const std::string tip = window.row(1).slider->toolTip().toStdString();
+    EXPECT_NE(tip.find("536,870,912"), std::string::npos) << tip;
+    EXPECT_NE(tip.find("50"), std::string::npos) << tip;
+}
+
+} // namespace
+} // namespace vistrel

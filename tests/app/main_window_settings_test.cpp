@@ -1,0 +1,100 @@
+#include "app/outer_frame.h"
+#include "app/window_fixture.h"
+#include "platform/qt/beep_box.h"
+#include "platform/qt/drive_list.h"
+#include "platform/qt/range_slider.h"
+#include "platform/qt/sample_timer.h"
+
+namespace vistrel {
+namespace {
+
+using Settings = testing::WindowInTempDir;
+
+TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
+    window.load();
+    EXPECT_EQ(readFile(), file(defaults()));
+    EXPECT_EQ(window.settingsPath(), settingsFile());
+    for (int i = 1; i <= MainWindow::kRows; ++i) {
+        EXPECT_EQ(window.row(i).drive->drive(), "/");
+        EXPECT_EQ(window.row(i).slider->threshold(), 1);
+        EXPECT_EQ(window.row(i).check->boxValue(), 0);
+    }
+    EXPECT_FLOAT_EQ(window.windowWidth(), 5790);
+    EXPECT_FLOAT_EQ(window.windowHeight(), 6045);
+    EXPECT_EQ(window.timer1().interval(), 500);
+    EXPECT_EQ(window.timer2().interval(), 3000);
+}
+
+TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
+    auto texts = defaults();
+    texts[1] = "/home";      // record 3
+    texts[4] = " 123456789"; // record 6: above the slider's design range of 0..10
+    texts[8] = " 6600";      // record 10, height
+    texts[9] = " 7005";      // record 11, width
+    texts[10] = " 1";        // record 12 ticks Check1(1)
+    texts[11] = " 0.5";      // record 13: halves to even, clear
+    texts[14] = " 25";       // record 16
+    texts[15] = " 0.5";      // record 17: half a second
+    const std::string extra = record("kept as it is");
+    writeFile(file(texts) + extra);
+    window.load();
+
+    EXPECT_EQ(window.row(2).drive->drive(), "/home");
+    EXPECT_EQ(window.row(1).slider->threshold(), 123456789) << "survives the design range";
+    EXPECT_FLOAT_EQ(window.windowHeight(), 6600);
+    EXPECT_FLOAT_EQ(window.windowWidth(), 7005);
+    EXPECT_EQ(window.row(1).check->boxValue(), 1);
+    EXPECT_EQ(window.row(2).check->boxValue(), 0);
+    EXPECT_EQ(window.timer1().interval(), 25);
+    EXPECT_EQ(window.timer2().interval(), 500);
+
+    // The save rewrites 2 to 15 from the controls and leaves 1, 16, 17 and 18 alone.
+    const std::string before = readFile();
+    window.close();
+    const std::string after = readFile();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, 30), before.substr(0, 30));
+    EXPECT_EQ(after.substr(15 * 30), before.substr(15 * 30)) << "records 16, 17 and 18";
+    EXPECT_EQ(recordText(6), " 123456789");
+    EXPECT_EQ(recordText(13), " 0");
+    EXPECT_EQ(recordText(11), " 7005");
+}
+
+TEST_F(Settings, AStoredDriveThatIsGoneResetsEverything) {
+    auto texts = defaults();
+    texts[0] = "/media/gone [OLD]";
+    texts[9] = " 7005";
+    texts[14] = " 25";
+    writeFile(file(texts));
+    window.load();
+    EXPECT_EQ(readFile(), file(defaults()));
+    EXPECT_FLOAT_EQ(window.windowWidth(), 5790);
+    EXPECT_EQ(window.timer1().interval(), 500);
+}
+
+TEST_F(Settings, ValuesTheControlsRefuseResetToo) {
+    for (const auto& [record, text] : std::vector<std::pair<int, std::string>>{
+             {6, "-1"}, {10, " 1E+30"}, {12, " 3"}, {16, "-500"}, {17, " 99999999"}}) {
+        auto texts = defaults();
+        texts[static_cast<std::size_t>(record - 2)] = text;
+        texts[9] = " 7005";
+        writeFile(file(texts));
+        MainWindow fresh({host.memory, host.disk, host.catalog, host.beeper});
+        fresh.load();
+        EXPECT_EQ(readFile(), file(defaults())) << "record " << record << " \"" << text << '"';
+        fresh.close();
+    }
+}
+
+TEST_F(Settings, ClosingTwiceSavesOnce) {
+    window.load();
+    window.close();
+    auto texts = defaults();
+    texts[0] = "/boot";
+    writeFile(file(texts));
+    window.close();
+    EXPECT_EQ(recordText(2), "/boot") << "the second close wrote nothing";
+}
+
+} // namespace
+} // namespace vistrel
