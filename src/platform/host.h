@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vistrel {
 
@@ -16,6 +17,10 @@ char pathSeparator();
 
 // The drive a first start watches in every row: the system drive.
 std::string systemDrive();
+
+// Whether two drive parts name the same drive: exactly equal on Linux, where paths are
+// case-sensitive; letters compared without case on Windows ("C:" is "c:").
+bool sameDrive(std::string_view a, std::string_view b);
 
 } // namespace host
 } // namespace vistrel

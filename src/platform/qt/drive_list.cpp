@@ -1,5 +1,7 @@
 #include "platform/qt/drive_list.h"
 
+#include "platform/host.h"
+
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -27,7 +29,7 @@ void DriveList::setEntries(const std::vector<std::string>& entries) {
     clear();
     int keep = -1;
     for (const std::string& entry : entries) {
-        if (!selected.empty() && drivePart(entry) == drivePart(selected)) {
+        if (!selected.empty() && host::sameDrive(drivePart(entry), drivePart(selected))) {
             keep = count();
         }
         addItem(QString::fromStdString(entry));
@@ -49,7 +51,7 @@ void DriveList::setEntries(const std::vector<std::string>& entries) {
 void DriveList::setDrive(const std::string& text) {
     const std::string part = drivePart(text);
     const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& entry) {
-        return !part.empty() && drivePart(entry) == part;
+        return !part.empty() && host::sameDrive(drivePart(entry), part);
     });
     if (found == m_entries.end()) {
         throw std::invalid_argument("no drive \"" + text + "\" on this system");
