@@ -30,4 +30,8 @@ std::string systemDrive() {
     return "/";
 }
 
+bool sameDrive(std::string_view a, std::string_view b) {
+    return a == b;
+}
+
 } // namespace vistrel::host
