@@ -14,11 +14,9 @@
 namespace vistrel {
 
 void MainWindow::refreshDriveRows() {
-    std::array<std::string, kRows> texts;
     std::array<std::string_view, kRows> views;
     for (std::size_t i = 0; i < kRows; ++i) {
-        texts[i] = m_rows[i].drive->drive();
-        views[i] = texts[i];
+        views[i] = m_rows[i].drive->drive();
     }
     const RowUpdates updates = m_disks.refresh(views);
     for (int i = 1; i <= kRows; ++i) {
@@ -27,11 +25,10 @@ void MainWindow::refreshDriveRows() {
 }
 
 void MainWindow::sampleDisks() {
-    std::array<std::string, kRows> texts;
     std::array<RowInput, kRows> inputs;
     for (std::size_t i = 0; i < kRows; ++i) {
-        texts[i] = m_rows[i].drive->drive();
-        inputs[i] = {texts[i], m_rows[i].slider->threshold(), m_rows[i].check->boxValue()};
+        inputs[i] = {m_rows[i].drive->drive(), m_rows[i].slider->threshold(),
+                     m_rows[i].check->boxValue()};
     }
     const RowUpdates updates = m_disks.tick(inputs);
     bool alarmStarted = false;

@@ -41,6 +41,7 @@ void DriveList::setEntries(const std::vector<std::string>& entries) {
     }
     setCurrentIndex(keep);
     m_quiet = false;
+    syncDrive();
     // An entry whose label changed is the same drive: no change of selection to report,
     // unless the kept selection is now a different text.
     if (keep >= 0 && drive() != selected) {
@@ -67,10 +68,7 @@ void DriveList::setDrive(const std::string& text) {
         }
     }
     setCurrentIndex(index); // raises driveChanged through onIndexChanged when it differs
-}
-
-std::string DriveList::drive() const {
-    return currentText().toStdString();
+    syncDrive();
 }
 
 void DriveList::onIndexChanged(int /*index*/) {
@@ -83,6 +81,7 @@ void DriveList::onIndexChanged(int /*index*/) {
         removeItem(count() - 1);
         m_quiet = false;
     }
+    syncDrive();
     Q_EMIT driveChanged();
 }
 

@@ -21,7 +21,8 @@ public:
     // Selects the entry whose drive part is that of `text`; throws when none is listed (the
     // empty text included). Selecting another drive raises driveChanged before returning.
     void setDrive(const std::string& text);
-    std::string drive() const;
+    // Kept as a byte string so the disk sample reads it without converting on every tick.
+    const std::string& drive() const { return m_drive; }
 
     static std::string drivePart(const std::string& text);
 
@@ -30,8 +31,10 @@ Q_SIGNALS:
 
 private:
     void onIndexChanged(int index);
+    void syncDrive() { m_drive = currentText().toStdString(); }
 
     std::vector<std::string> m_entries;
+    std::string m_drive;
     bool m_quiet = false;
 };
 
