@@ -1,0 +1,48 @@
+#include "platform/host.h"
+#include "platform/windows/wide_text.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace vistrel::host {
+
+// Windows already keeps the separator on a root ("C:\") and leaves it off any other directory.
+std::string currentDirectory() {
+    for (;;) {
+        const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+        std::wstring buffer(needed, L'\0');
+        const DWORD got = needed == 0 ? 0 : ::GetCurrentDirectoryW(needed, buffer.data());
+        if (got == 0) {
+            throw std::runtime_error("cannot read the current directory: Windows error " +
+                                     std::to_string(::GetLastError()));
+        }
+        if (got < needed) { // otherwise it changed to a longer one between the two calls
+            buffer.resize(got);
+            return windows::toUtf8(buffer);
+        }
+    }
+}
+
+char pathSeparator() {
+    return '\\';
+}
+
+// %SystemDrive% as Windows sets it for every process; should it be missing, the drive that
+// holds Windows, and "C:" as the last resort.
+std::string systemDrive() {
+    wchar_t drive[MAX_PATH] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"SystemDrive", drive, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        return windows::toUtf8(std::wstring_view(drive, length));
+    }
+    wchar_t windowsDir[MAX_PATH] = {};
+    const UINT dirLength = ::GetSystemWindowsDirectoryW(windowsDir, MAX_PATH);
+    if (dirLength >= 2 && dirLength < MAX_PATH && windowsDir[1] == L':') {
+        return windows::toUtf8(std::wstring_view(windowsDir, 2));
+    }
+    return "C:";
+}
+
+} // namespace vistrel::host
