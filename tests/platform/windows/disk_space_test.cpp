@@ -1,0 +1,93 @@
+#include "platform/backend.h"
+#include "platform/host.h"
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace vistrel {
+namespace {
+
+struct SystemFigures {
+    std::int64_t total = 0;
+    std::int64_t freeToCaller = 0;
+    bool operator==(const SystemFigures&) const = default;
+};
+
+SystemFigures systemFigures(const std::wstring& root) {
+    ULARGE_INTEGER freeToCaller{}, total{}, freeOnVolume{};
+    EXPECT_TRUE(::GetDiskFreeSpaceExW(root.c_str(), &freeToCaller, &total, &freeOnVolume));
+    return {static_cast<std::int64_t>(total.QuadPart),
+            static_cast<std::int64_t>(freeToCaller.QuadPart)};
+}
+
+// Other processes write to the same disk; compare a query that two readings around it agree on.
+void expectFiguresOf(const std::string& path, const std::wstring& rootForSystem) {
+    const auto source = makeDiskSpaceSource();
+    for (int attempt = 0;; ++attempt) {
+        const SystemFigures before = systemFigures(rootForSystem);
+        DiskFigures got;
+        ASSERT_TRUE(source->query(path, got)) << path;
+        const SystemFigures after = systemFigures(rootForSystem);
+
+        EXPECT_EQ(got.totalBytes(), before.total) << path;
+        EXPECT_GE(got.freeBytes(), 0);
+        EXPECT_LE(got.freeBytes(), got.totalBytes());
+        if (before == after || attempt == 20) {
+            ASSERT_EQ(before, after) << "the free space never held still for a query";
+            EXPECT_EQ(got.freeBytes(), before.freeToCaller) << path;
+            EXPECT_EQ(got.usedBytes(), before.total - before.freeToCaller) << path;
+            return;
+        }
+    }
+}
+
+std::wstring systemRoot() {
+    const std::string drive = host::systemDrive();
+    return std::wstring(drive.begin(), drive.end()) + L"\\";
+}
+
+TEST(WindowsDiskSpace, SystemDriveGivesTheFiguresWindowsReports) {
+    const std::string drive = host::systemDrive();
+    expectFiguresOf(drive + "\\", systemRoot());
+}
+
+TEST(WindowsDiskSpace, LowerCaseRootAndDirectoriesOutsideAsciiAreAnswered) {
+    std::string lower = host::systemDrive() + "\\";
+    lower[0] = static_cast<char>(lower[0] - 'A' + 'a');
+    expectFiguresOf(lower, systemRoot());
+
+    test::ScratchDir dir;
+    expectFiguresOf(dir.utf8() + "\\", dir.path().root_path().wstring());
+}
+
+TEST(WindowsDiskSpace, FailsAndLeavesTheFiguresAsTheyWere) {
+    const std::string missing = test::unusedDriveLetter();
+    ASSERT_FALSE(missing.empty());
+    test::ScratchDir dir;
+    const std::string inside = dir.utf8() + "\\";
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        missing + "\\",                      // no such drive
+        inside + "no such directory\\",      // a path that does not exist
+        inside + "\xff\\",                   // not UTF-8
+        host::systemDrive() + "\\\0"s + "x", // would be cut to the root at the NUL
+        "",
+    };
+    const auto source = makeDiskSpaceSource();
+    for (const std::string& path : cases) {
+        DiskFigures figures{7, 11, 13, 17};
+        EXPECT_FALSE(source->query(path, figures)) << path;
+        EXPECT_EQ(figures.sectorsPerCluster, 7);
+        EXPECT_EQ(figures.bytesPerSector, 11);
+        EXPECT_EQ(figures.freeClusters, 13);
+        EXPECT_EQ(figures.totalClusters, 17);
+    }
+}
+
+} // namespace
+} // namespace vistrel
