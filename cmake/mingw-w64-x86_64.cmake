@@ -1,0 +1,26 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64 (posix threads, which GoogleTest needs
+# for std::thread and std::mutex). Test programs run under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(_triple x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${_triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${_triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${_triple}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${_triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Static runtime: the programs then need no mingw DLLs beside them, under Wine or on Windows.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Wine runs the test programs, also for test discovery. The prefix lives in the build tree so
+# a build never touches the user's own ~/.wine; scripts/test.d/windows.sh creates it.
+find_program(VISTREL_WINE NAMES wine wine64 PATHS /usr/lib/wine)
+if(VISTREL_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix ${VISTREL_WINE})
+endif()
