@@ -45,4 +45,21 @@ std::string systemDrive() {
     return "C:";
 }
 
+// Drive letters and paths are compared without case on Windows; only ASCII letters fold,
+// which covers the drive letters and the colon form the catalog gives.
+bool sameDrive(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace vistrel::host

@@ -76,5 +76,12 @@ TEST_F(WindowsHost, SystemDriveIsTheVariableOrElseTheDriveOfWindows) {
     EXPECT_EQ(host::systemDrive(), drive);
 }
 
+TEST(WindowsDrives, SameDriveIgnoresTheCaseOfLetters) {
+    EXPECT_TRUE(host::sameDrive("C:", "c:"));
+    EXPECT_TRUE(host::sameDrive("d:\\", "D:\\"));
+    EXPECT_FALSE(host::sameDrive("c:", "d:"));
+    EXPECT_FALSE(host::sameDrive("c:", "c:\\"));
+}
+
 } // namespace
 } // namespace vistrel
