@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vistrel {
 namespace {
 
@@ -173,6 +175,11 @@ struct ResizeCase {
     double windowWidth;
     double stretched;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ResizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ResizeRule : public MainWindowTest, public ::testing::WithParamInterface<ResizeCase> {};
 

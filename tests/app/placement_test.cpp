@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vistrel {
 namespace {
 
@@ -10,6 +12,11 @@ struct CentreCase {
     double screenW, screenH, width, height;
     float left, top;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CentreCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Centring : public ::testing::TestWithParam<CentreCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,11 @@ struct MeminfoCase {
     bool ok;
     MemoryStatus expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const MeminfoCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr std::int64_t K = 1024;
 
