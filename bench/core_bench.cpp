@@ -1,0 +1,647 @@
+// The sampling core beside the raw system calls it is made of, measured in one run so that
+// the ratio of the two is what counts, not the machine. A counting allocator stands in for
+// the global operator new of this binary, so the ticks' heap use after the first one shows.
+//
+// Defaults (each can be overridden on the command line): 5 repetitions in random interleaving,
+// medians only. After the runs a summary gives each pair's ratio and the allocations per tick.
+
+#include "platform/linux/linux_disk_space.h"
+#include "platform/linux/linux_drive_catalog.h"
+#include "platform/linux/meminfo.h"
+#include "sampling/drive_rows.h"
+#include "sampling/memory_gauges.h"
+#include "settings/record_map.h"
+#include "settings/settings_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+// ---- counting allocator ------------------------------------------------------------------
+// The replacements hand out malloc's memory and give it back with free; the compiler cannot
+// see that the two belong together once they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+
+void* counted(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* countedAligned(std::size_t size, std::align_val_t align) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    void* p = nullptr;
+    const std::size_t a = std::max(static_cast<std::size_t>(align), sizeof(void*));
+    return ::posix_memalign(&p, a, size == 0 ? 1 : size) == 0 ? p : nullptr;
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = counted(size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return counted(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return counted(size);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    if (void* p = countedAligned(size, align)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+}
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return countedAligned(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return countedAligned(size, align);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace vistrel;
+
+std::uint64_t allocations() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
+
+// Heap allocations per call of `tick`, after a first call that may grow buffers.
+double allocationsPerTick(const std::function<void()>& tick, int calls = 1000) {
+    tick();
+    const std::uint64_t before = allocations();
+    for (int i = 0; i < calls; ++i) {
+        tick();
+    }
+    return static_cast<double>(allocations() - before) / calls;
+}
+
+// ---- the raw floors ----------------------------------------------------------------------
+
+constexpr const char* kMeminfo = "/proc/meminfo";
+
+// One bare read of a file: open, one read into a buffer, close.
+ssize_t readOnce(const char* path, char* buffer, std::size_t size) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    const ssize_t got = ::read(fd, buffer, size);
+    ::close(fd);
+    return got;
+}
+
+// ---- what the benchmarks work on ---------------------------------------------------------
+
+// Four drive rows. "/" in every row is the first start's layout; `mixed` takes the real
+// mounts a user calls drives (in the catalog's order), repeated to fill four rows.
+std::array<std::string, kDriveRowCount> g_rootRows{"/", "/", "/", "/"};
+std::array<std::string, kDriveRowCount> g_mixedRows;
+bool g_haveMixed = false;
+
+void findMixedRows() {
+    LinuxDriveCatalog catalog;
+    std::vector<std::string> drives;
+    for (const std::string& entry : catalog.entries()) {
+        drives.push_back(entry.substr(0, entry.find(' ')));
+    }
+    if (drives.size() < 2) {
+        return;
+    }
+    for (std::size_t i = 0; i < g_mixedRows.size(); ++i) {
+        g_mixedRows[i] = drives[i % drives.size()];
+    }
+    g_haveMixed = true;
+}
+
+std::array<RowInput, kDriveRowCount> tickInputs(const std::array<std::string, kDriveRowCount>& rows) {
+    std::array<RowInput, kDriveRowCount> inputs;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        inputs[i] = {rows[i], 1, 0};
+    }
+    return inputs;
+}
+
+std::array<std::string_view, kDriveRowCount>
+refreshInputs(const std::array<std::string, kDriveRowCount>& rows) {
+    std::array<std::string_view, kDriveRowCount> views;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        views[i] = rows[i];
+    }
+    return views;
+}
+
+// A root path as the disk backend is given it: the drive part and a separator.
+std::array<std::string, kDriveRowCount> rootPaths(const std::array<std::string, kDriveRowCount>& rows) {
+    std::array<std::string, kDriveRowCount> paths;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        paths[i] = rows[i].ends_with('/') ? rows[i] : rows[i] + "/";
+    }
+    return paths;
+}
+
+// The window, reduced to what the settings load and save read and write.
+class PlainTarget final : public SettingsTarget {
+public:
+    void selectDrive(int row, const std::string& text) override { m_drive[idx(row)] = text; }
+    void setThreshold(int row, std::int64_t bytes) override { m_threshold[idx(row)] = bytes; }
+    void setWindowHeight(float twips) override { m_height = twips; }
+    void setWindowWidth(float twips) override { m_width = twips; }
+    void setBeepBox(int row, std::int16_t value) override { m_beep[idx(row)] = value; }
+    void setMemoryInterval(std::int32_t ms) override { m_memoryMs = ms; }
+    void setDiskInterval(std::int32_t ms) override { m_diskMs = ms; }
+    std::string driveText(int row) const override { return m_drive[idx(row)]; }
+    std::int64_t threshold(int row) const override { return m_threshold[idx(row)]; }
+    float windowHeight() const override { return m_height; }
+    float windowWidth() const override { return m_width; }
+    std::int16_t beepBox(int row) const override { return m_beep[idx(row)]; }
+
+private:
+    static std::size_t idx(int row) { return static_cast<std::size_t>(row - 1); }
+    std::array<std::string, 4> m_drive;
+    std::array<std::int64_t, 4> m_threshold{};
+    std::array<std::int16_t, 4> m_beep{};
+    float m_height = 0;
+    float m_width = 0;
+    std::int32_t m_memoryMs = 0;
+    std::int32_t m_diskMs = 0;
+};
+
+std::string g_settingsDir;
+std::string g_settingsPath;
+
+void makeSettingsFile() {
+    char pattern[] = "/tmp/vistrel-core-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    g_settingsDir = pattern;
+    g_settingsPath = g_settingsDir + "/monitor.dat";
+    PlainTarget target;
+    recoverSettings(g_settingsPath, "/", target); // writes records 2 to 17 and loads them
+}
+
+// ---- (a) memory tick ---------------------------------------------------------------------
+
+void BM_MemoryTick(benchmark::State& state) {
+    LinuxMemorySource source;
+    const MemoryTotals totals = TakeMemoryTotals(source);
+    benchmark::DoNotOptimize(sampleMemory(source, totals.physTotal, totals.pageFileTotal));
+    const std::uint64_t before = allocations();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sampleMemory(source, totals.physTotal, totals.pageFileTotal));
+    }
+    state.counters["allocs_per_tick"] =
+        static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
+}
+
+void BM_MemoryFloorOpenReadClose(benchmark::State& state) {
+    std::array<char, 8192> buffer;
+    for (auto _ : state) {
+        for (int q = 0; q < 3; ++q) {
+            benchmark::DoNotOptimize(readOnce(kMeminfo, buffer.data(), buffer.size()));
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_MemoryFloorKeptOpenPread(benchmark::State& state) {
+    std::array<char, 8192> buffer;
+    const int fd = ::open(kMeminfo, O_RDONLY | O_CLOEXEC);
+    for (auto _ : state) {
+        for (int q = 0; q < 3; ++q) {
+            benchmark::DoNotOptimize(::pread(fd, buffer.data(), buffer.size(), 0));
+        }
+        benchmark::ClobberMemory();
+    }
+    ::close(fd);
+}
+
+// ---- (b) disk tick, (c) RefreshDriveRows -------------------------------------------------
+
+void diskTick(benchmark::State& state, const std::array<std::string, kDriveRowCount>* rows) {
+    LinuxDiskSpace disk;
+    DiskSampler sampler(disk, '/');
+    const auto inputs = tickInputs(*rows);
+    benchmark::DoNotOptimize(sampler.refresh(refreshInputs(*rows)));
+    benchmark::DoNotOptimize(sampler.tick(inputs));
+    const std::uint64_t before = allocations();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sampler.tick(inputs));
+    }
+    state.counters["allocs_per_tick"] =
+        static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
+}
+
+void diskFloor(benchmark::State& state, const std::array<std::string, kDriveRowCount>* rows) {
+    const auto paths = rootPaths(*rows);
+    struct statvfs fs {};
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            benchmark::DoNotOptimize(::statvfs(path.c_str(), &fs));
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+// As the program sees a tick: seconds apart, so the mount table's poll (due at most every
+// 100 ms) runs on every tick and nothing is warm in the caches. Timed by hand, sleeps left out.
+constexpr auto kTickSpacing = std::chrono::milliseconds(105);
+constexpr int kSpacedTicks = 25;
+
+void diskTickSpaced(benchmark::State& state) {
+    LinuxDiskSpace disk;
+    DiskSampler sampler(disk, '/');
+    const auto inputs = tickInputs(g_rootRows);
+    benchmark::DoNotOptimize(sampler.refresh(refreshInputs(g_rootRows)));
+    benchmark::DoNotOptimize(sampler.tick(inputs));
+    for (auto _ : state) {
+        std::this_thread::sleep_for(kTickSpacing);
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(sampler.tick(inputs));
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+void diskFloorSpaced(benchmark::State& state) {
+    const auto paths = rootPaths(g_rootRows);
+    struct statvfs fs {};
+    for (auto _ : state) {
+        std::this_thread::sleep_for(kTickSpacing);
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& path : paths) {
+            benchmark::DoNotOptimize(::statvfs(path.c_str(), &fs));
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+void refreshDriveRows(benchmark::State& state, const std::array<std::string, kDriveRowCount>* rows) {
+    LinuxDiskSpace disk;
+    DiskSampler sampler(disk, '/');
+    const auto views = refreshInputs(*rows);
+    benchmark::DoNotOptimize(sampler.refresh(views));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sampler.refresh(views));
+    }
+}
+
+// ---- (d) settings load and save ----------------------------------------------------------
+
+void BM_SettingsLoad(benchmark::State& state) {
+    PlainTarget target;
+    for (auto _ : state) {
+        loadSettings(g_settingsPath, target);
+    }
+}
+
+void BM_SettingsSave(benchmark::State& state) {
+    PlainTarget target;
+    loadSettings(g_settingsPath, target);
+    for (auto _ : state) {
+        saveSettings(g_settingsPath, "/", target);
+    }
+}
+
+// The file's 17 records of 30 bytes, read bare.
+void BM_SettingsFloorRead(benchmark::State& state) {
+    std::array<char, 510> buffer;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readOnce(g_settingsPath.c_str(), buffer.data(), buffer.size()));
+        benchmark::ClobberMemory();
+    }
+}
+
+// Records 2 to 15 written bare: open, one write, close.
+void BM_SettingsFloorWrite(benchmark::State& state) {
+    std::array<char, 420> buffer;
+    const int fd = ::open(g_settingsPath.c_str(), O_RDONLY | O_CLOEXEC);
+    (void)::pread(fd, buffer.data(), buffer.size(), 30);
+    ::close(fd);
+    for (auto _ : state) {
+        const int out = ::open(g_settingsPath.c_str(), O_WRONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(::pwrite(out, buffer.data(), buffer.size(), 30));
+        ::close(out);
+    }
+}
+
+// ---- (e) the drive catalog -----------------------------------------------------------------
+
+void BM_CatalogRead(benchmark::State& state) {
+    LinuxDriveCatalog catalog;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(catalog.entries());
+    }
+}
+
+void BM_CatalogFloorRead(benchmark::State& state) {
+    std::array<char, 65536> buffer;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readOnce("/proc/self/mountinfo", buffer.data(), buffer.size()));
+        benchmark::ClobberMemory();
+    }
+}
+
+// The drive watch's check, every 2 s in the window: has the mount table changed?
+void BM_DriveWatch(benchmark::State& state) {
+    LinuxDriveCatalog catalog;
+    benchmark::DoNotOptimize(catalog.entries());
+    benchmark::DoNotOptimize(catalog.changed());
+    const std::uint64_t before = allocations();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(catalog.changed());
+    }
+    state.counters["allocs_per_tick"] =
+        static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
+}
+
+void BM_DriveWatchFloorPoll(benchmark::State& state) {
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    for (auto _ : state) {
+        pollfd watch{fd, POLLPRI, 0};
+        benchmark::DoNotOptimize(::poll(&watch, 1, 0));
+    }
+    ::close(fd);
+}
+
+// ---- summary -------------------------------------------------------------------------------
+
+struct Figures {
+    double cpu = 0;  // ns per iteration
+    double real = 0; // ns per iteration (the hand-timed part where manual time is used)
+};
+
+// Keeps each benchmark's median (or its only run) for the summary, and prints as usual.
+class SummaryReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (single || median) {
+                m_figures[run.run_name.function_name] = {run.GetAdjustedCPUTime(),
+                                                          run.GetAdjustedRealTime()};
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    const std::map<std::string, Figures>& figures() const { return m_figures; }
+
+private:
+    std::map<std::string, Figures> m_figures;
+};
+
+struct Pair {
+    const char* what;
+    const char* core;
+    const char* floor;
+    bool real;          // compare hand-timed real time rather than CPU time
+    double target;      // 0: reported only
+};
+
+void printSummary(const std::map<std::string, Figures>& f) {
+    const Pair pairs[] = {
+        {"memory tick vs 3 open+read+close", "MemoryTick", "MemoryFloor/3xOpenReadClose", false, 1.3},
+        {"memory tick vs 3 pread (kept open)", "MemoryTick", "MemoryFloor/3xPreadKeptOpen", false, 0},
+        {"disk tick \"/\" x4 vs 4 statvfs", "DiskTick/root", "DiskFloor/root", false, 1.5},
+        {"disk tick mixed vs 4 statvfs", "DiskTick/mixed", "DiskFloor/mixed", false, 1.5},
+        {"disk tick 105 ms apart vs 4 statvfs", "DiskTick/spaced", "DiskFloor/spaced", true, 1.5},
+        {"RefreshDriveRows \"/\" x4 vs 4 statvfs", "RefreshDriveRows/root", "DiskFloor/root", false, 0},
+        {"RefreshDriveRows mixed vs 4 statvfs", "RefreshDriveRows/mixed", "DiskFloor/mixed", false, 0},
+        {"settings load vs read 510 B", "SettingsLoad", "SettingsFloor/Read510", false, 0},
+        {"settings save vs read 510 B", "SettingsSave", "SettingsFloor/Read510", false, 0},
+        {"settings save vs write 420 B", "SettingsSave", "SettingsFloor/Write420", false, 0},
+        {"catalog read vs read mountinfo", "CatalogRead", "CatalogFloor/ReadMountinfo", false, 0},
+        {"drive watch vs 1 poll", "DriveWatch", "DriveWatchFloor/Poll", false, 0},
+    };
+    std::printf("\n%-40s %12s %12s %7s %8s\n", "core vs floor (medians, same run)", "core ns",
+                "floor ns", "ratio", "target");
+    for (const Pair& p : pairs) {
+        auto core = f.find(p.core);
+        auto floor = f.find(p.floor);
+        if (core == f.end() || floor == f.end()) {
+            continue;
+        }
+        const double c = p.real ? core->second.real : core->second.cpu;
+        const double fl = p.real ? floor->second.real : floor->second.cpu;
+        const double ratio = c / fl;
+        char target[32] = "-";
+        if (p.target > 0) {
+            std::snprintf(target, sizeof target, "%.1f %s", p.target,
+                          ratio <= p.target ? "ok" : "MISS");
+        }
+        std::printf("%-40s %12.0f %12.0f %7.2f %8s\n", p.what, c, fl, ratio, target);
+    }
+
+    // Allocations per tick after the first, counted outside the timed runs.
+    LinuxMemorySource memory;
+    const MemoryTotals totals = TakeMemoryTotals(memory);
+    const double memoryAllocs = allocationsPerTick(
+        [&] { benchmark::DoNotOptimize(sampleMemory(memory, totals.physTotal, totals.pageFileTotal)); });
+    LinuxDiskSpace disk;
+    DiskSampler sampler(disk, '/');
+    const auto rootInputs = tickInputs(g_rootRows);
+    const double diskAllocs =
+        allocationsPerTick([&] { benchmark::DoNotOptimize(sampler.tick(rootInputs)); });
+    double mixedAllocs = 0;
+    if (g_haveMixed) {
+        LinuxDiskSpace mixedDisk;
+        DiskSampler mixedSampler(mixedDisk, '/');
+        const auto mixedInputs = tickInputs(g_mixedRows);
+        mixedAllocs =
+            allocationsPerTick([&] { benchmark::DoNotOptimize(mixedSampler.tick(mixedInputs)); });
+    }
+    // Spaced ticks, so that the mount table's poll runs in each of them.
+    LinuxDiskSpace spacedDisk;
+    DiskSampler spacedSampler(spacedDisk, '/');
+    const double spacedAllocs = allocationsPerTick(
+        [&] {
+            std::this_thread::sleep_for(kTickSpacing);
+            benchmark::DoNotOptimize(spacedSampler.tick(rootInputs));
+        },
+        10);
+    LinuxDriveCatalog catalog;
+    catalog.entries();
+    const double watchAllocs =
+        allocationsPerTick([&] { benchmark::DoNotOptimize(catalog.changed()); });
+
+    std::printf("\n%-40s %12s %8s\n", "heap allocations per tick, after the first", "allocs",
+                "target");
+    const auto line = [](const char* what, double n) {
+        std::printf("%-40s %12.3f %8s\n", what, n, n == 0 ? "0 ok" : "0 MISS");
+    };
+    line("memory tick", memoryAllocs);
+    line("disk tick \"/\" x4", diskAllocs);
+    if (g_haveMixed) {
+        line("disk tick mixed", mixedAllocs);
+    }
+    line("disk tick 105 ms apart (polls the table)", spacedAllocs);
+    line("drive watch check", watchAllocs);
+    if (g_haveMixed) {
+        std::printf("\nmixed rows: %s, %s, %s, %s\n", g_mixedRows[0].c_str(), g_mixedRows[1].c_str(),
+                    g_mixedRows[2].c_str(), g_mixedRows[3].c_str());
+    } else {
+        std::printf("\nno other drive than \"/\" here: the mixed rows were left out\n");
+    }
+}
+
+void registerAll() {
+    benchmark::RegisterBenchmark("MemoryTick", BM_MemoryTick);
+    benchmark::RegisterBenchmark("MemoryFloor/3xOpenReadClose", BM_MemoryFloorOpenReadClose);
+    benchmark::RegisterBenchmark("MemoryFloor/3xPreadKeptOpen", BM_MemoryFloorKeptOpenPread);
+
+    benchmark::RegisterBenchmark("DiskTick/root", diskTick, &g_rootRows);
+    benchmark::RegisterBenchmark("DiskFloor/root", diskFloor, &g_rootRows);
+    if (g_haveMixed) {
+        benchmark::RegisterBenchmark("DiskTick/mixed", diskTick, &g_mixedRows);
+        benchmark::RegisterBenchmark("DiskFloor/mixed", diskFloor, &g_mixedRows);
+    }
+    benchmark::RegisterBenchmark("DiskTick/spaced", diskTickSpaced)
+        ->UseManualTime()
+        ->Iterations(kSpacedTicks)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("DiskFloor/spaced", diskFloorSpaced)
+        ->UseManualTime()
+        ->Iterations(kSpacedTicks)
+        ->Repetitions(3);
+
+    benchmark::RegisterBenchmark("RefreshDriveRows/root", refreshDriveRows, &g_rootRows);
+    if (g_haveMixed) {
+        benchmark::RegisterBenchmark("RefreshDriveRows/mixed", refreshDriveRows, &g_mixedRows);
+    }
+
+    benchmark::RegisterBenchmark("SettingsLoad", BM_SettingsLoad);
+    benchmark::RegisterBenchmark("SettingsSave", BM_SettingsSave);
+    benchmark::RegisterBenchmark("SettingsFloor/Read510", BM_SettingsFloorRead);
+    benchmark::RegisterBenchmark("SettingsFloor/Write420", BM_SettingsFloorWrite);
+
+    benchmark::RegisterBenchmark("CatalogRead", BM_CatalogRead);
+    benchmark::RegisterBenchmark("CatalogFloor/ReadMountinfo", BM_CatalogFloorRead);
+    benchmark::RegisterBenchmark("DriveWatch", BM_DriveWatch);
+    benchmark::RegisterBenchmark("DriveWatchFloor/Poll", BM_DriveWatchFloorPoll);
+}
+
+bool hasFlag(int argc, char** argv, const char* prefix) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Defaults that make the ratios steady: repetitions in random order, medians reported.
+    std::vector<char*> args(argv, argv + argc);
+    std::string reps = "--benchmark_repetitions=5";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::string minTime = "--benchmark_min_time=0.2";
+    if (!hasFlag(argc, argv, "--benchmark_repetitions")) {
+        args.push_back(reps.data());
+    }
+    if (!hasFlag(argc, argv, "--benchmark_enable_random_interleaving")) {
+        args.push_back(interleave.data());
+    }
+    if (!hasFlag(argc, argv, "--benchmark_report_aggregates_only")) {
+        args.push_back(aggregates.data());
+    }
+    if (!hasFlag(argc, argv, "--benchmark_min_time")) {
+        args.push_back(minTime.data());
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+        return 1;
+    }
+
+    makeSettingsFile();
+    findMixedRows();
+    registerAll();
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter.figures());
+    benchmark::Shutdown();
+
+    std::error_code ignored;
+    std::filesystem::remove_all(g_settingsDir, ignored);
+    return 0;
+}
