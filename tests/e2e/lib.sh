@@ -1,0 +1,389 @@
+# Shared helpers of the end-to-end tests: each test runs the real program under its own Xvfb
+# and openbox, in temporary current directories, and drives it with xdotool as a user would.
+#
+#     source "$(dirname "$0")/lib.sh" "$@"    # $1: the vistrel binary
+#
+# Exit status of a test: 0 all checks passed, 1 a check failed, 77 skipped (no X server or
+# window manager). Everything started here is ended by the EXIT trap.
+
+set -uo pipefail
+
+VISTREL=$(readlink -f "${1:?usage: $0 path-to-vistrel}")
+[ -x "$VISTREL" ] || { echo "no program at $VISTREL"; exit 1; }
+
+E2E_ROOT=$(mktemp -d /tmp/vistrel-e2e.XXXXXX)
+chmod 755 "$E2E_ROOT"
+E2E_PIDS=()   # programs started by the test, ended by pid at exit
+E2E_X_PIDS=() # the window manager and the X server, ended last
+E2E_FAILS=0
+NOBODY_UID=65534
+NOBODY_GID=65534
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}" "${E2E_X_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${E2E_PIDS[@]}" "${E2E_X_PIDS[@]}"; do
+        for _ in $(seq 20); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$E2E_ROOT"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# The program's environment: the X server started below, nothing of the caller's desktop.
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
+export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+export XDG_RUNTIME_DIR="$E2E_ROOT/run-0" HOME="$E2E_ROOT/home-0"
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+# check DESCRIPTION COMMAND...: runs the command and reports; a failure is counted, not fatal.
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok   - $what"
+    else
+        echo "FAIL - $what"
+        E2E_FAILS=$((E2E_FAILS + 1))
+    fi
+}
+
+# expect DESCRIPTION ACTUAL EXPECTED
+expect() {
+    if [ "$2" = "$3" ]; then
+        echo "ok   - $1: $2"
+    else
+        echo "FAIL - $1: got '$2', expected '$3'"
+        E2E_FAILS=$((E2E_FAILS + 1))
+    fi
+}
+
+finish() {
+    if [ "$E2E_FAILS" -ne 0 ]; then
+        echo "$E2E_FAILS check(s) failed"
+        exit 1
+    fi
+    echo "all checks passed"
+    exit 0
+}
+
+# wait_for TIMEOUT_S COMMAND...: polls the command every 0.1 s until it succeeds.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# --- the X server and the window manager -----------------------------------------------------
+
+# start_x [WxH]: Xvfb on a free display (it picks one and tells it through -displayfd), open to
+# every local user (-ac) so that cases run as an unprivileged user can connect, then openbox.
+start_x() {
+    local size=${1:-1280x1024}
+    command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+    command -v openbox >/dev/null || skip "openbox is not installed"
+    local fdfile="$E2E_ROOT/display.$RANDOM"
+    Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp -ac 9>"$fdfile" \
+        >"$E2E_ROOT/xvfb.log" 2>&1 &
+    E2E_X_PIDS+=($!)
+    wait_for 10 test -s "$fdfile" || skip "Xvfb did not start: $(tail -3 "$E2E_ROOT/xvfb.log")"
+    export DISPLAY=":$(head -1 "$fdfile")"
+    openbox --sm-disable >"$E2E_ROOT/openbox.log" 2>&1 &
+    E2E_X_PIDS+=($!)
+    wait_for 10 wmctrl -m >/dev/null 2>&1 ||
+        skip "openbox did not start: $(tail -3 "$E2E_ROOT/openbox.log")"
+    SCREEN_W=${size%x*}
+    SCREEN_H=${size#*x}
+    echo "X server $DISPLAY ${SCREEN_W}x${SCREEN_H}, window manager openbox"
+}
+
+# stop_x: ends the window manager and the X server (to start another with a different screen).
+stop_x() {
+    local pid
+    for pid in "${E2E_X_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    E2E_X_PIDS=()
+}
+
+# --- the program ---------------------------------------------------------------------------------
+
+# new_dir NAME: a fresh directory to be the program's current directory.
+new_dir() {
+    local dir="$E2E_ROOT/$1"
+    mkdir -p "$dir"
+    echo "$dir"
+}
+
+# start_vistrel DIR [WRAPPER...]: starts the program in DIR, through WRAPPER (setpriv, unshare)
+# where given; the wrapper must exec the program so that its pid is the program's. Sets VPID,
+# VOUT and VERR (its stdout and stderr, kept outside DIR).
+start_vistrel() {
+    local dir=$1
+    shift
+    local log="$E2E_ROOT/log.$(basename "$dir").$RANDOM"
+    VOUT="$log.out"
+    VERR="$log.err"
+    (cd "$dir" && exec "$@" "$VISTREL") >"$VOUT" 2>"$VERR" &
+    VPID=$!
+    E2E_PIDS+=("$VPID")
+}
+
+# alive PID: the process exists and has not exited (a child that exited is a zombie until
+# waited for).
+alive() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# wait_exit PID TIMEOUT_S: waits for the program to end and sets STATUS to its exit status
+# ("running" when it did not end in time).
+wait_exit() {
+    STATUS=running
+    local deadline=$((SECONDS + $2))
+    while alive "$1"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+    wait "$1"
+    STATUS=$?
+}
+
+# windows_of PID [NAME_REGEX]: the program's mapped top-level windows (by _NET_WM_PID).
+windows_of() {
+    xdotool search --onlyvisible --pid "$1" --name "${2:-.}" 2>/dev/null
+}
+
+# main_window PID [TIMEOUT_S]: waits for the program's main window (visible, titled "Vistrel",
+# a normal window) and prints its id.
+main_window() {
+    local pid=$1 deadline=$((SECONDS + ${2:-15})) w
+    while [ "$SECONDS" -lt "$deadline" ] && alive "$pid"; do
+        for w in $(windows_of "$pid" '^Vistrel$'); do
+            if window_type "$w" | grep -q '= _NET_WM_WINDOW_TYPE_NORMAL$'; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# message_box PID [TIMEOUT_S]: waits for the program's error message box (a dialog titled
+# "Vistrel") and prints its id.
+message_box() {
+    local pid=$1 deadline=$((SECONDS + ${2:-15})) w
+    while [ "$SECONDS" -lt "$deadline" ] && alive "$pid"; do
+        for w in $(windows_of "$pid" '^Vistrel$'); do
+            if window_type "$w" | grep -q DIALOG; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+window_type() {
+    xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null
+}
+
+# menu_open PID: one of the program's menus is shown (a mapped override-redirect window; its
+# window type is not a reliable sign, as Qt may make a new popup window without one).
+menu_open() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
+
+# open_setup PID WINDOW: Alt+S, then waits up to 5 s for the menu (its first item selected).
+open_setup() {
+    press "$2" alt+s
+    wait_for 5 menu_open "$1"
+}
+
+# press WINDOW KEYS...: activates the window and types the keys (XTEST, as a user would).
+press() {
+    local w=$1
+    shift
+    xdotool windowactivate --sync "$w" >/dev/null 2>&1 || xdotool windowfocus --sync "$w"
+    xdotool key --clearmodifiers "$@"
+}
+
+# close_main PID WINDOW: Alt+X, then waits up to 10 s for the exit; sets STATUS.
+close_main() {
+    press "$2" alt+x
+    wait_exit "$1" 10
+}
+
+# dismiss_box PID BOX: presses Return on the message box and waits for the exit; sets STATUS.
+dismiss_box() {
+    press "$2" Return
+    wait_exit "$1" 10
+}
+
+# --- geometry ------------------------------------------------------------------------------------
+
+# outer_geometry WINDOW: "X Y W H" of the outer frame (the client's place and size widened by
+# the window manager's _NET_FRAME_EXTENTS); fails while the window is not framed yet.
+outer_geometry() {
+    local ext l r t b x y w h
+    ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+    [ -n "$ext" ] || return 1
+    read -r l r t b <<<"$ext"
+    read -r x y w h < <(xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print x, y, w, h}')
+    [ -n "$h" ] || return 1
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# settled_geometry WINDOW: the outer geometry once it has stayed the same for 0.5 s (the program
+# sizes its window again once the frame's margins are known).
+settled_geometry() {
+    local prev="" now same=0 deadline=$((SECONDS + 10))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        now=$(outer_geometry "$1") || now=""
+        if [ -n "$now" ] && [ "$now" = "$prev" ]; then
+            same=$((same + 1))
+            [ "$same" -ge 5 ] && { echo "$now"; return 0; }
+        else
+            same=0
+        fi
+        prev=$now
+        sleep 0.1
+    done
+    echo "$prev"
+    return 1
+}
+
+# half_even NUMERATOR DENOMINATOR: the nearest whole number, halves to the even one.
+half_even() {
+    awk -v n="$1" -v d="$2" 'BEGIN {
+        q = n / d; f = int(q); if (q < 0 && f != q) f -= 1
+        r = q - f
+        if (r > 0.5 || (r == 0.5 && f % 2 != 0)) f += 1
+        print f }'
+}
+
+# --- the settings file ---------------------------------------------------------------------------
+
+# The texts that a start without a usable file writes into records 2 to 17.
+DEFAULT_TEXTS=("/" "/" "/" "/" " 1" " 1" " 1" " 1" " 6045" " 5790" " 0" " 0" " 0" " 0" " 500" " 3")
+
+# default_text N: the default text of record N (2..17).
+default_text() {
+    echo -n "${DEFAULT_TEXTS[$(($1 - 2))]}"
+}
+
+# record_bytes FILE N: the 30 bytes of record N in hex (fewer where the file ends).
+record_bytes() {
+    od -An -v -tx1 -j $((($2 - 1) * 30)) -N30 "$1" 2>/dev/null | tr -d ' \n'
+}
+
+# record FILE N: the text of record N; fails where the length field is missing or above 28, or
+# the text is cut short by the end of the file.
+record() {
+    local file=$1 n=$2 len
+    len=$(od -An -tu2 --endian=little -j $(((n - 1) * 30)) -N2 "$file" 2>/dev/null | tr -d ' ')
+    [ -n "$len" ] && [ "$len" -le 28 ] || return 1
+    [ "$(stat -c %s "$file")" -ge $(((n - 1) * 30 + 2 + len)) ] || return 1
+    head -c $(((n - 1) * 30 + 2 + len)) "$file" | tail -c "$len"
+}
+
+# record_is FILE N TEXT
+record_is() {
+    local text
+    text=$(record "$1" "$2") && [ "$text" = "$3" ]
+}
+
+# one_record TEXT [FILL]: a 30-byte record: little-endian length, the text, then the rest of
+# the record as zero bytes or as the byte FILL (two hex digits).
+one_record() {
+    printf "\\x$(printf %02x "${#1}")\\x00%s" "$1"
+    if [ -n "${2-}" ]; then
+        head -c $((28 - ${#1})) /dev/zero | tr '\0' "\\$(printf %03o "0x$2")"
+    else
+        head -c $((28 - ${#1})) /dev/zero
+    fi
+}
+
+# put_record FILE N TEXT [FILL]: writes record N in place, extending the file where needed.
+put_record() {
+    one_record "$3" "${4-}" | dd of="$1" bs=30 seek=$(($2 - 1)) conv=notrunc status=none
+}
+
+# write_settings FILE [N=TEXT...]: record 1 as zero bytes, records 2 to 17 with the defaults
+# except where N=TEXT says otherwise, and any further records named (N > 17; gaps are empty).
+write_settings() {
+    local file=$1 n last=17 arg
+    shift
+    local -A text=()
+    for n in $(seq 2 17); do text[$n]=$(default_text "$n"); done
+    for arg in "$@"; do
+        n=${arg%%=*}
+        text[$n]=${arg#*=}
+        [ "$n" -gt "$last" ] && last=$n
+    done
+    {
+        head -c 30 /dev/zero
+        for n in $(seq 2 "$last"); do one_record "${text[$n]-}"; done
+    } >"$file"
+}
+
+# defaults_written FILE: records 2 to 17 hold the defaults and nothing follows record 17.
+defaults_written() {
+    local n ok=0
+    for n in $(seq 2 17); do
+        if ! record_is "$1" "$n" "$(default_text "$n")"; then
+            echo "    record $n: '$(record "$1" "$n")', expected '$(default_text "$n")'"
+            ok=1
+        fi
+    done
+    [ "$(stat -c %s "$1")" -le 510 ] || { echo "    file longer than 17 records"; ok=1; }
+    return $ok
+}
+
+# show_records FILE: the texts of records 2 to 17, for the log.
+show_records() {
+    local n out=""
+    for n in $(seq 2 17); do out+="$n='$(record "$1" "$n")' "; done
+    echo "    records: $out"
+}
+
+# --- an unprivileged user ------------------------------------------------------------------------
+
+# as_nobody: the wrapper that runs a command as nobody (setpriv, else runuser), with its own
+# runtime and home directories; empty when neither works here.
+as_nobody_wrapper() {
+    local home="$E2E_ROOT/home-nobody" run="$E2E_ROOT/run-nobody"
+    mkdir -p -m 700 "$home" "$run"
+    chown "$NOBODY_UID:$NOBODY_GID" "$home" "$run"
+    local envs=(env HOME="$home" XDG_RUNTIME_DIR="$run")
+    if setpriv --reuid=$NOBODY_UID --regid=$NOBODY_GID --clear-groups true 2>/dev/null; then
+        echo "setpriv --reuid=$NOBODY_UID --regid=$NOBODY_GID --clear-groups ${envs[*]}"
+    elif runuser -u nobody -- true 2>/dev/null; then
+        echo "runuser -u nobody -- ${envs[*]}"
+    fi
+}
