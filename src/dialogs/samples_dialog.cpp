@@ -1,0 +1,182 @@
+#include "dialogs/samples_dialog.h"
+
+#include "app/outer_frame.h"
+#include "dialogs/design_font.h"
+#include "dialogs/rate_lines.h"
+#include "platform/qt/error_guard.h"
+#include "platform/qt/sample_timer.h"
+#include "platform/qt/twips.h"
+#include "settings/number_text.h"
+#include "settings/record_file.h"
+#include "settings/record_map.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <utility>
+
+namespace vistrel {
+namespace {
+
+constexpr int kMaxMemoryRate = 3000; // ms
+constexpr int kMaxDiskRate = 10;     // s
+
+void place(QWidget* w, double left, double top, double width, double height) {
+    w->setGeometry(twipsRect(left, top, width, height));
+}
+
+QLabel* rateLine(QWidget* parent, const char* name, double top) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFont(arialFont(8.25, true));
+    // Wider than the client area: centred in its own width, cut off at the window's edge.
+    l->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    place(l, 0, top, 6135, 255);
+    return l;
+}
+
+QSlider* rateSlider(QWidget* parent, const char* name, int max, int tick, int pageStep,
+                    double top) {
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    s->setObjectName(QLatin1String(name));
+    s->setRange(0, max);
+    s->setTickPosition(QSlider::TicksBelow);
+    s->setTickInterval(tick);
+    s->setSingleStep(1);
+    s->setPageStep(pageStep);
+    s->setFocusPolicy(Qt::StrongFocus);
+    place(s, 0, top, 6015, 255);
+    return s;
+}
+
+struct ScaleLabel {
+    const char* name;
+    const char* text;
+    double left;
+    double width;
+};
+
+// Each near the tick it names; the left edges are those of the design, not evenly spaced.
+// Arial 8.25 as the main window's plain labels: "1000" then fits its narrow label.
+void scale(QWidget* parent, double top, std::initializer_list<ScaleLabel> labels) {
+    for (const ScaleLabel& s : labels) {
+        auto* l = new QLabel(QLatin1String(s.text), parent);
+        l->setObjectName(QLatin1String(s.name));
+        l->setFont(arialFont(8.25, false));
+        place(l, s.left, top, s.width, 255);
+    }
+}
+
+} // namespace
+
+SamplesDialog::SamplesDialog(SampleTimer& memoryTimer, SampleTimer& diskTimer,
+                             std::string settingsPath, QWidget* parent)
+    : QWidget(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_memoryTimer(&memoryTimer), m_diskTimer(&diskTimer),
+      m_settingsPath(std::move(settingsPath)) {
+    setObjectName("Samples");
+    setWindowTitle(QStringLiteral("Sample Rates"));
+    // An empty icon of its own, so it does not show the main window's.
+    setWindowIcon(QIcon());
+
+    m_label10 = rateLine(this, "Label10", 120);
+    m_slider1 = rateSlider(this, "Slider1", kMaxMemoryRate, 500, 25, 360);
+    scale(this, 720,
+          {{"Label9", "0", 60, 135},
+           {"Label3", "500", 960, 375},
+           {"Label4", "1000", 1875, 375},
+           {"Label5", "1500", 2760, 495},
+           {"Label6", "2000", 3720, 495},
+           {"Label7", "2500", 4800, 495},
+           {"Label8", "3000", 5640, 375}});
+    m_label2 = rateLine(this, "Label2", 1080);
+    m_slider2 = rateSlider(this, "Slider2", kMaxDiskRate, 1, 1, 1320);
+    scale(this, 1680,
+          {{"Label1", "0", 60, 135},
+           {"Label11", "1", 645, 135},
+           {"Label12", "2", 1215, 135},
+           {"Label13", "3", 1800, 135},
+           {"Label14", "4", 2355, 135},
+           {"Label15", "5", 2955, 135},
+           {"Label16", "6", 3555, 255},
+           {"Label17", "7", 4110, 135},
+           {"Label18", "8", 4695, 135},
+           {"Label19", "9", 5265, 135},
+           {"Label20", "10", 5805, 255}});
+
+    m_command1 = new QPushButton(QStringLiteral("Exit"), this);
+    m_command1->setObjectName("Command1");
+    m_command1->setFont(arialFont(8.25, true));
+    // Neither default nor cancel button: Enter and Esc do nothing special here.
+    m_command1->setAutoDefault(false);
+    m_command1->setDefault(false);
+    place(m_command1, 2520, 2040, 1215, 375);
+
+    setTabOrder(m_slider1, m_slider2);
+    setTabOrder(m_slider2, m_command1);
+    m_slider1->setFocus();
+
+    // valueChanged comes while the thumb is dragged too, so the rate follows the thumb.
+    connect(m_slider1, &QSlider::valueChanged, this,
+            [this](int v) { guarded([this, v] { memoryRateMoved(v); }); });
+    connect(m_slider2, &QSlider::valueChanged, this,
+            [this](int v) { guarded([this, v] { diskRateMoved(v); }); });
+    connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
+
+    m_frame = new OuterFrame(*this);
+    m_frame->setFixedOuterSize(kWidth, kHeight);
+}
+
+SamplesDialog::~SamplesDialog() = default;
+
+void SamplesDialog::load() {
+    m_frame->moveTo(kLeft, kTop);
+    {
+        // The timers already run at these rates: the main window read the same records.
+        const QSignalBlocker block1(m_slider1);
+        const QSignalBlocker block2(m_slider2);
+        SettingsFile file;
+        file.open(m_settingsPath);
+        m_slider1->setValue(
+            storedRate(file.readRecord(records::kMemoryInterval), 0, m_slider1->maximum()));
+        m_slider2->setValue(
+            storedRate(file.readRecord(records::kDiskInterval), 0, m_slider2->maximum()));
+        file.close();
+    }
+    m_label10->setText(QString::fromStdString(memoryLine(m_slider1->value())));
+    m_label2->setText(QString::fromStdString(diskLine(m_slider2->value())));
+}
+
+void SamplesDialog::memoryRateMoved(int ms) {
+    m_label10->setText(QString::fromStdString(memoryLine(ms)));
+    if (m_memoryTimer) {
+        m_memoryTimer->setInterval(ms);
+    }
+}
+
+void SamplesDialog::diskRateMoved(int seconds) {
+    m_label2->setText(QString::fromStdString(diskLine(seconds)));
+    if (m_diskTimer) {
+        m_diskTimer->setInterval(seconds * 1000);
+    }
+}
+
+void SamplesDialog::closeEvent(QCloseEvent* event) {
+    event->accept();
+    guarded([this] { save(); });
+}
+
+void SamplesDialog::save() {
+    SettingsFile file;
+    file.open(m_settingsPath);
+    file.writeRecord(records::kMemoryInterval, NumberText(m_slider1->value()));
+    file.writeRecord(records::kDiskInterval, NumberText(m_slider2->value()));
+    file.close();
+}
+
+} // namespace vistrel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <string>
+#include <string_view>
+
+namespace vistrel::dialogs_test {
+
+// One 30-byte record: length, text, then `rest` for the bytes after the text.
+std::string record(std::string_view text, char rest = '\0');
+
+// A settings file as the main window writes it, with records 16 and 17 as given, and bytes no
+// one may change: a reserved record 1 and a record 18 after the last one in use, both with
+// non-zero bytes after their texts.
+std::string settingsFile(std::string_view memoryRate, std::string_view diskRate);
+
+// Record n (from 1) of a file's bytes replaced by a record of the text as the file layer
+// writes it.
+std::string withRecord(std::string bytes, int n, std::string_view text);
+
+std::string readBytes(const std::string& path);
+void writeBytes(const std::string& path, std::string_view bytes);
+
+// A fresh directory for one test, holding monitor.dat; made the current directory while the
+// test runs, so a main window's load finds the file there.
+class SettingsDir final {
+public:
+    explicit SettingsDir(std::string_view bytes);
+    ~SettingsDir();
+    SettingsDir(const SettingsDir&) = delete;
+    SettingsDir& operator=(const SettingsDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string bytes() const { return readBytes(m_path); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+    std::string m_path;
+};
+
+} // namespace vistrel::dialogs_test
