@@ -1,0 +1,51 @@
+#include "dialogs/about_dialog.h"
+
+#include "app/outer_frame.h"
+#include "app/resources.h"
+#include "dialogs/design_font.h"
+#include "platform/qt/twips.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace vistrel {
+
+AboutDialog::AboutDialog(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    initResources();
+    setObjectName("About");
+    setWindowTitle(QStringLiteral("About Vistrel"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/bulb-16.png"));
+    icon.addFile(QStringLiteral(":/icons/bulb-32.png"));
+    setWindowIcon(icon);
+
+    // Fixed places, no layout: resizing the window moves nothing inside it.
+    m_label1 = new QLabel(QStringLiteral("Vistrel v" VISTREL_VERSION_TEXT), this);
+    m_label1->setObjectName("Label1");
+    m_label1->setFont(arialFont(11.25, true));
+    m_label1->setGeometry(twipsRect(240, 120, 3135, 255));
+
+    m_command1 = new QPushButton(QStringLiteral("EXIT"), this);
+    m_command1->setObjectName("Command1");
+    m_command1->setFont(arialFont(8.25, true));
+    // Neither default nor cancel button: Enter and Esc do nothing special here.
+    m_command1->setAutoDefault(false);
+    m_command1->setDefault(false);
+    m_command1->setGeometry(twipsRect(2160, 3840, 1935, 315));
+    m_command1->setFocus();
+    connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
+
+    m_frame = new OuterFrame(*this);
+    m_frame->setOuterSize(kWidth, kHeight);
+}
+
+AboutDialog::~AboutDialog() = default;
+
+void AboutDialog::load() {
+    CentreWindow(*this, *m_frame, kWidth, kHeight);
+}
+
+} // namespace vistrel

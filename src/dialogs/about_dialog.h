@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace vistrel {
+
+class OuterFrame;
+
+// The About window: the program's name and version and a button that closes it. A window of
+// its own with a taskbar button; the user may move and resize it, and nothing inside moves.
+class AboutDialog final : public QWidget {
+    Q_OBJECT
+public:
+    // Outer size at every open, in twips.
+    static constexpr double kWidth = 6105;
+    static constexpr double kHeight = 4290;
+
+    explicit AboutDialog(QWidget* parent = nullptr);
+    ~AboutDialog() override;
+
+    // Centres the window on its screen at its design size.
+    void load();
+
+    QLabel* label1() const { return m_label1; }
+    QPushButton* command1() const { return m_command1; }
+
+private:
+    OuterFrame* m_frame = nullptr;
+    QLabel* m_label1 = nullptr;
+    QPushButton* m_command1 = nullptr;
+};
+
+} // namespace vistrel
