@@ -1,12 +1,66 @@
 // Opening and closing the Sample Rates and About dialogs from the main window.
 #include "app/main_window.h"
 
+#include "dialogs/about_dialog.h"
+#include "dialogs/samples_dialog.h"
+
+#include <memory>
+
 namespace vistrel {
+namespace {
 
-void MainWindow::showSampleRates() {}
+// A dialog that is closing (hidden, its deletion still pending) counts as gone.
+bool isOpen(const QPointer<QWidget>& dialog) {
+    return dialog != nullptr && dialog->isVisible();
+}
 
-void MainWindow::showAbout() {}
+void bringToFront(QWidget& dialog) {
+    // Some window managers offer minimising even without the button; undo it first.
+    dialog.setWindowState(dialog.windowState() & ~Qt::WindowMinimized);
+    dialog.raise();
+    dialog.activateWindow();
+}
 
-void MainWindow::closeDialogs() {}
+} // namespace
+
+void MainWindow::showSampleRates() {
+    if (isOpen(m_samples)) {
+        bringToFront(*m_samples);
+        return;
+    }
+    // A child of the main window: a tool window stays above it and goes with it. Owned here
+    // until the load has read the file, so a failed load leaves no half-filled window behind.
+    auto dialog = std::make_unique<SamplesDialog>(*m_timer1, *m_timer2, m_settingsPath, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->load();
+    m_samples = dialog.release();
+    m_samples->show();
+}
+
+void MainWindow::showAbout() {
+    if (isOpen(m_about)) {
+        bringToFront(*m_about);
+        return;
+    }
+    // No parent: a window of its own, with its own taskbar button (an owned window has none on
+    // some desktops). Deleted with the main window should it still exist then.
+    auto dialog = std::make_unique<AboutDialog>();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->load();
+    AboutDialog* about = dialog.release();
+    connect(this, &QObject::destroyed, about, [about] { delete about; });
+    m_about = about;
+    about->show();
+}
+
+void MainWindow::closeDialogs() {
+    // The dialogs close with the main window, so the program ends with it; the Sample Rates
+    // window stores its two rates as it closes.
+    for (const QPointer<QWidget>& dialog : {m_samples, m_about}) {
+        if (isOpen(dialog)) {
+            dialog->close();
+        }
+    }
+}
 
 } // namespace vistrel

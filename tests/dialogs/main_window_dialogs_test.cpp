@@ -1,0 +1,209 @@
+#include "app/fake_host.h"
+#include "app/main_window.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/dialog_test_support.h"
+#include "dialogs/samples_dialog.h"
+#include "platform/qt/error_guard.h"
+#include "platform/qt/sample_timer.h"
+#include "platform/qt/twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vistrel {
+namespace {
+
+using dialogs_test::SettingsDir;
+using dialogs_test::settingsFile;
+
+// The dialogs as the main window's menu opens them, over a settings file made here.
+class MainWindowDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        errors::setReporterForTest([this](const QString& what) { messages.push_back(what); });
+        window.load();
+        ASSERT_EQ(window.settingsPath(), dir.path());
+    }
+    void TearDown() override { errors::setReporterForTest({}); }
+
+    void choose(const char* item) {
+        QAction* action = window.findChild<QAction*>(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+    }
+    SamplesDialog* samples() const {
+        return qobject_cast<SamplesDialog*>(window.sampleRatesDialog());
+    }
+    AboutDialog* about() const { return qobject_cast<AboutDialog*>(window.aboutDialog()); }
+    // Lets closed dialogs delete themselves.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // Where the About window belongs: the middle of the screen at its design size.
+    QRect centredAbout() const {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return twipsRect((pixelsToTwips(screen.width()) - AboutDialog::kWidth) / 2,
+                         (pixelsToTwips(screen.height()) - AboutDialog::kHeight) / 2,
+                         AboutDialog::kWidth, AboutDialog::kHeight);
+    }
+
+    std::vector<QString> messages;
+    SettingsDir dir{settingsFile(" 500", " 3")};
+    testing::FakeHost host;
+    MainWindow window{{host.memory, host.disk, host.catalog, host.beeper}};
+};
+
+TEST_F(MainWindowDialogsTest, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {
+    choose("SampleRates");
+    SamplesDialog* first = samples();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->slider1()->value(), 500);
+
+    dialogs_test::writeBytes(dir.path(), settingsFile(" 7", " 1"));
+    first->move(0, 0);
+    choose("SampleRates");
+    EXPECT_EQ(samples(), first);
+    EXPECT_EQ(first->slider1()->value(), 500) << "the open window does not read the file";
+    EXPECT_EQ(first->slider2()->value(), 3);
+    EXPECT_EQ(first->pos(), QPoint(0, 0)) << "only brought to the front";
+    EXPECT_EQ(QApplication::topLevelWidgets().count(first), 1);
+    EXPECT_TRUE(messages.empty());
+
+    // Its sliders drive the main window's own timers.
+    first->slider1()->setValue(25);
+    first->slider2()->setValue(10);
+    EXPECT_EQ(window.timer1().interval(), 25);
+    EXPECT_EQ(window.timer2().interval(), 10000);
+}
+
+TEST_F(MainWindowDialogsTest, SampleRatesReopensAtItsPlaceFromTheLastClose) {
+    choose("SampleRates");
+    samples()->slider1()->setValue(1500);
+    samples()->move(0, 0);
+    samples()->close();
+    settle();
+    EXPECT_EQ(samples(), nullptr);
+
+    choose("SampleRates");
+    ASSERT_NE(samples(), nullptr);
+    EXPECT_EQ(samples()->slider1()->value(), 1500);
+    EXPECT_EQ(samples()->frameGeometry().topLeft(), twipsRect(2715, 4140, 0, 0).topLeft());
+}
+
+TEST_F(MainWindowDialogsTest, FailedSampleRatesLoadShowsNoWindowAndNamesTheFile) {
+    std::string bytes = dir.bytes();
+    bytes[16 * 30] = 29; // record 17 holds more than a record can
+    dialogs_test::writeBytes(dir.path(), bytes);
+    choose("SampleRates");
+    EXPECT_EQ(samples(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        EXPECT_NE(w->objectName(), "Samples") << "no half-loaded window is left";
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir.path())))
+        << messages[0].toStdString();
+    EXPECT_EQ(dir.bytes(), bytes) << "nothing written back";
+}
+
+TEST_F(MainWindowDialogsTest, AboutIsANormalWindowAsDesigned) {
+    choose("AboutMenu");
+    AboutDialog* a = about();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->objectName(), "About");
+    EXPECT_EQ(a->windowTitle(), "About Vistrel");
+    EXPECT_EQ(a->windowType(), Qt::Window) << "a taskbar button";
+    EXPECT_FALSE(a->windowFlags() & Qt::WindowMinMaxButtonsHint);
+    EXPECT_TRUE(a->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(a->windowIcon().isNull());
+    EXPECT_NE(a->windowIcon().cacheKey(), window.windowIcon().cacheKey());
+    EXPECT_EQ(a->frameGeometry(), centredAbout());
+
+    EXPECT_EQ(a->label1()->text(), "Vistrel v1.04");
+    EXPECT_DOUBLE_EQ(a->label1()->font().pointSizeF(), 11.25);
+    EXPECT_TRUE(a->label1()->font().bold());
+    EXPECT_EQ(a->command1()->text(), "EXIT");
+    EXPECT_DOUBLE_EQ(a->command1()->font().pointSizeF(), 8.25);
+    EXPECT_EQ(a->focusWidget(), a->command1());
+    EXPECT_FALSE(a->command1()->isDefault());
+
+    // Resizing moves nothing inside; Esc does not close it.
+    const QRect label = a->label1()->geometry();
+    const QRect button = a->command1()->geometry();
+    EXPECT_EQ(label, twipsRect(240, 120, 3135, 255));
+    EXPECT_EQ(button, twipsRect(2160, 3840, 1935, 315));
+    a->resize(600, 450);
+    EXPECT_EQ(a->size(), QSize(600, 450)) << "the user can resize it";
+    EXPECT_EQ(a->label1()->geometry(), label);
+    EXPECT_EQ(a->command1()->geometry(), button);
+    QTest::keyClick(a, Qt::Key_Escape);
+    EXPECT_TRUE(a->isVisible());
+}
+
+TEST_F(MainWindowDialogsTest, AboutComesToTheFrontWhereMovedAndReopensCentred) {
+    choose("AboutMenu");
+    AboutDialog* first = about();
+    ASSERT_NE(first, nullptr);
+    first->setGeometry(10, 20, 600, 450);
+    choose("AboutMenu");
+    EXPECT_EQ(about(), first);
+    EXPECT_EQ(first->geometry(), QRect(10, 20, 600, 450)) << "left where the user put it";
+
+    QTest::mouseClick(first->command1(), Qt::LeftButton);
+    EXPECT_FALSE(first->isVisible());
+    settle();
+    EXPECT_EQ(about(), nullptr) << "EXIT destroys the window";
+
+    choose("AboutMenu");
+    ASSERT_NE(about(), nullptr);
+    EXPECT_EQ(about()->frameGeometry(), centredAbout());
+}
+
+class AboutClose : public MainWindowDialogsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AboutClose, ByCloseBoxOrExitDestroysItAndLeavesTheMainWindow) {
+    window.show();
+    choose("AboutMenu");
+    if (GetParam()) {
+        QTest::mouseClick(about()->command1(), Qt::LeftButton);
+    } else {
+        about()->close(); // what the close box does
+    }
+    settle();
+    EXPECT_EQ(about(), nullptr);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.timer1().interval(), 500) << "the main window samples on";
+    EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AboutClose, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Exit" : "CloseBox"; });
+
+TEST_F(MainWindowDialogsTest, ClosingTheMainWindowClosesBothAndStoresTheRates) {
+    window.show();
+    choose("SampleRates");
+    choose("AboutMenu");
+    ASSERT_NE(samples(), nullptr);
+    ASSERT_NE(about(), nullptr);
+    samples()->slider1()->setValue(25);
+    samples()->slider2()->setValue(10);
+
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(samples()->isVisible());
+    EXPECT_FALSE(about()->isVisible());
+    const std::string bytes = dir.bytes();
+    EXPECT_EQ(bytes.substr(15 * 30, 60), dialogs_test::record(" 25") + dialogs_test::record(" 10"));
+    EXPECT_EQ(bytes.substr(17 * 30), dialogs_test::record("later", 'z')) << "record 18 untouched";
+    EXPECT_TRUE(messages.empty());
+    settle();
+    EXPECT_EQ(samples(), nullptr);
+    EXPECT_EQ(about(), nullptr);
+}
+
+} // namespace
+} // namespace vistrel
