@@ -25,11 +25,6 @@ void OuterFrame::setOuterSize(double widthTwips, double heightTwips) {
     apply();
 }
 
-void OuterFrame::setFixedOuterSize(double widthTwips, double heightTwips) {
-    m_fixed = true;
-    setOuterSize(widthTwips, heightTwips);
-}
-
 void OuterFrame::setOuterWidth(double widthTwips) {
     setOuterSize(widthTwips, outerHeight());
 }
@@ -60,13 +55,8 @@ double OuterFrame::top() const {
 
 void OuterFrame::apply() {
     const QSize m = margins();
-    const QSize client(std::max(1, twipsToPixels(m_width) - m.width()),
-                       std::max(1, twipsToPixels(m_height) - m.height()));
-    if (m_fixed) {
-        m_window.setFixedSize(client);
-    } else {
-        m_window.resize(client);
-    }
+    m_window.resize(std::max(1, twipsToPixels(m_width) - m.width()),
+                    std::max(1, twipsToPixels(m_height) - m.height()));
 }
 
 bool OuterFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -18,8 +18,6 @@ public:
     explicit OuterFrame(QWidget& window);
 
     void setOuterSize(double widthTwips, double heightTwips);
-    // The same, and the user cannot resize the window: a fixed border.
-    void setFixedOuterSize(double widthTwips, double heightTwips);
     void setOuterWidth(double widthTwips);
     void setOuterHeight(double heightTwips);
     double outerWidth() const;
@@ -44,7 +42,6 @@ private:
     double m_height = 0;
     bool m_sizeRequested = false;
     bool m_marginsKnown = false;
-    bool m_fixed = false;
 };
 
 // Centres a window of the given outer size on its screen (the whole screen, not only its free

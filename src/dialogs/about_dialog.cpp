@@ -39,13 +39,15 @@ AboutDialog::AboutDialog(QWidget* parent)
     connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
 
     m_frame = new OuterFrame(*this);
-    m_frame->setOuterSize(kWidth, kHeight);
+    // The design size is the client area's: as an outer size, today's captions would cut the
+    // EXIT button off at the bottom.
+    resize(twipsToPixels(kWidth), twipsToPixels(kHeight));
 }
 
 AboutDialog::~AboutDialog() = default;
 
 void AboutDialog::load() {
-    CentreWindow(*this, *m_frame, kWidth, kHeight);
+    CentreWindow(*this, *m_frame, m_frame->outerWidth(), m_frame->outerHeight());
 }
 
 } // namespace vistrel

@@ -14,7 +14,7 @@ class OuterFrame;
 class AboutDialog final : public QWidget {
     Q_OBJECT
 public:
-    // Outer size at every open, in twips.
+    // Size of the client area at every open, in twips.
     static constexpr double kWidth = 6105;
     static constexpr double kHeight = 4290;
 

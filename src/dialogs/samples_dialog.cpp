@@ -129,7 +129,9 @@ SamplesDialog::SamplesDialog(SampleTimer& memoryTimer, SampleTimer& diskTimer,
     connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
 
     m_frame = new OuterFrame(*this);
-    m_frame->setFixedOuterSize(kWidth, kHeight);
+    // The design size is the client area's: as an outer size, today's captions would cut the
+    // Exit button off at the bottom. The place is the outer corner's.
+    setFixedSize(twipsToPixels(kWidth), twipsToPixels(kHeight));
 }
 
 SamplesDialog::~SamplesDialog() = default;

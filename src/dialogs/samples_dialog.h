@@ -20,7 +20,7 @@ class SampleTimer;
 class SamplesDialog final : public QWidget {
     Q_OBJECT
 public:
-    // Outer frame at every open, in twips.
+    // The outer corner at every open, and the size of the client area, in twips.
     static constexpr double kLeft = 2715;
     static constexpr double kTop = 4140;
     static constexpr double kWidth = 6120;

@@ -43,12 +43,14 @@ protected:
     AboutDialog* about() const { return qobject_cast<AboutDialog*>(window.aboutDialog()); }
     // Lets closed dialogs delete themselves.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-    // Where the About window belongs: the middle of the screen at its design size.
-    QRect centredAbout() const {
+    // Where the About window belongs: its design size as its client area, centred on the
+    // screen for the size it has when it is centred, before the window manager frames it.
+    static bool centredAtDesignSize(const QWidget& about) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        return twipsRect((pixelsToTwips(screen.width()) - AboutDialog::kWidth) / 2,
-                         (pixelsToTwips(screen.height()) - AboutDialog::kHeight) / 2,
-                         AboutDialog::kWidth, AboutDialog::kHeight);
+        const QRect want = twipsRect((pixelsToTwips(screen.width()) - AboutDialog::kWidth) / 2,
+                                     (pixelsToTwips(screen.height()) - AboutDialog::kHeight) / 2,
+                                     AboutDialog::kWidth, AboutDialog::kHeight);
+        return about.size() == want.size() && about.frameGeometry().topLeft() == want.topLeft();
     }
 
     std::vector<QString> messages;
@@ -121,7 +123,7 @@ TEST_F(MainWindowDialogsTest, AboutIsANormalWindowAsDesigned) {
     EXPECT_TRUE(a->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(a->windowIcon().isNull());
     EXPECT_NE(a->windowIcon().cacheKey(), window.windowIcon().cacheKey());
-    EXPECT_EQ(a->frameGeometry(), centredAbout());
+    EXPECT_TRUE(centredAtDesignSize(*a)) << a->frameGeometry().x() << "," << a->frameGeometry().y();
 
     EXPECT_EQ(a->label1()->text(), "Vistrel v1.04");
     EXPECT_DOUBLE_EQ(a->label1()->font().pointSizeF(), 11.25);
@@ -160,7 +162,7 @@ TEST_F(MainWindowDialogsTest, AboutComesToTheFrontWhereMovedAndReopensCentred) {
 
     choose("AboutMenu");
     ASSERT_NE(about(), nullptr);
-    EXPECT_EQ(about()->frameGeometry(), centredAbout());
+    EXPECT_TRUE(centredAtDesignSize(*about()));
 }
 
 class AboutClose : public MainWindowDialogsTest, public ::testing::WithParamInterface<bool> {};

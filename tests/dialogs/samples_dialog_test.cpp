@@ -61,7 +61,8 @@ TEST_F(SamplesDialogTest, FixedToolWindowAtItsDesignPlace) {
     EXPECT_EQ(d.windowType(), Qt::Tool) << "no taskbar button, short caption";
     EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinMaxButtonsHint));
     EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(d.frameGeometry(), twipsRect(2715, 4140, 6120, 2490));
+    EXPECT_EQ(d.frameGeometry().topLeft(), twipsRect(2715, 4140, 0, 0).topLeft());
+    EXPECT_EQ(d.size(), twipsRect(0, 0, 6120, 2490).size()) << "the controls' area, Exit whole";
     EXPECT_EQ(d.minimumSize(), d.maximumSize()) << "the user cannot resize it";
 
     struct Place {
