@@ -35,6 +35,7 @@ void MainWindow::showSampleRates() {
     dialog->load();
     m_samples = dialog.release();
     m_samples->show();
+    bringToFront(*m_samples);
 }
 
 void MainWindow::showAbout() {
@@ -51,6 +52,9 @@ void MainWindow::showAbout() {
     connect(this, &QObject::destroyed, about, [about] { delete about; });
     m_about = about;
     about->show();
+    // Chosen from the main window, it belongs in front of it; some window managers would put
+    // a new window of the same program underneath.
+    bringToFront(*about);
 }
 
 void MainWindow::closeDialogs() {

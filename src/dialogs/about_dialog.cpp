@@ -5,8 +5,10 @@
 #include "dialogs/design_font.h"
 #include "platform/qt/twips.h"
 
+#include "platform/qt/command_button.h"
 #include <QIcon>
 #include <QLabel>
+
 #include <QPushButton>
 
 namespace vistrel {
@@ -28,12 +30,9 @@ AboutDialog::AboutDialog(QWidget* parent)
     m_label1->setFont(arialFont(11.25, true));
     m_label1->setGeometry(twipsRect(240, 120, 3135, 255));
 
-    m_command1 = new QPushButton(QStringLiteral("EXIT"), this);
+    m_command1 = new CommandButton(QStringLiteral("EXIT"), this);
     m_command1->setObjectName("Command1");
     m_command1->setFont(arialFont(8.25, true));
-    // Neither default nor cancel button: Enter and Esc do nothing special here.
-    m_command1->setAutoDefault(false);
-    m_command1->setDefault(false);
     m_command1->setGeometry(twipsRect(2160, 3840, 1935, 315));
     m_command1->setFocus();
     connect(m_command1, &QPushButton::clicked, this, &QWidget::close);

@@ -10,9 +10,11 @@
 #include "settings/record_file.h"
 #include "settings/record_map.h"
 
+#include "platform/qt/command_button.h"
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
+
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -109,12 +111,9 @@ SamplesDialog::SamplesDialog(SampleTimer& memoryTimer, SampleTimer& diskTimer,
            {"Label19", "9", 5265, 135},
            {"Label20", "10", 5805, 255}});
 
-    m_command1 = new QPushButton(QStringLiteral("Exit"), this);
+    m_command1 = new CommandButton(QStringLiteral("Exit"), this);
     m_command1->setObjectName("Command1");
     m_command1->setFont(arialFont(8.25, true));
-    // Neither default nor cancel button: Enter and Esc do nothing special here.
-    m_command1->setAutoDefault(false);
-    m_command1->setDefault(false);
     place(m_command1, 2520, 2040, 1215, 375);
 
     setTabOrder(m_slider1, m_slider2);

@@ -1,4 +1,5 @@
 #include "platform/qt/beep_box.h"
+#include "platform/qt/command_button.h"
 #include "platform/qt/drive_list.h"
 #include "platform/qt/gauge_bar.h"
 #include "platform/qt/range_slider.h"
@@ -141,6 +142,18 @@ TEST(BeepBox, ValuesZeroOneTwoAndClicksTick) {
     box.click();
     EXPECT_EQ(box.boxValue(), 0);
     EXPECT_THROW(box.setBoxValue(3), std::invalid_argument);
+}
+
+TEST(CommandButton, EnterPressesTheFocusedButtonOnly) {
+    CommandButton button(QStringLiteral("Exit"));
+    QSignalSpy clicked(&button, &QPushButton::clicked);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&button, &press);
+    }
+    EXPECT_EQ(clicked.count(), 2);
+    EXPECT_FALSE(button.isDefault());
+    EXPECT_FALSE(button.autoDefault());
 }
 
 } // namespace
