@@ -286,6 +286,35 @@ void BM_MemoryFloorKeptOpenPread(benchmark::State& state) {
     ::close(fd);
 }
 
+// The memory tick's parts: parsing the text three times, and the read that finds the end of
+// the file after the first one has taken it whole.
+void BM_MemoryPartParse(benchmark::State& state) {
+    std::array<char, 8192> buffer;
+    const ssize_t got = readOnce(kMeminfo, buffer.data(), buffer.size());
+    const std::string_view text(buffer.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+    MemoryStatus status;
+    for (auto _ : state) {
+        for (int q = 0; q < 3; ++q) {
+            benchmark::DoNotOptimize(parseMeminfo(text, status));
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+// Three preads of the whole text, each followed by the read that finds the end of the file.
+void BM_MemoryPartPreadToEnd(benchmark::State& state) {
+    std::array<char, 8192> buffer;
+    const int fd = ::open(kMeminfo, O_RDONLY | O_CLOEXEC);
+    for (auto _ : state) {
+        for (int q = 0; q < 3; ++q) {
+            const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), 0);
+            benchmark::DoNotOptimize(::pread(fd, buffer.data(), buffer.size(), got > 0 ? got : 0));
+        }
+        benchmark::ClobberMemory();
+    }
+    ::close(fd);
+}
+
 // ---- (b) disk tick, (c) RefreshDriveRows -------------------------------------------------
 
 void diskTick(benchmark::State& state, const std::array<std::string, kDriveRowCount>* rows) {
@@ -477,6 +506,8 @@ void printSummary(const std::map<std::string, Figures>& f) {
     const Pair pairs[] = {
         {"memory tick vs 3 open+read+close", "MemoryTick", "MemoryFloor/3xOpenReadClose", false, 1.3},
         {"memory tick vs 3 pread (kept open)", "MemoryTick", "MemoryFloor/3xPreadKeptOpen", false, 0},
+        {"  part: 3 preads + 3 end-of-file preads", "MemoryPart/3xPreadToEnd", "MemoryFloor/3xPreadKeptOpen", false, 0},
+        {"  part: 3 parses of the text", "MemoryPart/3xParse", "MemoryFloor/3xPreadKeptOpen", false, 0},
         {"disk tick \"/\" x4 vs 4 statvfs", "DiskTick/root", "DiskFloor/root", false, 1.5},
         {"disk tick mixed vs 4 statvfs", "DiskTick/mixed", "DiskFloor/mixed", false, 1.5},
         {"disk tick 105 ms apart vs 4 statvfs", "DiskTick/spaced", "DiskFloor/spaced", true, 1.5},
@@ -563,6 +594,8 @@ void registerAll() {
     benchmark::RegisterBenchmark("MemoryTick", BM_MemoryTick);
     benchmark::RegisterBenchmark("MemoryFloor/3xOpenReadClose", BM_MemoryFloorOpenReadClose);
     benchmark::RegisterBenchmark("MemoryFloor/3xPreadKeptOpen", BM_MemoryFloorKeptOpenPread);
+    benchmark::RegisterBenchmark("MemoryPart/3xParse", BM_MemoryPartParse);
+    benchmark::RegisterBenchmark("MemoryPart/3xPreadToEnd", BM_MemoryPartPreadToEnd);
 
     benchmark::RegisterBenchmark("DiskTick/root", diskTick, &g_rootRows);
     benchmark::RegisterBenchmark("DiskFloor/root", diskFloor, &g_rootRows);

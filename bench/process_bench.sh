@@ -15,8 +15,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VISTREL_BENCH_BUILD:-$root/build/bench}
 warmup=3
-window=20
-repeats=3
+window=12
+repeats=5
 intervals="500 25 1"
 while [ $# -gt 0 ]; do
     case $1 in
