@@ -107,6 +107,8 @@ start_x() {
     E2E_X_PIDS+=($!)
     wait_for 10 wmctrl -m >/dev/null 2>&1 ||
         skip "openbox did not start: $(tail -3 "$E2E_ROOT/openbox.log")"
+    # The pointer in a corner, away from any window: no hover effects in screenshots.
+    xdotool mousemove 0 0
     SCREEN_W=${size%x*}
     SCREEN_H=${size#*x}
     echo "X server $DISPLAY ${SCREEN_W}x${SCREEN_H}, window manager openbox"
