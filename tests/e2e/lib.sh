@@ -170,7 +170,7 @@ wait_exit() {
 
 # windows_of PID [NAME_REGEX]: the program's mapped top-level windows (by _NET_WM_PID).
 windows_of() {
-    xdotool search --onlyvisible --pid "$1" --name "${2:-.}" 2>/dev/null
+    xdotool search --all --onlyvisible --pid "$1" --name "${2:-.}" 2>/dev/null
 }
 
 # main_window PID [TIMEOUT_S]: waits for the program's main window (visible, titled "Vistrel",
