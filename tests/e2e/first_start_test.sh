@@ -14,8 +14,8 @@ for screen in 1280x1024 1281x1022; do
     start_vistrel "$dir"
     win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
     geometry=$(settled_geometry "$win")
-    left=$(half_even $(((SCREEN_W * 15 - 5670))) 30)
-    top=$(half_even $(((SCREEN_H * 15 - 5355))) 30)
+    left=$(half_even $((SCREEN_W * 15 - 5670)) 30)
+    top=$(half_even $((SCREEN_H * 15 - 5355)) 30)
     expect "outer geometry (x y width height, px) on $screen" "$geometry" "$left $top 386 403"
     check "the defaults are written" defaults_written "$dir/monitor.dat"
     expect "file length (17 records)" "$(stat -c %s "$dir/monitor.dat")" 510

@@ -97,13 +97,17 @@ start_x() {
     local size=${1:-1280x1024}
     command -v Xvfb >/dev/null || skip "Xvfb is not installed"
     command -v openbox >/dev/null || skip "openbox is not installed"
-    local fdfile="$E2E_ROOT/display.$RANDOM"
-    Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp -ac 9>"$fdfile" \
+    local fdfile="$E2E_ROOT/display.$RANDOM" guard=()
+    # Should the test itself be killed, the X server goes with it, and the programs on it.
+    setpriv --pdeathsig KILL true 2>/dev/null && guard=(setpriv --pdeathsig KILL)
+    "${guard[@]}" Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp -ac 9>"$fdfile" \
         >"$E2E_ROOT/xvfb.log" 2>&1 &
-    E2E_X_PIDS+=($!)
-    wait_for 10 test -s "$fdfile" || skip "Xvfb did not start: $(tail -3 "$E2E_ROOT/xvfb.log")"
+    local xvfb=$!
+    E2E_X_PIDS+=("$xvfb")
+    wait_for 10 eval '[ -s "$fdfile" ] || ! alive "$xvfb"'
+    [ -s "$fdfile" ] || skip "Xvfb did not start: $(tail -3 "$E2E_ROOT/xvfb.log")"
     export DISPLAY=":$(head -1 "$fdfile")"
-    openbox --sm-disable >"$E2E_ROOT/openbox.log" 2>&1 &
+    "${guard[@]}" openbox --sm-disable >"$E2E_ROOT/openbox.log" 2>&1 &
     E2E_X_PIDS+=($!)
     wait_for 10 wmctrl -m >/dev/null 2>&1 ||
         skip "openbox did not start: $(tail -3 "$E2E_ROOT/openbox.log")"
@@ -375,11 +379,11 @@ show_records() {
 
 # --- an unprivileged user ------------------------------------------------------------------------
 
-# as_nobody: the wrapper that runs a command as nobody (setpriv, else runuser), with its own
+# as_nobody_wrapper: the wrapper that runs a command as nobody (setpriv, else runuser), with its own
 # runtime and home directories; empty when neither works here.
 as_nobody_wrapper() {
     local home="$E2E_ROOT/home-nobody" run="$E2E_ROOT/run-nobody"
-    mkdir -p -m 700 "$home" "$run"
+    mkdir -m 700 "$home" "$run"
     chown "$NOBODY_UID:$NOBODY_GID" "$home" "$run"
     local envs=(env HOME="$home" XDG_RUNTIME_DIR="$run")
     if setpriv --reuid=$NOBODY_UID --regid=$NOBODY_GID --clear-groups true 2>/dev/null; then
