@@ -68,6 +68,11 @@ bool parseMeminfo(std::string_view text, MemoryStatus& out) {
                                                : nullptr;
         if (field != nullptr && !field->present) {
             field->present = parseValue(line.substr(colon + 1), field->bytes);
+            // The first good line of each wins, so the rest of the text cannot change them.
+            if (memTotal.present && memFree.present && memAvailable.present && swapTotal.present &&
+                swapFree.present) {
+                break;
+            }
         }
     }
     if (!memTotal.present || memTotal.bytes <= 0) {
@@ -122,7 +127,11 @@ bool LinuxMemorySource::query(MemoryStatus& out) {
             m_fd = -1;
             return false;
         }
-        if (n == 0 || (used += static_cast<std::size_t>(n)) == m_buffer.size()) {
+        const std::size_t asked = m_buffer.size() - used;
+        used += static_cast<std::size_t>(n);
+        // A read that gives less than was asked has reached the end (/proc hands over its
+        // whole text at once), so no further read is needed to confirm it.
+        if (n == 0 || static_cast<std::size_t>(n) < asked || used == m_buffer.size()) {
             break;
         }
     }
