@@ -18,7 +18,8 @@ ctest --preset default
 step "build and test: address and undefined-behaviour sanitizers"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -LE e2e
+# The soak measures resident size, which the sanitizers' quarantine inflates by design.
+ctest --preset asan -E '^e2e\.soak'
 
 for extra in scripts/test.d/*.sh; do
     [ -e "$extra" ] || continue
