@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 
 namespace vistrel {
 
@@ -16,7 +17,7 @@ std::string causeOf(int error) {
     return std::strerror(error);
 }
 
-std::string quoted(const std::string& path) {
+std::string inQuotes(const std::string& path) {
     return "\"" + path + "\"";
 }
 
@@ -49,9 +50,15 @@ void SettingsFile::open(const std::string& path) {
         }
     }
     cause = errno;
+    // On Linux "rb" opens a directory too; the settings file is never one.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(std::filesystem::path(path), ignored)) {
+        throw SettingsError("Cannot open the settings file " + inQuotes(path) +
+                            ": it is a directory");
+    }
     m_file = std::fopen(path.c_str(), "rb");
     if (m_file == nullptr) {
-        throw SettingsError("Cannot open the settings file " + quoted(path) + ": " +
+        throw SettingsError("Cannot open the settings file " + inQuotes(path) + ": " +
                             causeOf(cause));
     }
     m_readOnly = true;
@@ -61,7 +68,7 @@ void SettingsFile::open(const std::string& path) {
 long SettingsFile::recordOffset(int n, const char* action) const {
     if (m_file == nullptr) {
         throw SettingsError(std::string("Cannot ") + action + " record " + std::to_string(n) +
-                            " of the settings file " + quoted(m_path) + ": the file is not open");
+                            " of the settings file " + inQuotes(m_path) + ": the file is not open");
     }
     // The record's offset must fit a long, which has 32 bits on Windows.
     constexpr int kLastRecord =
@@ -74,7 +81,7 @@ long SettingsFile::recordOffset(int n, const char* action) const {
 
 void SettingsFile::fail(const char* action, int n, const std::string& cause) const {
     throw SettingsError(std::string("Cannot ") + action + " record " + std::to_string(n) +
-                        " of the settings file " + quoted(m_path) + ": " + cause);
+                        " of the settings file " + inQuotes(m_path) + ": " + cause);
 }
 
 std::string SettingsFile::readRecord(int n) {
@@ -173,7 +180,7 @@ void SettingsFile::close() {
         error = errno;
     }
     if (!flushed || !closed) {
-        throw SettingsError("Cannot close the settings file " + quoted(m_path) + ": " +
+        throw SettingsError("Cannot close the settings file " + inQuotes(m_path) + ": " +
                             causeOf(error));
     }
 }

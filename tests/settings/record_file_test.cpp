@@ -166,6 +166,11 @@ TEST(SettingsFile, ErrorsNameThePathTheRecordAndTheCause) {
 
     file.open(dir.file());
     EXPECT_THAT(errorOf([&] { file.readRecord(0); }), HasSubstr("record 0"));
+
+    const std::string folder = dir.file("monitor-folder");
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(errorOf([&] { file.open(folder); }),
+              "Cannot open the settings file \"" + folder + "\": it is a directory");
 #ifdef __linux__
     file.open("/dev/full"); // every write fails for want of space
     EXPECT_EQ(errorOf([&] { file.writeRecord(4, "x"); }),
