@@ -2,14 +2,12 @@
 
 #include "app/fake_host.h"
 #include "app/main_window.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace vistrel::testing {
 
@@ -17,27 +15,9 @@ namespace vistrel::testing {
 // monitor.dat is a real file that the test can prepare and read back.
 class WindowInTempDir : public ::testing::Test {
 protected:
-    WindowInTempDir() {
-        m_previous = std::filesystem::current_path();
-        char pattern[] = "/tmp/vistrel-window-XXXXXX";
-        m_dir = ::mkdtemp(pattern);
-        std::filesystem::current_path(m_dir);
-    }
-    ~WindowInTempDir() override {
-        std::filesystem::current_path(m_previous);
-        std::filesystem::remove_all(m_dir);
-    }
+    std::string settingsFile() const { return m_dir.file(); }
 
-    std::string settingsFile() const { return (m_dir / "monitor.dat").string(); }
-
-    // 30-byte records: a little-endian 16-bit length and the text, zero bytes after it.
-    static std::string record(std::string_view text) {
-        std::string r(30, '\0');
-        r[0] = static_cast<char>(text.size() & 0xff);
-        r[1] = static_cast<char>(text.size() >> 8);
-        r.replace(2, text.size(), text);
-        return r;
-    }
+    static std::string record(std::string_view text) { return test::record(text); }
     // Records 1 to 17 (record 1 empty) from the texts of records 2 to 17.
     static std::string file(const std::vector<std::string>& texts) {
         std::string bytes = record("");
@@ -50,13 +30,8 @@ protected:
         return {"/",     "/",     "/",  "/",  " 1", " 1", " 1",   " 1",
                 " 6045", " 5790", " 0", " 0", " 0", " 0", " 500", " 3"};
     }
-    void writeFile(const std::string& bytes) const {
-        std::ofstream(settingsFile(), std::ios::binary) << bytes;
-    }
-    std::string readFile() const {
-        std::ifstream in(settingsFile(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    void writeFile(const std::string& bytes) const { test::writeBytes(settingsFile(), bytes); }
+    std::string readFile() const { return test::readBytes(settingsFile()); }
     std::string recordText(int n) const {
         const std::string bytes = readFile();
         const std::size_t at = static_cast<std::size_t>(n - 1) * 30;
@@ -69,12 +44,13 @@ protected:
         return bytes.substr(at + 2, length);
     }
 
+private:
+    test::TempDir m_dir;
+    test::CurrentDirectory m_current{m_dir.path()};
+
+protected:
     FakeHost host;
     MainWindow window{{host.memory, host.disk, host.catalog, host.beeper}};
-
-private:
-    std::filesystem::path m_previous;
-    std::filesystem::path m_dir;
 };
 
 } // namespace vistrel::testing

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QTemporaryDir>
+#include "support/test_files.h"
 
 #include <string>
 #include <string_view>
 
 namespace vistrel::dialogs_test {
 
-// One 30-byte record: length, text, then `rest` for the bytes after the text.
-std::string record(std::string_view text, char rest = '\0');
+using test::readBytes;
+using test::record;
+using test::writeBytes;
 
 // A settings file as the main window writes it, with records 16 and 17 as given, and bytes no
 // one may change: a reserved record 1 and a record 18 after the last one in use, both with
@@ -19,15 +20,12 @@ std::string settingsFile(std::string_view memoryRate, std::string_view diskRate)
 // writes it.
 std::string withRecord(std::string bytes, int n, std::string_view text);
 
-std::string readBytes(const std::string& path);
-void writeBytes(const std::string& path, std::string_view bytes);
-
 // A fresh directory for one test, holding monitor.dat; made the current directory while the
 // test runs, so a main window's load finds the file there.
 class SettingsDir final {
 public:
     explicit SettingsDir(std::string_view bytes);
-    ~SettingsDir();
+    ~SettingsDir() = default;
     SettingsDir(const SettingsDir&) = delete;
     SettingsDir& operator=(const SettingsDir&) = delete;
 
@@ -35,9 +33,9 @@ public:
     std::string bytes() const { return readBytes(m_path); }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_previous;
+    test::TempDir m_dir;
     std::string m_path;
+    test::CurrentDirectory m_current;
 };
 
 } // namespace vistrel::dialogs_test

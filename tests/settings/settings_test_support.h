@@ -1,32 +1,13 @@
 #pragma once
 
+#include "support/test_files.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace vistrel::test {
-
-// A fresh directory of its own for one test, removed with everything in it afterwards.
-class TempDir final {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-    std::string file(std::string_view name = "monitor.dat") const;
-
-private:
-    std::filesystem::path m_path;
-};
-
-std::string readBytes(const std::string& path);
-void writeBytes(const std::string& path, std::string_view bytes);
-
-// One 30-byte record as the file layer writes it: length, text, zero bytes for the rest.
-std::string record(std::string_view text);
 
 // Runs check in a child process that cannot write into dir (nor the files in it) but can read
 // them: as user and group 65534 when the tests run as root, where permission bits stop no

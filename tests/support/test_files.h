@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vistrel::test {
+
+// A fresh directory of its own for one test, removed with everything in it afterwards.
+class TempDir final {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::string file(std::string_view name = "monitor.dat") const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Makes a directory the current one for the life of the object, so a window's load finds its
+// monitor.dat there.
+class CurrentDirectory final {
+public:
+    explicit CurrentDirectory(const std::filesystem::path& dir);
+    ~CurrentDirectory();
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+std::string readBytes(const std::string& path);
+void writeBytes(const std::string& path, std::string_view bytes);
+
+// One 30-byte record: the little-endian length, the text, then `rest` for the bytes after the
+// text (zero bytes, as the file layer writes them).
+std::string record(std::string_view text, char rest = '\0');
+
+} // namespace vistrel::test
