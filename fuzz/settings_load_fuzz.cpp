@@ -6,6 +6,7 @@
 #include "settings/record_file.h"
 #include "settings/settings_error.h"
 #include "settings/settings_store.h"
+#include "support/held_settings.h"
 
 #include <array>
 #include <cstddef>
@@ -20,34 +21,12 @@ namespace {
 using vistrel::SettingsError;
 
 // Takes whatever the file holds, as long as the conversions let it through.
-class PermissiveWindow final : public vistrel::SettingsTarget {
-public:
-    void selectDrive(int row, const std::string& text) override { drives[row] = text; }
-    void setThreshold(int row, std::int64_t bytes) override { thresholds[row] = bytes; }
-    void setWindowHeight(float twips) override { height = twips; }
-    void setWindowWidth(float twips) override { width = twips; }
-    void setBeepBox(int row, std::int16_t value) override { beepBoxes[row] = value; }
-    void setMemoryInterval(std::int32_t ms) override { memoryMs = ms; }
-    void setDiskInterval(std::int32_t ms) override { diskMs = ms; }
-    std::string driveText(int row) const override { return drives[row]; }
-    std::int64_t threshold(int row) const override { return thresholds[row]; }
-    float windowHeight() const override { return height; }
-    float windowWidth() const override { return width; }
-    std::int16_t beepBox(int row) const override { return beepBoxes[row]; }
-
+struct PermissiveWindow final : vistrel::test::HeldSettings {
     // Height and width are left out: seven significant digits do not hold every float.
     bool sameStoredSettings(const PermissiveWindow& other) const {
         return drives == other.drives && thresholds == other.thresholds &&
                beepBoxes == other.beepBoxes && memoryMs == other.memoryMs && diskMs == other.diskMs;
     }
-
-    std::array<std::string, 5> drives{};
-    std::array<std::int64_t, 5> thresholds{};
-    float height = 0;
-    float width = 0;
-    std::array<std::int16_t, 5> beepBoxes{};
-    std::int32_t memoryMs = 0;
-    std::int32_t diskMs = 0;
 };
 
 const std::string& settingsPath() {
