@@ -3,8 +3,8 @@
 // load back the same, and stored numbers must read back as written.
 
 #include "settings/number_text.h"
-#include "settings/record_file.h"
 #include "settings/settings_error.h"
+#include "settings/settings_file.h"
 #include "settings/settings_store.h"
 #include "support/held_settings.h"
 

@@ -1,11 +1,11 @@
 // The four drive rows: the refresh, the disk sample and the alarm, applied to the controls.
 #include "app/main_window.h"
 
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/gauge_bar.h"
-#include "platform/qt/range_slider.h"
 #include "sampling/threshold_text.h"
+#include "widgets/beep_box.h"
+#include "widgets/drive_list.h"
+#include "widgets/gauge_bar.h"
+#include "widgets/range_slider.h"
 
 #include <QApplication>
 #include <QLabel>

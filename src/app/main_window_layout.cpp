@@ -1,12 +1,13 @@
 // The controls of the main window at their design places, sizes and fonts (all in twips).
 #include "app/main_window.h"
 
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/error_guard.h"
-#include "platform/qt/gauge_bar.h"
-#include "platform/qt/range_slider.h"
-#include "platform/qt/twips.h"
+#include "widgets/beep_box.h"
+#include "widgets/design_font.h"
+#include "widgets/drive_list.h"
+#include "widgets/error_guard.h"
+#include "widgets/gauge_bar.h"
+#include "widgets/range_slider.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,18 +15,6 @@
 
 namespace vistrel {
 namespace {
-
-// Arial 8.25 (Liberation Sans stands in for it, with the same metrics).
-QFont designFont(bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(8.25);
-    font.setBold(bold);
-    return font;
-}
-
-void place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(twipsRect(left, top, width, height));
-}
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text, bool bold) {
     auto* l = new QLabel(text, parent);

@@ -2,11 +2,11 @@
 // settings live in its controls.
 #include "app/main_window.h"
 
-#include "app/outer_frame.h"
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/range_slider.h"
-#include "platform/qt/sample_timer.h"
+#include "widgets/beep_box.h"
+#include "widgets/drive_list.h"
+#include "widgets/outer_frame.h"
+#include "widgets/range_slider.h"
+#include "widgets/sample_timer.h"
 
 #include <cmath>
 #include <stdexcept>

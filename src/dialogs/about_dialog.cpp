@@ -1,11 +1,11 @@
 #include "dialogs/about_dialog.h"
 
-#include "app/outer_frame.h"
-#include "app/resources.h"
-#include "dialogs/design_font.h"
-#include "platform/qt/twips.h"
+#include "widgets/design_font.h"
+#include "widgets/outer_frame.h"
+#include "widgets/resources.h"
+#include "widgets/twips.h"
 
-#include "platform/qt/command_button.h"
+#include "widgets/command_button.h"
 #include <QIcon>
 #include <QLabel>
 
@@ -27,13 +27,13 @@ AboutDialog::AboutDialog(QWidget* parent)
     // Fixed places, no layout: resizing the window moves nothing inside it.
     m_label1 = new QLabel(QStringLiteral("Vistrel v" VISTREL_VERSION_TEXT), this);
     m_label1->setObjectName("Label1");
-    m_label1->setFont(arialFont(11.25, true));
-    m_label1->setGeometry(twipsRect(240, 120, 3135, 255));
+    m_label1->setFont(designFont(true, 11.25));
+    place(m_label1, 240, 120, 3135, 255);
 
     m_command1 = new CommandButton(QStringLiteral("EXIT"), this);
     m_command1->setObjectName("Command1");
-    m_command1->setFont(arialFont(8.25, true));
-    m_command1->setGeometry(twipsRect(2160, 3840, 1935, 315));
+    m_command1->setFont(designFont(true));
+    place(m_command1, 2160, 3840, 1935, 315);
     m_command1->setFocus();
     connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
 

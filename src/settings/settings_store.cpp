@@ -1,9 +1,9 @@
 #include "settings/settings_store.h"
 
 #include "settings/number_text.h"
-#include "settings/record_file.h"
 #include "settings/record_map.h"
 #include "settings/settings_error.h"
+#include "settings/settings_file.h"
 
 #include <exception>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "app/window_fixture.h"
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/gauge_bar.h"
-#include "platform/qt/range_slider.h"
+#include "widgets/beep_box.h"
+#include "widgets/drive_list.h"
+#include "widgets/gauge_bar.h"
+#include "widgets/range_slider.h"
 
 #include <QLabel>
 

@@ -1,12 +1,12 @@
 #include "app/fake_host.h"
 #include "app/main_window.h"
-#include "app/outer_frame.h"
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/gauge_bar.h"
-#include "platform/qt/range_slider.h"
-#include "platform/qt/sample_timer.h"
-#include "platform/qt/twips.h"
+#include "widgets/beep_box.h"
+#include "widgets/drive_list.h"
+#include "widgets/gauge_bar.h"
+#include "widgets/outer_frame.h"
+#include "widgets/range_slider.h"
+#include "widgets/sample_timer.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,10 +2,10 @@
 #include "app/main_window.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/dialog_test_support.h"
-#include "dialogs/samples_dialog.h"
-#include "platform/qt/error_guard.h"
-#include "platform/qt/sample_timer.h"
-#include "platform/qt/twips.h"
+#include "dialogs/sample_rates_dialog.h"
+#include "widgets/error_guard.h"
+#include "widgets/sample_timer.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,8 +37,8 @@ protected:
         ASSERT_NE(action, nullptr) << item;
         action->trigger();
     }
-    SamplesDialog* samples() const {
-        return qobject_cast<SamplesDialog*>(window.sampleRatesDialog());
+    SampleRatesDialog* samples() const {
+        return qobject_cast<SampleRatesDialog*>(window.sampleRatesDialog());
     }
     AboutDialog* about() const { return qobject_cast<AboutDialog*>(window.aboutDialog()); }
     // Lets closed dialogs delete themselves.
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(MainWindowDialogsTest, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {
     choose("SampleRates");
-    SamplesDialog* first = samples();
+    SampleRatesDialog* first = samples();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->slider1()->value(), 500);

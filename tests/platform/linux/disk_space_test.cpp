@@ -1,4 +1,4 @@
-#include "platform/linux/linux_disk_space.h"
+#include "platform/linux/disk_space.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>

@@ -1,5 +1,5 @@
-#include "settings/record_file.h"
 #include "settings/settings_error.h"
+#include "settings/settings_file.h"
 #include "settings/settings_test_support.h"
 
 #include <gmock/gmock.h>

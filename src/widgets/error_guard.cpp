@@ -1,4 +1,4 @@
-#include "platform/qt/error_guard.h"
+#include "widgets/error_guard.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "app/placement.h"
+#include "widgets/placement.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +41,5 @@ TEST(StretchedWidth, WindowWidthLess350NeverNegative) {
     EXPECT_FLOAT_EQ(stretchedWidth(350), 0);
     EXPECT_FLOAT_EQ(stretchedWidth(200), 0);
 }
-
-TEST(PixelRect, TwipsToWholePixelsHalvesToEven) {
-    const PixelRect r = pixelRect(4845, 3075, 5790, 6045);
-    EXPECT_EQ(r.x, 323);
-    EXPECT_EQ(r.y, 205);
-    EXPECT_EQ(r.cx, 386);
-    EXPECT_EQ(r.cy, 403);
-    EXPECT_EQ(pixelRect(337.5, 352.5, 0, 0).x, 22) << "22.5 goes to 22";
-    EXPECT_EQ(pixelRect(337.5, 352.5, 0, 0).y, 24) << "23.5 goes to 24";
-    EXPECT_EQ(pixelRect(3082.5, 0, 0, 0).x, 206) << "205.5 goes to 206";
-}
-
 } // namespace
 } // namespace vistrel

@@ -1,4 +1,4 @@
-#include "platform/qt/alert_sound.h"
+#include "widgets/alert_sound.h"
 
 #include <QApplication>
 

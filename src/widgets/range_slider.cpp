@@ -1,4 +1,4 @@
-#include "platform/qt/range_slider.h"
+#include "widgets/range_slider.h"
 
 #include <algorithm>
 #include <cmath>

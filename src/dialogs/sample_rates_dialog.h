@@ -17,7 +17,7 @@ class SampleTimer;
 // The Sample Rates window: two sliders set the memory interval (ms) and the disk interval (s)
 // of the main window's timers at once; both values are read from the settings file when the
 // window opens and written back whenever it closes. The sliders are its only state.
-class SamplesDialog final : public QWidget {
+class SampleRatesDialog final : public QWidget {
     Q_OBJECT
 public:
     // The outer corner at every open, and the size of the client area, in twips.
@@ -27,9 +27,9 @@ public:
     static constexpr double kHeight = 2490;
 
     // The timers are those of the main window; a parent keeps the window above it.
-    SamplesDialog(SampleTimer& memoryTimer, SampleTimer& diskTimer, std::string settingsPath,
-                  QWidget* parent = nullptr);
-    ~SamplesDialog() override;
+    SampleRatesDialog(SampleTimer& memoryTimer, SampleTimer& diskTimer, std::string settingsPath,
+                      QWidget* parent = nullptr);
+    ~SampleRatesDialog() override;
 
     // Places the window and reads both sliders from the settings file. Leaves the timers as
     // they are. Throws SettingsError when the file cannot be opened or read.

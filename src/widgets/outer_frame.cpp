@@ -1,7 +1,7 @@
-#include "app/outer_frame.h"
+#include "widgets/outer_frame.h"
 
-#include "app/placement.h"
-#include "platform/qt/twips.h"
+#include "widgets/placement.h"
+#include "widgets/twips.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/qt/command_button.h"
+#include "widgets/command_button.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "settings/record_file.h"
+#include "settings/settings_file.h"
 
 #include "settings/settings_error.h"
 

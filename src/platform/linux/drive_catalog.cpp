@@ -1,4 +1,4 @@
-#include "platform/linux/linux_drive_catalog.h"
+#include "platform/linux/drive_catalog.h"
 
 #include "platform/backend.h"
 

@@ -1,4 +1,4 @@
-#include "platform/qt/drive_list.h"
+#include "widgets/drive_list.h"
 
 #include "platform/host.h"
 

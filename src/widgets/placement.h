@@ -20,15 +20,4 @@ float stretchedWidth(double windowWidth);
 // The narrowest outer width the window can be given: the drive lists stay whole.
 inline constexpr double kMinimumWindowWidth = 1440;
 
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int cx = 0;
-    int cy = 0;
-};
-
-// A window's rectangle in whole pixels, each edge rounded to the nearest pixel with halves to
-// even; the rectangle handed over when the window is raised or lowered in the stacking order.
-PixelRect pixelRect(double left, double top, double width, double height);
-
 } // namespace vistrel

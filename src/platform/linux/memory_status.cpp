@@ -1,4 +1,4 @@
-#include "platform/linux/meminfo.h"
+#include "platform/linux/memory_status.h"
 
 #include "platform/backend.h"
 

@@ -1,10 +1,10 @@
-#include "platform/qt/beep_box.h"
-#include "platform/qt/command_button.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/gauge_bar.h"
-#include "platform/qt/range_slider.h"
-#include "platform/qt/sample_timer.h"
-#include "platform/qt/twips.h"
+#include "widgets/beep_box.h"
+#include "widgets/command_button.h"
+#include "widgets/drive_list.h"
+#include "widgets/gauge_bar.h"
+#include "widgets/range_slider.h"
+#include "widgets/sample_timer.h"
+#include "widgets/twips.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/qt/gauge_bar.h"
+#include "widgets/gauge_bar.h"
 
 #include <algorithm>
 

@@ -1,6 +1,4 @@
-#include "app/placement.h"
-
-#include "platform/qt/twips.h"
+#include "widgets/placement.h"
 
 #include <algorithm>
 
@@ -13,10 +11,6 @@ WindowPlace centredPlace(double screenWidth, double screenHeight, double width, 
 
 float stretchedWidth(double windowWidth) {
     return static_cast<float>(std::max(0.0, windowWidth - 350));
-}
-
-PixelRect pixelRect(double left, double top, double width, double height) {
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 
 } // namespace vistrel

@@ -1,4 +1,4 @@
-#include "platform/qt/sample_timer.h"
+#include "widgets/sample_timer.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,8 +1,8 @@
 #include "dialogs/dialog_test_support.h"
-#include "dialogs/samples_dialog.h"
-#include "platform/qt/error_guard.h"
-#include "platform/qt/sample_timer.h"
-#include "platform/qt/twips.h"
+#include "dialogs/sample_rates_dialog.h"
+#include "widgets/error_guard.h"
+#include "widgets/sample_timer.h"
+#include "widgets/twips.h"
 
 #include <QDir>
 #include <QLabel>
@@ -34,9 +34,10 @@ protected:
         dialog.reset();
         errors::setReporterForTest({});
     }
-    SamplesDialog& open(std::string_view memoryRate = " 500", std::string_view diskRate = " 3") {
+    SampleRatesDialog& open(std::string_view memoryRate = " 500",
+                            std::string_view diskRate = " 3") {
         dir = std::make_unique<SettingsDir>(settingsFile(memoryRate, diskRate));
-        dialog = std::make_unique<SamplesDialog>(memoryTimer, diskTimer, dir->path());
+        dialog = std::make_unique<SampleRatesDialog>(memoryTimer, diskTimer, dir->path());
         dialog->load();
         dialog->show();
         return *dialog;
@@ -50,12 +51,12 @@ protected:
     SampleTimer memoryTimer;
     SampleTimer diskTimer;
     std::unique_ptr<SettingsDir> dir;
-    std::unique_ptr<SamplesDialog> dialog;
+    std::unique_ptr<SampleRatesDialog> dialog;
     std::vector<QString> messages;
 };
 
 TEST_F(SamplesDialogTest, FixedToolWindowAtItsDesignPlace) {
-    SamplesDialog& d = open();
+    SampleRatesDialog& d = open();
     EXPECT_EQ(d.objectName(), "Samples");
     EXPECT_EQ(d.windowTitle(), "Sample Rates");
     EXPECT_EQ(d.windowType(), Qt::Tool) << "no taskbar button, short caption";
@@ -91,7 +92,7 @@ TEST_F(SamplesDialogTest, FixedToolWindowAtItsDesignPlace) {
 }
 
 TEST_F(SamplesDialogTest, SliderRangesAndSteps) {
-    SamplesDialog& d = open();
+    SampleRatesDialog& d = open();
     struct Expect {
         QSlider* slider;
         int max, tick, page;
@@ -109,7 +110,7 @@ TEST_F(SamplesDialogTest, SliderRangesAndSteps) {
 }
 
 TEST_F(SamplesDialogTest, FocusOrderAndNoEscapeOrDefaultButton) {
-    SamplesDialog& d = open();
+    SampleRatesDialog& d = open();
     EXPECT_EQ(d.focusWidget(), d.slider1());
     std::vector<QWidget*> order;
     for (QWidget* w = d.slider1(); order.size() < 3; w = w->nextInFocusChain()) {
@@ -126,7 +127,7 @@ TEST_F(SamplesDialogTest, FocusOrderAndNoEscapeOrDefaultButton) {
 }
 
 TEST_F(SamplesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
-    SamplesDialog& d = open(" 500", " 3");
+    SampleRatesDialog& d = open(" 500", " 3");
     EXPECT_EQ(d.slider1()->value(), 500);
     EXPECT_EQ(d.slider2()->value(), 3);
     EXPECT_EQ(d.label10()->text(), "1 memory sample every  500 milliseconds");
@@ -136,7 +137,7 @@ TEST_F(SamplesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
 }
 
 TEST_F(SamplesDialogTest, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
-    SamplesDialog& d = open();
+    SampleRatesDialog& d = open();
     const std::string before = dir->bytes();
 
     QTest::keyClick(d.slider1(), Qt::Key_Home);
@@ -179,7 +180,7 @@ class SamplesClose : public SamplesDialogTest, public ::testing::WithParamInterf
 
 TEST_P(SamplesClose, WritesRecords16And17AndNothingElse) {
     const CloseCase& c = GetParam();
-    SamplesDialog& d = open(" 500", " 3");
+    SampleRatesDialog& d = open(" 500", " 3");
     d.slider1()->setValue(c.memoryRate);
     d.slider2()->setValue(c.diskRate);
     const std::string before = dir->bytes();
@@ -220,7 +221,7 @@ class OddRecords : public SamplesDialogTest, public ::testing::WithParamInterfac
 
 TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatTheSlidersShow) {
     const OddRecordCase& c = GetParam();
-    SamplesDialog& d = open(c.memoryRecord, c.diskRecord);
+    SampleRatesDialog& d = open(c.memoryRecord, c.diskRecord);
     EXPECT_EQ(d.slider1()->value(), c.memoryRate);
     EXPECT_EQ(d.slider2()->value(), c.diskRate);
     EXPECT_EQ(memoryTimer.interval(), 123);
@@ -245,7 +246,7 @@ TEST_F(SamplesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
     std::string bytes = dir->bytes();
     bytes[15 * 30] = 29; // a length no record holds
     dialogs_test::writeBytes(dir->path(), bytes);
-    dialog = std::make_unique<SamplesDialog>(memoryTimer, diskTimer, dir->path());
+    dialog = std::make_unique<SampleRatesDialog>(memoryTimer, diskTimer, dir->path());
     try {
         dialog->load();
         FAIL() << "the load accepted a record 16 of 29 bytes";
@@ -255,7 +256,7 @@ TEST_F(SamplesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
 }
 
 TEST_F(SamplesDialogTest, CloseThatCannotWriteEndsTheProgramNamingTheFile) {
-    SamplesDialog& d = open();
+    SampleRatesDialog& d = open();
     std::filesystem::remove(dir->path());
     std::filesystem::create_directory(dir->path()); // opens as no file can
     d.close();

@@ -1,4 +1,4 @@
-#include "dialogs/rate_lines.h"
+#include "sampling/rate_lines.h"
 
 #include <gtest/gtest.h>
 

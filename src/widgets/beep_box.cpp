@@ -1,4 +1,4 @@
-#include "platform/qt/beep_box.h"
+#include "widgets/beep_box.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,16 +1,16 @@
-#include "dialogs/samples_dialog.h"
+#include "dialogs/sample_rates_dialog.h"
 
-#include "app/outer_frame.h"
-#include "dialogs/design_font.h"
-#include "dialogs/rate_lines.h"
-#include "platform/qt/error_guard.h"
-#include "platform/qt/sample_timer.h"
-#include "platform/qt/twips.h"
+#include "sampling/rate_lines.h"
 #include "settings/number_text.h"
-#include "settings/record_file.h"
 #include "settings/record_map.h"
+#include "settings/settings_file.h"
+#include "widgets/design_font.h"
+#include "widgets/error_guard.h"
+#include "widgets/outer_frame.h"
+#include "widgets/sample_timer.h"
+#include "widgets/twips.h"
 
-#include "platform/qt/command_button.h"
+#include "widgets/command_button.h"
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
@@ -27,14 +27,10 @@ namespace {
 constexpr int kMaxMemoryRate = 3000; // ms
 constexpr int kMaxDiskRate = 10;     // s
 
-void place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(twipsRect(left, top, width, height));
-}
-
 QLabel* rateLine(QWidget* parent, const char* name, double top) {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
-    l->setFont(arialFont(8.25, true));
+    l->setFont(designFont(true));
     // Wider than the client area: centred in its own width, cut off at the window's edge.
     l->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     place(l, 0, top, 6135, 255);
@@ -68,15 +64,15 @@ void scale(QWidget* parent, double top, std::initializer_list<ScaleLabel> labels
     for (const ScaleLabel& s : labels) {
         auto* l = new QLabel(QLatin1String(s.text), parent);
         l->setObjectName(QLatin1String(s.name));
-        l->setFont(arialFont(8.25, false));
+        l->setFont(designFont(false));
         place(l, s.left, top, s.width, 255);
     }
 }
 
 } // namespace
 
-SamplesDialog::SamplesDialog(SampleTimer& memoryTimer, SampleTimer& diskTimer,
-                             std::string settingsPath, QWidget* parent)
+SampleRatesDialog::SampleRatesDialog(SampleTimer& memoryTimer, SampleTimer& diskTimer,
+                                     std::string settingsPath, QWidget* parent)
     : QWidget(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_memoryTimer(&memoryTimer), m_diskTimer(&diskTimer),
@@ -113,7 +109,7 @@ SamplesDialog::SamplesDialog(SampleTimer& memoryTimer, SampleTimer& diskTimer,
 
     m_command1 = new CommandButton(QStringLiteral("Exit"), this);
     m_command1->setObjectName("Command1");
-    m_command1->setFont(arialFont(8.25, true));
+    m_command1->setFont(designFont(true));
     place(m_command1, 2520, 2040, 1215, 375);
 
     setTabOrder(m_slider1, m_slider2);
@@ -133,9 +129,9 @@ SamplesDialog::SamplesDialog(SampleTimer& memoryTimer, SampleTimer& diskTimer,
     setFixedSize(twipsToPixels(kWidth), twipsToPixels(kHeight));
 }
 
-SamplesDialog::~SamplesDialog() = default;
+SampleRatesDialog::~SampleRatesDialog() = default;
 
-void SamplesDialog::load() {
+void SampleRatesDialog::load() {
     m_frame->moveTo(kLeft, kTop);
     {
         // The timers already run at these rates: the main window read the same records.
@@ -153,26 +149,26 @@ void SamplesDialog::load() {
     m_label2->setText(QString::fromStdString(diskLine(m_slider2->value())));
 }
 
-void SamplesDialog::memoryRateMoved(int ms) {
+void SampleRatesDialog::memoryRateMoved(int ms) {
     m_label10->setText(QString::fromStdString(memoryLine(ms)));
     if (m_memoryTimer) {
         m_memoryTimer->setInterval(ms);
     }
 }
 
-void SamplesDialog::diskRateMoved(int seconds) {
+void SampleRatesDialog::diskRateMoved(int seconds) {
     m_label2->setText(QString::fromStdString(diskLine(seconds)));
     if (m_diskTimer) {
         m_diskTimer->setInterval(seconds * 1000);
     }
 }
 
-void SamplesDialog::closeEvent(QCloseEvent* event) {
+void SampleRatesDialog::closeEvent(QCloseEvent* event) {
     event->accept();
     guarded([this] { save(); });
 }
 
-void SamplesDialog::save() {
+void SampleRatesDialog::save() {
     SettingsFile file;
     file.open(m_settingsPath);
     file.writeRecord(records::kMemoryInterval, NumberText(m_slider1->value()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QWidget>
 
 #include <cmath>
 
@@ -20,6 +21,11 @@ inline double pixelsToTwips(int pixels) {
 
 inline QRect twipsRect(double left, double top, double width, double height) {
     return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+}
+
+// Gives a control its design place and size, in twips of its parent's client area.
+inline void place(QWidget* widget, double left, double top, double width, double height) {
+    widget->setGeometry(twipsRect(left, top, width, height));
 }
 
 } // namespace vistrel
