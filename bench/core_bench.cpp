@@ -256,7 +256,7 @@ void makeSettingsFile() {
 
 void BM_MemoryTick(benchmark::State& state) {
     LinuxMemorySource source;
-    const MemoryTotals totals = TakeMemoryTotals(source);
+    const MemoryTotals totals = takeMemoryTotals(source);
     benchmark::DoNotOptimize(sampleMemory(source, totals.physTotal, totals.pageFileTotal));
     const std::uint64_t before = allocations();
     for (auto _ : state) {
@@ -549,7 +549,7 @@ void printSummary(const std::map<std::string, Figures>& f) {
 
     // Allocations per tick after the first, counted outside the timed runs.
     LinuxMemorySource memory;
-    const MemoryTotals totals = TakeMemoryTotals(memory);
+    const MemoryTotals totals = takeMemoryTotals(memory);
     const double memoryAllocs = allocationsPerTick([&] {
         benchmark::DoNotOptimize(sampleMemory(memory, totals.physTotal, totals.pageFileTotal));
     });

@@ -62,19 +62,19 @@ public:
     void load();
 
     // The full path of the settings file, fixed by the load.
-    const std::string& settingsPath() const { return m_settingsPath; }
+    const std::string& settingsFilePath() const { return m_settingsPath; }
 
     // The drive rows: all four read afresh at start and on any change of a drive list
-    // (bars then show free bytes), and sampled on every Timer2 tick (bars show used bytes,
+    // (bars then show free bytes), and sampled on every disk timer tick (bars show used bytes,
     // figures turn red above the threshold).
     void refreshDriveRows();
     void sampleDisks();
     // Takes the drive catalog's entries into the four lists when the drives have changed.
     void updateDriveLists();
 
-    // The memory area: totals once at start, a sample on every Timer1 tick.
-    void takeMemoryTotals();
-    void sampleMemory();
+    // The memory area: totals once at start, a sample on every memory timer tick.
+    void showMemoryTotals();
+    void showMemorySample();
 
     // The window's place and size, outer frame, in twips.
     OuterFrame& frame() const { return *m_frame; }
@@ -82,15 +82,15 @@ public:
     void applyResizeRule();
     // Keeps the window above ordinary windows, or stacks it like one again.
     void setAlwaysOnTop(bool on);
-    QAction* onTopItem() const { return m_onTop; }
+    QAction* onTopItem() const { return m_onTopItem; }
 
-    GaugeBar* mLoad() const { return m_mLoad; }
-    GaugeBar* pmemory() const { return m_pmemory; }
-    GaugeBar* vmemory() const { return m_vmemory; }
-    QLabel* label6() const { return m_label6; }
-    QLabel* label7() const { return m_label7; }
-    SampleTimer& timer1() const { return *m_timer1; }
-    SampleTimer& timer2() const { return *m_timer2; }
+    GaugeBar* loadBar() const { return m_loadBar; }
+    GaugeBar* physicalBar() const { return m_physicalBar; }
+    GaugeBar* virtualBar() const { return m_virtualBar; }
+    QLabel* physicalTotalLabel() const { return m_physicalTotalLabel; }
+    QLabel* virtualTotalLabel() const { return m_virtualTotalLabel; }
+    SampleTimer& memoryTimer() const { return *m_memoryTimer; }
+    SampleTimer& diskTimer() const { return *m_diskTimer; }
     const DriveRowControls& row(int i) const { return m_rows.at(static_cast<std::size_t>(i - 1)); }
 
     // The Sample Rates and About dialogs: each exists at most once; choosing its item while it
@@ -141,15 +141,15 @@ private:
     QPointer<QWidget> m_about;
     OuterFrame* m_frame = nullptr;
 
-    GaugeBar* m_mLoad = nullptr;
-    GaugeBar* m_pmemory = nullptr;
-    GaugeBar* m_vmemory = nullptr;
-    QLabel* m_label6 = nullptr;
-    QLabel* m_label7 = nullptr;
+    GaugeBar* m_loadBar = nullptr;
+    GaugeBar* m_physicalBar = nullptr;
+    GaugeBar* m_virtualBar = nullptr;
+    QLabel* m_physicalTotalLabel = nullptr;
+    QLabel* m_virtualTotalLabel = nullptr;
     std::array<DriveRowControls, kRows> m_rows{};
-    SampleTimer* m_timer1 = nullptr;
-    SampleTimer* m_timer2 = nullptr;
-    QAction* m_onTop = nullptr;
+    SampleTimer* m_memoryTimer = nullptr;
+    SampleTimer* m_diskTimer = nullptr;
+    QAction* m_onTopItem = nullptr;
 };
 
 } // namespace vistrel

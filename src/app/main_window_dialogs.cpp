@@ -30,7 +30,8 @@ void MainWindow::showSampleRates() {
     }
     // A child of the main window: a tool window stays above it and goes with it. Owned here
     // until the load has read the file, so a failed load leaves no half-filled window behind.
-    auto dialog = std::make_unique<SampleRatesDialog>(*m_timer1, *m_timer2, m_settingsPath, this);
+    auto dialog =
+        std::make_unique<SampleRatesDialog>(*m_memoryTimer, *m_diskTimer, m_settingsPath, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->load();
     m_samples = dialog.release();

@@ -41,21 +41,21 @@ GaugeBar* memoryBar(QWidget* parent, const QString& name, const QString& accessi
 
 void MainWindow::buildMemoryArea(QWidget* client) {
     place(label(client, "Label3", "Percent Total Memory Load", true), 120, 0, 2415, 255);
-    m_mLoad = memoryBar(client, "mLoad", "Percent Total Memory Load", 100, 240);
+    m_loadBar = memoryBar(client, "mLoad", "Percent Total Memory Load", 100, 240);
 
     place(label(client, "Label1", "Percent Physical Memory Used", true), 120, 480, 2655, 195);
     place(label(client, "Label4", "of", false), 2760, 480, 255, 255);
-    m_label6 = new QLabel(client);
-    m_label6->setObjectName("Label6");
-    place(m_label6, 3000, 480, 1575, 255);
-    m_pmemory = memoryBar(client, "pmemory", "Percent Physical Memory Used", 16000000, 720);
+    m_physicalTotalLabel = new QLabel(client);
+    m_physicalTotalLabel->setObjectName("Label6");
+    place(m_physicalTotalLabel, 3000, 480, 1575, 255);
+    m_physicalBar = memoryBar(client, "pmemory", "Percent Physical Memory Used", 16000000, 720);
 
     place(label(client, "Label2", "Percent Virtual Memory Used", true), 120, 960, 2535, 255);
     place(label(client, "Label5", "of", false), 2760, 960, 255, 255);
-    m_label7 = new QLabel(client);
-    m_label7->setObjectName("Label7");
-    place(m_label7, 3000, 960, 1575, 255);
-    m_vmemory = memoryBar(client, "vmemory", "Percent Virtual Memory Used", 100, 1200);
+    m_virtualTotalLabel = new QLabel(client);
+    m_virtualTotalLabel->setObjectName("Label7");
+    place(m_virtualTotalLabel, 3000, 960, 1575, 255);
+    m_virtualBar = memoryBar(client, "vmemory", "Percent Virtual Memory Used", 100, 1200);
 }
 
 void MainWindow::buildDriveRows(QWidget* client) {
@@ -124,9 +124,9 @@ void MainWindow::buildMenus() {
     QMenu* setup = bar->addMenu(QStringLiteral("&Setup"));
     setup->setObjectName("SetupMenu");
     setup->menuAction()->setObjectName("SetupMenu");
-    m_onTop = setup->addAction(QStringLiteral("Always on top"));
-    m_onTop->setObjectName("OnTop");
-    m_onTop->setCheckable(true);
+    m_onTopItem = setup->addAction(QStringLiteral("Always on top"));
+    m_onTopItem->setObjectName("OnTop");
+    m_onTopItem->setCheckable(true);
     QAction* separator = setup->addSeparator();
     separator->setObjectName("Nul1");
     QAction* sampleRates = setup->addAction(QStringLiteral("Sample Rates"));

@@ -55,11 +55,11 @@ void MainWindow::setBeepBox(int row, std::int16_t value) {
 }
 
 void MainWindow::setMemoryInterval(std::int32_t ms) {
-    m_timer1->setInterval(ms);
+    m_memoryTimer->setInterval(ms);
 }
 
 void MainWindow::setDiskInterval(std::int32_t ms) {
-    m_timer2->setInterval(ms);
+    m_diskTimer->setInterval(ms);
 }
 
 std::string MainWindow::driveText(int row) const {

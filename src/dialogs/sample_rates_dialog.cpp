@@ -82,8 +82,8 @@ SampleRatesDialog::SampleRatesDialog(SampleTimer& memoryTimer, SampleTimer& disk
     // An empty icon of its own, so it does not show the main window's.
     setWindowIcon(QIcon());
 
-    m_label10 = rateLine(this, "Label10", 120);
-    m_slider1 = rateSlider(this, "Slider1", kMaxMemoryRate, 500, 25, 360);
+    m_memoryRateLine = rateLine(this, "Label10", 120);
+    m_memoryRateSlider = rateSlider(this, "Slider1", kMaxMemoryRate, 500, 25, 360);
     scale(this, 720,
           {{"Label9", "0", 60, 135},
            {"Label3", "500", 960, 375},
@@ -92,8 +92,8 @@ SampleRatesDialog::SampleRatesDialog(SampleTimer& memoryTimer, SampleTimer& disk
            {"Label6", "2000", 3720, 495},
            {"Label7", "2500", 4800, 495},
            {"Label8", "3000", 5640, 375}});
-    m_label2 = rateLine(this, "Label2", 1080);
-    m_slider2 = rateSlider(this, "Slider2", kMaxDiskRate, 1, 1, 1320);
+    m_diskRateLine = rateLine(this, "Label2", 1080);
+    m_diskRateSlider = rateSlider(this, "Slider2", kMaxDiskRate, 1, 1, 1320);
     scale(this, 1680,
           {{"Label1", "0", 60, 135},
            {"Label11", "1", 645, 135},
@@ -107,21 +107,21 @@ SampleRatesDialog::SampleRatesDialog(SampleTimer& memoryTimer, SampleTimer& disk
            {"Label19", "9", 5265, 135},
            {"Label20", "10", 5805, 255}});
 
-    m_command1 = new CommandButton(QStringLiteral("Exit"), this);
-    m_command1->setObjectName("Command1");
-    m_command1->setFont(designFont(true));
-    place(m_command1, 2520, 2040, 1215, 375);
+    m_exitButton = new CommandButton(QStringLiteral("Exit"), this);
+    m_exitButton->setObjectName("Command1");
+    m_exitButton->setFont(designFont(true));
+    place(m_exitButton, 2520, 2040, 1215, 375);
 
-    setTabOrder(m_slider1, m_slider2);
-    setTabOrder(m_slider2, m_command1);
-    m_slider1->setFocus();
+    setTabOrder(m_memoryRateSlider, m_diskRateSlider);
+    setTabOrder(m_diskRateSlider, m_exitButton);
+    m_memoryRateSlider->setFocus();
 
     // valueChanged comes while the thumb is dragged too, so the rate follows the thumb.
-    connect(m_slider1, &QSlider::valueChanged, this,
+    connect(m_memoryRateSlider, &QSlider::valueChanged, this,
             [this](int v) { guarded([this, v] { memoryRateMoved(v); }); });
-    connect(m_slider2, &QSlider::valueChanged, this,
+    connect(m_diskRateSlider, &QSlider::valueChanged, this,
             [this](int v) { guarded([this, v] { diskRateMoved(v); }); });
-    connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
 
     m_frame = new OuterFrame(*this);
     // The design size is the client area's: as an outer size, today's captions would cut the
@@ -135,29 +135,29 @@ void SampleRatesDialog::load() {
     m_frame->moveTo(kLeft, kTop);
     {
         // The timers already run at these rates: the main window read the same records.
-        const QSignalBlocker block1(m_slider1);
-        const QSignalBlocker block2(m_slider2);
+        const QSignalBlocker block1(m_memoryRateSlider);
+        const QSignalBlocker block2(m_diskRateSlider);
         SettingsFile file;
         file.open(m_settingsPath);
-        m_slider1->setValue(
-            storedRate(file.readRecord(records::kMemoryInterval), 0, m_slider1->maximum()));
-        m_slider2->setValue(
-            storedRate(file.readRecord(records::kDiskInterval), 0, m_slider2->maximum()));
+        m_memoryRateSlider->setValue(storedRate(file.readRecord(records::kMemoryInterval), 0,
+                                                m_memoryRateSlider->maximum()));
+        m_diskRateSlider->setValue(
+            storedRate(file.readRecord(records::kDiskInterval), 0, m_diskRateSlider->maximum()));
         file.close();
     }
-    m_label10->setText(QString::fromStdString(memoryLine(m_slider1->value())));
-    m_label2->setText(QString::fromStdString(diskLine(m_slider2->value())));
+    m_memoryRateLine->setText(QString::fromStdString(memoryLine(m_memoryRateSlider->value())));
+    m_diskRateLine->setText(QString::fromStdString(diskLine(m_diskRateSlider->value())));
 }
 
 void SampleRatesDialog::memoryRateMoved(int ms) {
-    m_label10->setText(QString::fromStdString(memoryLine(ms)));
+    m_memoryRateLine->setText(QString::fromStdString(memoryLine(ms)));
     if (m_memoryTimer) {
         m_memoryTimer->setInterval(ms);
     }
 }
 
 void SampleRatesDialog::diskRateMoved(int seconds) {
-    m_label2->setText(QString::fromStdString(diskLine(seconds)));
+    m_diskRateLine->setText(QString::fromStdString(diskLine(seconds)));
     if (m_diskTimer) {
         m_diskTimer->setInterval(seconds * 1000);
     }
@@ -171,8 +171,8 @@ void SampleRatesDialog::closeEvent(QCloseEvent* event) {
 void SampleRatesDialog::save() {
     SettingsFile file;
     file.open(m_settingsPath);
-    file.writeRecord(records::kMemoryInterval, NumberText(m_slider1->value()));
-    file.writeRecord(records::kDiskInterval, NumberText(m_slider2->value()));
+    file.writeRecord(records::kMemoryInterval, numberText(m_memoryRateSlider->value()));
+    file.writeRecord(records::kDiskInterval, numberText(m_diskRateSlider->value()));
     file.close();
 }
 

@@ -35,11 +35,11 @@ public:
     // they are. Throws SettingsError when the file cannot be opened or read.
     void load();
 
-    QSlider* slider1() const { return m_slider1; }
-    QSlider* slider2() const { return m_slider2; }
-    QLabel* label10() const { return m_label10; }
-    QLabel* label2() const { return m_label2; }
-    QPushButton* command1() const { return m_command1; }
+    QSlider* memoryRateSlider() const { return m_memoryRateSlider; }
+    QSlider* diskRateSlider() const { return m_diskRateSlider; }
+    QLabel* memoryRateLine() const { return m_memoryRateLine; }
+    QLabel* diskRateLine() const { return m_diskRateLine; }
+    QPushButton* exitButton() const { return m_exitButton; }
 
 protected:
     // Never refused; stores both sliders. A file error ends the program after its message.
@@ -54,11 +54,11 @@ private:
     QPointer<SampleTimer> m_diskTimer;
     std::string m_settingsPath;
     OuterFrame* m_frame = nullptr;
-    QLabel* m_label10 = nullptr;
-    QSlider* m_slider1 = nullptr;
-    QLabel* m_label2 = nullptr;
-    QSlider* m_slider2 = nullptr;
-    QPushButton* m_command1 = nullptr;
+    QLabel* m_memoryRateLine = nullptr;
+    QSlider* m_memoryRateSlider = nullptr;
+    QLabel* m_diskRateLine = nullptr;
+    QSlider* m_diskRateSlider = nullptr;
+    QPushButton* m_exitButton = nullptr;
 };
 
 } // namespace vistrel

@@ -60,7 +60,7 @@ DiskSampler::DiskSampler(DiskSpaceSource& source, char separator)
 }
 
 std::optional<DiskFigures> DiskSampler::query(std::string_view driveText) {
-    RootPath(driveText, m_separator, m_rootPath);
+    rootPath(driveText, m_separator, m_rootPath);
     DiskFigures figures;
     if (!m_source.query(m_rootPath, figures)) {
         return std::nullopt;

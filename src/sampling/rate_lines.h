@@ -6,7 +6,7 @@
 
 namespace vistrel {
 
-// The lines above the Sample Rates sliders. NumberText puts a blank before the number, so two
+// The lines above the Sample Rates sliders. numberText puts a blank before the number, so two
 // blanks stand after "every".
 std::string memoryLine(std::int32_t milliseconds);
 std::string diskLine(std::int32_t seconds);

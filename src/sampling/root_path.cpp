@@ -2,16 +2,16 @@
 
 namespace vistrel {
 
-void RootPath(std::string_view driveText, char separator, std::string& out) {
+void rootPath(std::string_view driveText, char separator, std::string& out) {
     out.assign(driveText.substr(0, driveText.find(' ')));
     if (out.empty() || out.back() != separator) {
         out.push_back(separator);
     }
 }
 
-std::string RootPath(std::string_view driveText, char separator) {
+std::string rootPath(std::string_view driveText, char separator) {
     std::string out;
-    RootPath(driveText, separator, out);
+    rootPath(driveText, separator, out);
     return out;
 }
 

@@ -73,7 +73,7 @@ bool OuterFrame::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void CentreWindow(QWidget& window, OuterFrame& frame, double widthTwips, double heightTwips) {
+void centreWindow(QWidget& window, OuterFrame& frame, double widthTwips, double heightTwips) {
     const QScreen* screen =
         window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);

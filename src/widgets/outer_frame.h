@@ -46,6 +46,6 @@ private:
 
 // Centres a window of the given outer size on its screen (the whole screen, not only its free
 // area), in floating point and unclamped, and moves it there.
-void CentreWindow(QWidget& window, OuterFrame& frame, double widthTwips, double heightTwips);
+void centreWindow(QWidget& window, OuterFrame& frame, double widthTwips, double heightTwips);
 
 } // namespace vistrel

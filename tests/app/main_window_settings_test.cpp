@@ -13,7 +13,7 @@ using Settings = testing::WindowInTempDir;
 TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
     window.load();
     EXPECT_EQ(readFile(), file(defaults()));
-    EXPECT_EQ(window.settingsPath(), settingsFile());
+    EXPECT_EQ(window.settingsFilePath(), settingsFile());
     for (int i = 1; i <= MainWindow::kRows; ++i) {
         EXPECT_EQ(window.row(i).drive->drive(), "/");
         EXPECT_EQ(window.row(i).slider->threshold(), 1);
@@ -21,8 +21,8 @@ TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
     }
     EXPECT_FLOAT_EQ(window.windowWidth(), 5790);
     EXPECT_FLOAT_EQ(window.windowHeight(), 6045);
-    EXPECT_EQ(window.timer1().interval(), 500);
-    EXPECT_EQ(window.timer2().interval(), 3000);
+    EXPECT_EQ(window.memoryTimer().interval(), 500);
+    EXPECT_EQ(window.diskTimer().interval(), 3000);
 }
 
 TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
@@ -45,8 +45,8 @@ TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
     EXPECT_FLOAT_EQ(window.windowWidth(), 7005);
     EXPECT_EQ(window.row(1).check->boxValue(), 1);
     EXPECT_EQ(window.row(2).check->boxValue(), 0);
-    EXPECT_EQ(window.timer1().interval(), 25);
-    EXPECT_EQ(window.timer2().interval(), 500);
+    EXPECT_EQ(window.memoryTimer().interval(), 25);
+    EXPECT_EQ(window.diskTimer().interval(), 500);
 
     // The save rewrites 2 to 15 from the controls and leaves 1, 16, 17 and 18 alone.
     const std::string before = readFile();
@@ -69,7 +69,7 @@ TEST_F(Settings, AStoredDriveThatIsGoneResetsEverything) {
     window.load();
     EXPECT_EQ(readFile(), file(defaults()));
     EXPECT_FLOAT_EQ(window.windowWidth(), 5790);
-    EXPECT_EQ(window.timer1().interval(), 500);
+    EXPECT_EQ(window.memoryTimer().interval(), 500);
 }
 
 TEST_F(Settings, ValuesTheControlsRefuseResetToo) {

@@ -97,7 +97,8 @@ TEST_F(SamplesDialogTest, SliderRangesAndSteps) {
         QSlider* slider;
         int max, tick, page;
     };
-    for (const Expect& e : {Expect{d.slider1(), 3000, 500, 25}, Expect{d.slider2(), 10, 1, 1}}) {
+    for (const Expect& e :
+         {Expect{d.memoryRateSlider(), 3000, 500, 25}, Expect{d.diskRateSlider(), 10, 1, 1}}) {
         const std::string name = e.slider->objectName().toStdString();
         EXPECT_EQ(e.slider->orientation(), Qt::Horizontal) << name;
         EXPECT_EQ(e.slider->minimum(), 0) << name;
@@ -111,16 +112,17 @@ TEST_F(SamplesDialogTest, SliderRangesAndSteps) {
 
 TEST_F(SamplesDialogTest, FocusOrderAndNoEscapeOrDefaultButton) {
     SampleRatesDialog& d = open();
-    EXPECT_EQ(d.focusWidget(), d.slider1());
+    EXPECT_EQ(d.focusWidget(), d.memoryRateSlider());
     std::vector<QWidget*> order;
-    for (QWidget* w = d.slider1(); order.size() < 3; w = w->nextInFocusChain()) {
+    for (QWidget* w = d.memoryRateSlider(); order.size() < 3; w = w->nextInFocusChain()) {
         if (w->focusPolicy() & Qt::TabFocus) {
             order.push_back(w);
         }
     }
-    EXPECT_EQ(order, (std::vector<QWidget*>{d.slider1(), d.slider2(), d.command1()}));
-    EXPECT_FALSE(d.command1()->isDefault());
-    EXPECT_FALSE(d.command1()->autoDefault());
+    EXPECT_EQ(order,
+              (std::vector<QWidget*>{d.memoryRateSlider(), d.diskRateSlider(), d.exitButton()}));
+    EXPECT_FALSE(d.exitButton()->isDefault());
+    EXPECT_FALSE(d.exitButton()->autoDefault());
 
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible()) << "Esc does not close the dialog";
@@ -128,10 +130,10 @@ TEST_F(SamplesDialogTest, FocusOrderAndNoEscapeOrDefaultButton) {
 
 TEST_F(SamplesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
     SampleRatesDialog& d = open(" 500", " 3");
-    EXPECT_EQ(d.slider1()->value(), 500);
-    EXPECT_EQ(d.slider2()->value(), 3);
-    EXPECT_EQ(d.label10()->text(), "1 memory sample every  500 milliseconds");
-    EXPECT_EQ(d.label2()->text(), "1 Disk sample every  3 second(s)");
+    EXPECT_EQ(d.memoryRateSlider()->value(), 500);
+    EXPECT_EQ(d.diskRateSlider()->value(), 3);
+    EXPECT_EQ(d.memoryRateLine()->text(), "1 memory sample every  500 milliseconds");
+    EXPECT_EQ(d.diskRateLine()->text(), "1 Disk sample every  3 second(s)");
     EXPECT_EQ(memoryTimer.interval(), 123);
     EXPECT_EQ(diskTimer.interval(), 4567);
 }
@@ -140,25 +142,25 @@ TEST_F(SamplesDialogTest, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
     SampleRatesDialog& d = open();
     const std::string before = dir->bytes();
 
-    QTest::keyClick(d.slider1(), Qt::Key_Home);
+    QTest::keyClick(d.memoryRateSlider(), Qt::Key_Home);
     EXPECT_EQ(memoryTimer.interval(), 0);
     EXPECT_FALSE(memoryTimer.isRunning()) << "0 stops memory sampling";
-    EXPECT_EQ(d.label10()->text(), "1 memory sample every  0 milliseconds");
-    QTest::keyClick(d.slider1(), Qt::Key_PageUp);
+    EXPECT_EQ(d.memoryRateLine()->text(), "1 memory sample every  0 milliseconds");
+    QTest::keyClick(d.memoryRateSlider(), Qt::Key_PageUp);
     EXPECT_EQ(memoryTimer.interval(), 25);
     EXPECT_TRUE(memoryTimer.isRunning());
-    QTest::keyClick(d.slider1(), Qt::Key_Right);
+    QTest::keyClick(d.memoryRateSlider(), Qt::Key_Right);
     EXPECT_EQ(memoryTimer.interval(), 26);
     EXPECT_EQ(diskTimer.interval(), 4567) << "each slider sets only its own timer";
 
-    QTest::keyClick(d.slider2(), Qt::Key_End);
+    QTest::keyClick(d.diskRateSlider(), Qt::Key_End);
     EXPECT_EQ(diskTimer.interval(), 10000);
-    EXPECT_EQ(d.label2()->text(), "1 Disk sample every  10 second(s)");
-    QTest::keyClick(d.slider2(), Qt::Key_Home);
+    EXPECT_EQ(d.diskRateLine()->text(), "1 Disk sample every  10 second(s)");
+    QTest::keyClick(d.diskRateSlider(), Qt::Key_Home);
     EXPECT_EQ(diskTimer.interval(), 0);
     EXPECT_FALSE(diskTimer.isRunning()) << "0 stops disk sampling and the alarm";
     EXPECT_EQ(memoryTimer.interval(), 26);
-    EXPECT_EQ(d.label10()->text(), "1 memory sample every  26 milliseconds");
+    EXPECT_EQ(d.memoryRateLine()->text(), "1 memory sample every  26 milliseconds");
 
     EXPECT_EQ(dir->bytes(), before) << "nothing is written before the close";
 }
@@ -181,12 +183,12 @@ class SamplesClose : public SamplesDialogTest, public ::testing::WithParamInterf
 TEST_P(SamplesClose, WritesRecords16And17AndNothingElse) {
     const CloseCase& c = GetParam();
     SampleRatesDialog& d = open(" 500", " 3");
-    d.slider1()->setValue(c.memoryRate);
-    d.slider2()->setValue(c.diskRate);
+    d.memoryRateSlider()->setValue(c.memoryRate);
+    d.diskRateSlider()->setValue(c.diskRate);
     const std::string before = dir->bytes();
 
     if (c.byExit) {
-        QTest::mouseClick(d.command1(), Qt::LeftButton);
+        QTest::mouseClick(d.exitButton(), Qt::LeftButton);
     } else {
         d.close(); // what the close box does
     }
@@ -222,8 +224,8 @@ class OddRecords : public SamplesDialogTest, public ::testing::WithParamInterfac
 TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatTheSlidersShow) {
     const OddRecordCase& c = GetParam();
     SampleRatesDialog& d = open(c.memoryRecord, c.diskRecord);
-    EXPECT_EQ(d.slider1()->value(), c.memoryRate);
-    EXPECT_EQ(d.slider2()->value(), c.diskRate);
+    EXPECT_EQ(d.memoryRateSlider()->value(), c.memoryRate);
+    EXPECT_EQ(d.diskRateSlider()->value(), c.diskRate);
     EXPECT_EQ(memoryTimer.interval(), 123);
     EXPECT_EQ(diskTimer.interval(), 4567);
     d.close();

@@ -28,18 +28,18 @@ private:
 
 constexpr MemoryStatus kFailed{0, -1, 0, 0, 0};
 
-TEST(TakeMemoryTotals, PhysicalFromFirstQueryPageFileFromSecond) {
+TEST(takeMemoryTotals, PhysicalFromFirstQueryPageFileFromSecond) {
     ScriptedMemory source({{10, 16318464, 1, 999, 1}, {20, 777, 1, 32000000, 1}});
-    const MemoryTotals totals = TakeMemoryTotals(source);
+    const MemoryTotals totals = takeMemoryTotals(source);
     EXPECT_EQ(source.calls(), 2u);
     EXPECT_TRUE(totals.physKnown && totals.pageFileKnown);
     EXPECT_EQ(totals.physTotal, 16318464);
     EXPECT_EQ(totals.pageFileTotal, 32000000);
 }
 
-TEST(TakeMemoryTotals, FailedQueryLeavesThatTotalUnknown) {
+TEST(takeMemoryTotals, FailedQueryLeavesThatTotalUnknown) {
     ScriptedMemory source({kFailed, {0, 5, 1, 64, 1}});
-    const MemoryTotals totals = TakeMemoryTotals(source);
+    const MemoryTotals totals = takeMemoryTotals(source);
     EXPECT_FALSE(totals.physKnown);
     EXPECT_TRUE(totals.pageFileKnown);
     EXPECT_EQ(totals.pageFileTotal, 64);

@@ -16,9 +16,9 @@ class RootPathOf : public testing::TestWithParam<RootPathCase> {};
 
 TEST_P(RootPathOf, IsTheDrivePartEndingInTheSeparator) {
     const RootPathCase& c = GetParam();
-    EXPECT_EQ(RootPath(c.driveText, c.separator), c.expected);
+    EXPECT_EQ(rootPath(c.driveText, c.separator), c.expected);
     std::string reused = "a longer text left in the buffer by an earlier row";
-    RootPath(c.driveText, c.separator, reused);
+    rootPath(c.driveText, c.separator, reused);
     EXPECT_EQ(reused, c.expected);
 }
 

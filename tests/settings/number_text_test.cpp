@@ -22,9 +22,9 @@ class NumberTextTest : public testing::TestWithParam<IntegerTextCase> {};
 
 TEST_P(NumberTextTest, WritesTheTextAndReadsTheNumberBack) {
     const auto& c = GetParam();
-    EXPECT_EQ(NumberText(c.value), c.text);
+    EXPECT_EQ(numberText(c.value), c.text);
     if (std::abs(static_cast<double>(c.value)) <= 9007199254740992.0) { // 2^53: exact in a double
-        EXPECT_EQ(toInt64(NumberValue(c.text)), c.value);
+        EXPECT_EQ(toInt64(numberValue(c.text)), c.value);
     }
 }
 
@@ -49,7 +49,7 @@ class NumberTextSingleTest : public testing::TestWithParam<SingleTextCase> {};
 
 TEST_P(NumberTextSingleTest, WritesSevenSignificantDigitsAtMost) {
     const auto& c = GetParam();
-    EXPECT_EQ(NumberTextSingle(c.value), c.text);
+    EXPECT_EQ(numberTextSingle(c.value), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SingleTextCase{"Tiny", 1e-5f, " 1E-05"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(NumberTextSingle, RejectsWhatNoTextHolds) {
-    EXPECT_THROW(NumberTextSingle(std::numeric_limits<float>::infinity()), SettingsError);
-    EXPECT_THROW(NumberTextSingle(std::numeric_limits<float>::quiet_NaN()), SettingsError);
+TEST(numberTextSingle, RejectsWhatNoTextHolds) {
+    EXPECT_THROW(numberTextSingle(std::numeric_limits<float>::infinity()), SettingsError);
+    EXPECT_THROW(numberTextSingle(std::numeric_limits<float>::quiet_NaN()), SettingsError);
 }
 
 struct ValueCase {
@@ -81,7 +81,7 @@ class NumberValueTest : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(NumberValueTest, ReadsTheNumberAtTheStart) {
     const auto& c = GetParam();
-    EXPECT_EQ(NumberValue(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(numberValue(c.text), c.value) << '"' << c.text << '"';
 }
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();

@@ -18,7 +18,7 @@ class SettingsPathTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(SettingsPathTest, AppendsTheSeparatorWithoutLooking) {
     const auto& c = GetParam();
-    EXPECT_EQ(SettingsPath(c.directory, c.separator), c.path);
+    EXPECT_EQ(settingsPath(c.directory, c.separator), c.path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
