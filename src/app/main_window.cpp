@@ -4,6 +4,7 @@
 #include "sampling/memory_gauges.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
+#include "widgets/drive_row.h"
 #include "widgets/error_guard.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/outer_frame.h"
@@ -57,16 +58,13 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     connect(m_memoryTimer, &SampleTimer::tick, this,
             [this] { guarded([this] { showMemorySample(); }); });
     connect(m_diskTimer, &SampleTimer::tick, this, [this] { guarded([this] { sampleDisks(); }); });
-    for (int i = 1; i <= kRows; ++i) {
-        DriveRowControls& r = rowAt(i);
-        connect(r.drive, &DriveList::driveChanged, this, [this] {
+    for (DriveRow* row : m_rows) {
+        connect(row, &DriveRow::driveChanged, this, [this] {
             // Selections made by the load itself are followed by one refresh at its end.
             if (!m_loading) {
                 guarded([this] { refreshDriveRows(); });
             }
         });
-        connect(r.slider, &RangeSlider::thresholdMoved, this,
-                [this, i] { guarded([this, i] { describeThresholdOf(i, true); }); });
     }
     // Drives come and go (a stick plugged in, a share mounted); the check costs one poll().
     m_driveWatch = new SampleTimer(this);
@@ -87,8 +85,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::load() {
     // The catalog is read once for all four lists.
     const std::vector<std::string> drives = m_services.catalog.entries();
-    for (DriveRowControls& r : m_rows) {
-        r.drive->setEntries(drives);
+    for (DriveRow* row : m_rows) {
+        row->driveList()->setEntries(drives);
     }
     m_loading = true;
     try {
@@ -155,9 +153,8 @@ void MainWindow::applyResizeRule() {
     for (GaugeBar* bar : {m_virtualBar, m_physicalBar, m_loadBar}) {
         bar->resize(width, bar->height());
     }
-    for (const DriveRowControls& r : m_rows) {
-        r.bar->resize(width, r.bar->height());
-        r.slider->resize(width, r.slider->height());
+    for (DriveRow* row : m_rows) {
+        row->stretchTo(width);
     }
 }
 

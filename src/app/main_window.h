@@ -19,11 +19,9 @@ class QLabel;
 
 namespace vistrel {
 
-class BeepBox;
-class OuterFrame;
-class DriveList;
+class DriveRow;
 class GaugeBar;
-class RangeSlider;
+class OuterFrame;
 class SampleTimer;
 
 // What the window takes from its host: the sources of its figures and its alert sound.
@@ -34,22 +32,10 @@ struct MainWindowServices {
     Beeper& beeper;
 };
 
-// The controls of one drive row.
-struct DriveRowControls {
-    DriveList* drive = nullptr;
-    QLabel* availDiskSpace = nullptr;
-    QLabel* totalDiskSpace = nullptr;
-    QLabel* of = nullptr; // Label8(i - 1)
-    BeepBox* check = nullptr;
-    QLabel* picture = nullptr; // Picture1(i - 1)
-    RangeSlider* slider = nullptr;
-    GaugeBar* bar = nullptr;
-};
-
 class MainWindow final : public QMainWindow, public SettingsTarget {
     Q_OBJECT
 public:
-    static constexpr int kRows = 4;
+    static constexpr int kRows = kDriveRowCount;
     // Design size, outer frame, in twips.
     static constexpr double kDesignWidth = 5670;
     static constexpr double kDesignHeight = 5355;
@@ -91,7 +77,8 @@ public:
     QLabel* virtualTotalLabel() const { return m_virtualTotalLabel; }
     SampleTimer& memoryTimer() const { return *m_memoryTimer; }
     SampleTimer& diskTimer() const { return *m_diskTimer; }
-    const DriveRowControls& row(int i) const { return m_rows.at(static_cast<std::size_t>(i - 1)); }
+    // Drive row 1 to 4, as the settings number them.
+    DriveRow& row(int number) const;
 
     // The Sample Rates and About dialogs: each exists at most once; choosing its item while it
     // is open brings it to the front. Both close together with the main window.
@@ -124,10 +111,7 @@ private:
     void buildDriveRows(QWidget* client);
     void buildMenus();
     void buildTabOrder();
-    DriveRowControls& rowAt(int row);
-    void applyRow(int row, const RowUpdate& update);
-    void describeThresholdOf(int row, bool showNow);
-    void setFigureColour(QLabel* label, FigureColour colour);
+    void applyRow(DriveRow& row, const RowUpdate& update);
     void closeDialogs();
 
     MainWindowServices m_services;
@@ -146,7 +130,7 @@ private:
     GaugeBar* m_virtualBar = nullptr;
     QLabel* m_physicalTotalLabel = nullptr;
     QLabel* m_virtualTotalLabel = nullptr;
-    std::array<DriveRowControls, kRows> m_rows{};
+    std::array<DriveRow*, kRows> m_rows{};
     SampleTimer* m_memoryTimer = nullptr;
     SampleTimer* m_diskTimer = nullptr;
     QAction* m_onTopItem = nullptr;

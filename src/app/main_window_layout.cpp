@@ -1,9 +1,11 @@
-// The controls of the main window at their design places, sizes and fonts (all in twips).
+// The main window's memory area, drive rows and menus at their design places, sizes and fonts (all
+// in twips).
 #include "app/main_window.h"
 
 #include "widgets/beep_box.h"
 #include "widgets/design_font.h"
 #include "widgets/drive_list.h"
+#include "widgets/drive_row.h"
 #include "widgets/error_guard.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
@@ -21,10 +23,6 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, bool bo
     l->setObjectName(name);
     l->setFont(designFont(bold));
     return l;
-}
-
-QString indexed(const char* name, int index) {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
 GaugeBar* memoryBar(QWidget* parent, const QString& name, const QString& accessibleName,
@@ -60,59 +58,10 @@ void MainWindow::buildMemoryArea(QWidget* client) {
 
 void MainWindow::buildDriveRows(QWidget* client) {
     const QPixmap speaker(QStringLiteral(":/icons/speaker-32.png"));
-    for (int i = 1; i <= kRows; ++i) {
-        DriveRowControls& r = m_rows[static_cast<std::size_t>(i - 1)];
-        const double y = 1560 + 960 * (i - 1);
-        const QString rowName = QStringLiteral("Drive %1").arg(i);
-
-        r.drive = new DriveList(client);
-        r.drive->setObjectName(indexed("Drive", i));
-        r.drive->setAccessibleName(rowName);
-        place(r.drive, 120, y, 1215, 315);
-
-        // The total label overlaps the "of" label's box; it is made first so "of" stays on top.
-        r.totalDiskSpace = label(client, indexed("TotalDiskSpace", i), "0", true);
-        r.totalDiskSpace->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (i == 1) {
-            place(r.totalDiskSpace, 3000, y, 1455, 255);
-        } else {
-            place(r.totalDiskSpace, 2640, y, 1815, 255);
-        }
-
-        r.availDiskSpace = label(client, indexed("AvailDiskSpace", i), "0", true);
-        r.availDiskSpace->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        place(r.availDiskSpace, 1440, y, 1335, 255);
-
-        r.of = label(client, indexed("Label8", i - 1), "of", true);
-        place(r.of, 2880, y, 255, 255);
-
-        r.check = new BeepBox(client);
-        r.check->setObjectName(indexed("Check1", i));
-        r.check->setAccessibleName(rowName + QStringLiteral(" beep"));
-        r.check->setFont(designFont(true));
-        place(r.check, 4920, y, 255, 255);
-
-        r.picture = new QLabel(client);
-        r.picture->setObjectName(indexed("Picture1", i - 1));
-        r.picture->setPixmap(speaker);
-        r.picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        place(r.picture, 5160, y - 120, 375, 495);
-
-        r.slider = new RangeSlider(client);
-        r.slider->setObjectName(indexed("Slider", i));
-        r.slider->setAccessibleName(rowName + QStringLiteral(" alarm threshold"));
-        place(r.slider, 120, y + 360, 5175, 255);
-
-        r.bar = new GaugeBar(client);
-        r.bar->setObjectName(indexed("BarDisk", i));
-        r.bar->setAccessibleName(rowName + QStringLiteral(" space"));
-        place(r.bar, 120, y + 600, 5175, 225);
+    int number = 1;
+    for (DriveRow*& row : m_rows) {
+        row = new DriveRow(number++, *client, speaker, m_groupSeparator, this);
     }
-    // Row 1's figure is black by design; rows 2 to 4 keep the default text colour until the
-    // first disk sample colours them.
-    QPalette black = m_rows[0].availDiskSpace->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    m_rows[0].availDiskSpace->setPalette(black);
 }
 
 void MainWindow::buildMenus() {
@@ -141,19 +90,21 @@ void MainWindow::buildMenus() {
 
 void MainWindow::buildTabOrder() {
     // The focus order of the design; labels and bars take no focus.
-    QWidget* previous = m_rows[0].drive;
+    QWidget* previous = nullptr;
     const auto next = [&previous](QWidget* w) {
-        QWidget::setTabOrder(previous, w);
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, w);
+        }
         previous = w;
     };
-    for (int i = 1; i < kRows; ++i) {
-        next(m_rows[static_cast<std::size_t>(i)].drive);
+    for (const DriveRow* row : m_rows) {
+        next(row->driveList());
     }
-    for (const DriveRowControls& r : m_rows) {
-        next(r.slider);
+    for (const DriveRow* row : m_rows) {
+        next(row->thresholdSlider());
     }
-    for (const DriveRowControls& r : m_rows) {
-        next(r.check);
+    for (const DriveRow* row : m_rows) {
+        next(row->beepBox());
     }
 }
 

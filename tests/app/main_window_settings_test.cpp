@@ -1,6 +1,7 @@
 #include "app/window_fixture.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
+#include "widgets/drive_row.h"
 #include "widgets/outer_frame.h"
 #include "widgets/range_slider.h"
 #include "widgets/sample_timer.h"
@@ -15,9 +16,9 @@ TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
     EXPECT_EQ(readFile(), file(defaults()));
     EXPECT_EQ(window.settingsFilePath(), settingsFile());
     for (int i = 1; i <= MainWindow::kRows; ++i) {
-        EXPECT_EQ(window.row(i).drive->drive(), "/");
-        EXPECT_EQ(window.row(i).slider->threshold(), 1);
-        EXPECT_EQ(window.row(i).check->boxValue(), 0);
+        EXPECT_EQ(window.row(i).driveList()->drive(), "/");
+        EXPECT_EQ(window.row(i).thresholdSlider()->threshold(), 1);
+        EXPECT_EQ(window.row(i).beepBox()->boxValue(), 0);
     }
     EXPECT_FLOAT_EQ(window.windowWidth(), 5790);
     EXPECT_FLOAT_EQ(window.windowHeight(), 6045);
@@ -39,12 +40,13 @@ TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
     writeFile(file(texts) + extra);
     window.load();
 
-    EXPECT_EQ(window.row(2).drive->drive(), "/home");
-    EXPECT_EQ(window.row(1).slider->threshold(), 123456789) << "survives the design range";
+    EXPECT_EQ(window.row(2).driveList()->drive(), "/home");
+    EXPECT_EQ(window.row(1).thresholdSlider()->threshold(), 123456789)
+        << "survives the design range";
     EXPECT_FLOAT_EQ(window.windowHeight(), 6600);
     EXPECT_FLOAT_EQ(window.windowWidth(), 7005);
-    EXPECT_EQ(window.row(1).check->boxValue(), 1);
-    EXPECT_EQ(window.row(2).check->boxValue(), 0);
+    EXPECT_EQ(window.row(1).beepBox()->boxValue(), 1);
+    EXPECT_EQ(window.row(2).beepBox()->boxValue(), 0);
     EXPECT_EQ(window.memoryTimer().interval(), 25);
     EXPECT_EQ(window.diskTimer().interval(), 500);
 
