@@ -1,9 +1,11 @@
 #include "sampling/root_path.h"
 
+#include "settings/drive_text.h"
+
 namespace vistrel {
 
 void rootPath(std::string_view driveText, char separator, std::string& out) {
-    out.assign(driveText.substr(0, driveText.find(' ')));
+    out.assign(drivePart(driveText));
     if (out.empty() || out.back() != separator) {
         out.push_back(separator);
     }

@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include "settings/drive_text.h"
 #include "settings/number_text.h"
 #include "settings/record_map.h"
 #include "settings/settings_error.h"
@@ -100,9 +101,9 @@ std::string storedDriveText(const std::string& selection, const std::string& sys
     if (selection.size() <= SettingsFile::kMaxTextSize) {
         return selection;
     }
-    const std::string_view drivePart = std::string_view(selection).substr(0, selection.find(' '));
-    if (!drivePart.empty() && drivePart.size() <= SettingsFile::kMaxTextSize) {
-        return std::string(drivePart);
+    const std::string_view part = drivePart(selection);
+    if (!part.empty() && part.size() <= SettingsFile::kMaxTextSize) {
+        return std::string(part);
     }
     return systemDrive;
 }

@@ -1,6 +1,7 @@
 #include "widgets/drive_list.h"
 
 #include "platform/host.h"
+#include "settings/drive_text.h"
 
 #include <QSignalBlocker>
 
@@ -13,10 +14,6 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::onIndexChanged);
-}
-
-std::string DriveList::drivePart(const std::string& text) {
-    return text.substr(0, text.find(' '));
 }
 
 void DriveList::setEntries(const std::vector<std::string>& entries) {
@@ -50,7 +47,7 @@ void DriveList::setEntries(const std::vector<std::string>& entries) {
 }
 
 void DriveList::setDrive(const std::string& text) {
-    const std::string part = drivePart(text);
+    const std::string_view part = drivePart(text);
     const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& entry) {
         return !part.empty() && host::sameDrive(drivePart(entry), part);
     });

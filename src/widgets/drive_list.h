@@ -24,8 +24,6 @@ public:
     // Kept as a byte string so the disk sample reads it without converting on every tick.
     const std::string& drive() const { return m_drive; }
 
-    static std::string drivePart(const std::string& text);
-
 Q_SIGNALS:
     void driveChanged();
 

@@ -78,7 +78,7 @@ TEST_F(DriveRows, AFailedQueryShowsThatRowUnavailableOnly) {
     EXPECT_EQ(text(window.row(1).usedFigure()), "268,435,456");
     EXPECT_EQ(text(window.row(3).usedFigure()), "268,435,456") << "not the failed row's";
 
-    host.disk.drives["/home/"] = DiskFigures{1, 4096, 0, 262144};
+    host.disk.drives["/home/"] = DiskFigures{1'073'741'824, 0, 0};
     window.sampleDisks();
     EXPECT_EQ(text(window.row(2).usedFigure()), "1,073,741,824");
     EXPECT_EQ(text(window.row(2).totalFigure()), "1,073,741,824") << "the total is back too";
@@ -89,7 +89,7 @@ TEST_F(DriveRows, DrivesComingAndGoingUpdateTheListsKeepingTheSelection) {
     auto texts = defaults();
     texts[3] = "/media/usb [STICK]";
     writeFile(file(texts));
-    host.disk.drives["/media/usb/"] = DiskFigures{1, 512, 10, 100};
+    host.disk.drives["/media/usb/"] = DiskFigures{51'200, 5'120, 5'120};
     window.load();
     ASSERT_EQ(window.row(4).driveList()->drive(), "/media/usb [STICK]");
 

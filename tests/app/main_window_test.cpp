@@ -1,5 +1,6 @@
 #include "app/fake_host.h"
 #include "app/main_window.h"
+#include "support/case_name.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/gauge_bar.h"
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, ResizeRule,
                          ::testing::Values(ResizeCase{"Wide", 6000, 5650},
                                            ResizeCase{"Design", 5670, 5320},
                                            ResizeCase{"Narrow", 1800, 1450}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName{});
 
 TEST_F(MainWindowTest, CannotBeNarrowerThanItsDriveLists) {
     window.show();

@@ -1,5 +1,6 @@
 #include "dialogs/dialog_test_support.h"
 #include "dialogs/sample_rates_dialog.h"
+#include "support/case_name.h"
 #include "widgets/error_guard.h"
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, SamplesClose,
                                                      " 3"},
                                            CloseCase{"ExitMoved", true, 25, 10, " 25", " 10"},
                                            CloseCase{"CloseBoxAtZero", false, 0, 0, " 0", " 0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName{});
 
 struct OddRecordCase {
     const char* name;
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OddRecordCase{"NumberThenLetters", " 12 ms", " 2 s", 12, 2, " 12", " 2"},
                       OddRecordCase{"Beyond32Bits", " 99999999999", "-99999999999", 3000, 0,
                                     " 3000", " 0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST_F(SamplesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
     dir = std::make_unique<SettingsDir>(settingsFile(" 500", " 3"));

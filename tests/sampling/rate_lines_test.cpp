@@ -1,4 +1,5 @@
 #include "sampling/rate_lines.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "1 Disk sample every  500 second(s)"},
                       LineCase{"ThreeThousand", 3000, "1 memory sample every  3000 milliseconds",
                                "1 Disk sample every  3000 second(s)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 struct RateCase {
     const char* name;
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"Beyond32Bits", " 1E+300", 3000},
                       RateCase{"BeyondDouble", " 1E+999", 3000},
                       RateCase{"FarNegative", "-1E+999", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 } // namespace
 } // namespace vistrel

@@ -1,4 +1,5 @@
 #include "sampling/root_path.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RootPathCase{"LeadingBlank", " /home", '/', "/"},
                     RootPathCase{"DriveLetterAndLabel", "C: [SYSTEM]", '\\', "C:\\"},
                     RootPathCase{"DriveLetter", "D:", '\\', "D:\\"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 } // namespace
 } // namespace vistrel

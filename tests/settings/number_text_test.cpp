@@ -1,5 +1,6 @@
 #include "settings/number_text.h"
 #include "settings/settings_error.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "-9223372036854775808"},
                     IntegerTextCase{"Highest", std::numeric_limits<std::int64_t>::max(),
                                     " 9223372036854775807"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 struct SingleTextCase {
     const char* name;
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SingleTextCase{"EightDigitWhole", 12345678.0f, " 1.234568E+07"},
                     SingleTextCase{"Large", 1e10f, " 1E+10"},
                     SingleTextCase{"Tiny", 1e-5f, " 1E-05"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(numberTextSingle, RejectsWhatNoTextHolds) {
     EXPECT_THROW(numberTextSingle(std::numeric_limits<float>::infinity()), SettingsError);
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"HugeExponent", ".5e99999999999999999999", kInfinity},
         ValueCase{"Underflow", "1e-400", 0},
         ValueCase{"ManyDigitsThenTinyExponent", "123456789e-99999999999", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 enum class Width { Bits16, Bits32, Bits64 };
 
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{"Above64Bits", Width::Bits64, kTwo63, std::nullopt},
                     ConversionCase{"Infinity", Width::Bits32, kInfinity, std::nullopt},
                     ConversionCase{"NotANumber", Width::Bits64, std::nan(""), std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(ToSingle, GivesTheNearestFloatAndRejectsWhatNoFloatHolds) {
     EXPECT_EQ(toSingle(0.1), 0.1f);

@@ -1,6 +1,7 @@
 #include "settings/settings_error.h"
 #include "settings/settings_file.h"
 #include "settings/settings_test_support.h"
+#include "support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"ShortLastRecordCompleted",
                               record("one") + std::string("\x05\x00", 2) + "ab", 2, "q",
                               record("one") + record("q")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 struct ReadCase {
     const char* name;
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "256"},
         ReadCase{"TextCutShort", record("one") + std::string("\x05\x00", 2) + "ab", 2, std::nullopt,
                  "cuts its text short (2 of 5 bytes)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(SettingsFile, TooLongATextWritesNothing) {
     TempDir dir;

@@ -1,4 +1,5 @@
 #include "settings/settings_path.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"Directory", "/home/u", '/', "/home/u/monitor.dat"},
                     PathCase{"DriveRoot", "C:\\", '\\', "C:\\\\monitor.dat"},
                     PathCase{"DriveDirectory", "C:\\Tools", '\\', "C:\\Tools\\monitor.dat"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 } // namespace
 } // namespace vistrel

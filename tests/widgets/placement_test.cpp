@@ -1,3 +1,4 @@
+#include "support/case_name.h"
 #include "widgets/placement.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  3082.5f},
                       CentreCase{"AboutBox", 15360, 11520, 6105, 4290, 4627.5f, 3615},
                       CentreCase{"LargerThanScreen", 4000, 3000, 5670, 5355, -835, -1177.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(StretchedWidth, WindowWidthLess350NeverNegative) {
     EXPECT_FLOAT_EQ(stretchedWidth(6000), 5650);

@@ -112,10 +112,10 @@ LinuxDiskSpace::Filesystem LinuxDiskSpace::filesystemOf(const struct statfs& fs)
 }
 
 void LinuxDiskSpace::fill(const struct statfs& fs, DiskFigures& out) {
-    out.bytesPerSector = unitOf(fs);
-    out.sectorsPerCluster = 1;
-    out.totalClusters = static_cast<std::int64_t>(fs.f_blocks);
-    out.freeClusters = static_cast<std::int64_t>(fs.f_bfree);
+    const std::int64_t unit = unitOf(fs);
+    out.totalBytes = static_cast<std::int64_t>(fs.f_blocks) * unit;
+    out.freeBytes = static_cast<std::int64_t>(fs.f_bfree) * unit;
+    out.availableBytes = static_cast<std::int64_t>(fs.f_bavail) * unit;
 }
 
 void LinuxDiskSpace::pollTableNowAndThen() {

@@ -1,4 +1,5 @@
 #include "platform/linux/memory_status.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         MeminfoCase{"ZeroMemTotal", "MemTotal: 0 kB\n", false, {}},
         MeminfoCase{"OverflowingMemTotal", "MemTotal: 99999999999999999999 kB\n", false, {}},
         MeminfoCase{"Empty", "", false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 // An independent reading of /proc/meminfo, for comparing the real backend against.
 std::map<std::string, std::int64_t> readMeminfoKb() {
