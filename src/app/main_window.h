@@ -84,8 +84,8 @@ public:
     // is open brings it to the front. Both close together with the main window.
     void showSampleRates();
     void showAbout();
-    QWidget* sampleRatesDialog() const { return m_samples; }
-    QWidget* aboutDialog() const { return m_about; }
+    QWidget* sampleRatesDialog() const { return m_sampleRatesDialog; }
+    QWidget* aboutDialog() const { return m_aboutDialog; }
 
     // The settings live in the controls; the load and the save go through these.
     void selectDrive(int row, const std::string& text) override;
@@ -121,8 +121,8 @@ private:
     bool m_loading = false;
     bool m_unloaded = false;
     SampleTimer* m_driveWatch = nullptr;
-    QPointer<QWidget> m_samples;
-    QPointer<QWidget> m_about;
+    QPointer<QWidget> m_sampleRatesDialog;
+    QPointer<QWidget> m_aboutDialog;
     OuterFrame* m_frame = nullptr;
 
     GaugeBar* m_loadBar = nullptr;

@@ -28,7 +28,7 @@ private:
 
 constexpr MemoryStatus kFailed{0, -1, 0, 0, 0};
 
-TEST(takeMemoryTotals, PhysicalFromFirstQueryPageFileFromSecond) {
+TEST(TakeMemoryTotals, PhysicalFromFirstQueryPageFileFromSecond) {
     ScriptedMemory source({{10, 16318464, 1, 999, 1}, {20, 777, 1, 32000000, 1}});
     const MemoryTotals totals = takeMemoryTotals(source);
     EXPECT_EQ(source.calls(), 2u);
@@ -37,7 +37,7 @@ TEST(takeMemoryTotals, PhysicalFromFirstQueryPageFileFromSecond) {
     EXPECT_EQ(totals.pageFileTotal, 32000000);
 }
 
-TEST(takeMemoryTotals, FailedQueryLeavesThatTotalUnknown) {
+TEST(TakeMemoryTotals, FailedQueryLeavesThatTotalUnknown) {
     ScriptedMemory source({kFailed, {0, 5, 1, 64, 1}});
     const MemoryTotals totals = takeMemoryTotals(source);
     EXPECT_FALSE(totals.physKnown);

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SingleTextCase{"Tiny", 1e-5f, " 1E-05"}),
     test::CaseName{});
 
-TEST(numberTextSingle, RejectsWhatNoTextHolds) {
+TEST(NumberTextSingle, RejectsWhatNoTextHolds) {
     EXPECT_THROW(numberTextSingle(std::numeric_limits<float>::infinity()), SettingsError);
     EXPECT_THROW(numberTextSingle(std::numeric_limits<float>::quiet_NaN()), SettingsError);
 }
