@@ -24,7 +24,7 @@ using dialogs_test::withRecord;
 
 // The dialog on its own, with timers that run at rates the file does not hold, so a load that
 // touched them would show.
-class SamplesDialogTest : public ::testing::Test {
+class SampleRatesDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         errors::setReporterForTest([this](const QString& what) { messages.push_back(what); });
@@ -56,7 +56,7 @@ protected:
     std::vector<QString> messages;
 };
 
-TEST_F(SamplesDialogTest, FixedToolWindowAtItsDesignPlace) {
+TEST_F(SampleRatesDialogTest, FixedToolWindowAtItsDesignPlace) {
     SampleRatesDialog& d = open();
     EXPECT_EQ(d.objectName(), "Samples");
     EXPECT_EQ(d.windowTitle(), "Sample Rates");
@@ -92,7 +92,7 @@ TEST_F(SamplesDialogTest, FixedToolWindowAtItsDesignPlace) {
     EXPECT_EQ(child<QLabel>("Label10")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 
-TEST_F(SamplesDialogTest, SliderRangesAndSteps) {
+TEST_F(SampleRatesDialogTest, SliderRangesAndSteps) {
     SampleRatesDialog& d = open();
     struct Expect {
         QSlider* slider;
@@ -111,7 +111,7 @@ TEST_F(SamplesDialogTest, SliderRangesAndSteps) {
     }
 }
 
-TEST_F(SamplesDialogTest, FocusOrderAndNoEscapeOrDefaultButton) {
+TEST_F(SampleRatesDialogTest, FocusOrderAndNoEscapeOrDefaultButton) {
     SampleRatesDialog& d = open();
     EXPECT_EQ(d.focusWidget(), d.memoryRateSlider());
     std::vector<QWidget*> order;
@@ -129,7 +129,7 @@ TEST_F(SamplesDialogTest, FocusOrderAndNoEscapeOrDefaultButton) {
     EXPECT_TRUE(d.isVisible()) << "Esc does not close the dialog";
 }
 
-TEST_F(SamplesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
+TEST_F(SampleRatesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
     SampleRatesDialog& d = open(" 500", " 3");
     EXPECT_EQ(d.memoryRateSlider()->value(), 500);
     EXPECT_EQ(d.diskRateSlider()->value(), 3);
@@ -139,7 +139,7 @@ TEST_F(SamplesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
     EXPECT_EQ(diskTimer.interval(), 4567);
 }
 
-TEST_F(SamplesDialogTest, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
+TEST_F(SampleRatesDialogTest, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
     SampleRatesDialog& d = open();
     const std::string before = dir->bytes();
 
@@ -179,9 +179,10 @@ void PrintTo(const CloseCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SamplesClose : public SamplesDialogTest, public ::testing::WithParamInterface<CloseCase> {};
+class SampleRatesClose : public SampleRatesDialogTest,
+                         public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(SamplesClose, WritesRecords16And17AndNothingElse) {
+TEST_P(SampleRatesClose, WritesRecords16And17AndNothingElse) {
     const CloseCase& c = GetParam();
     SampleRatesDialog& d = open(" 500", " 3");
     d.memoryRateSlider()->setValue(c.memoryRate);
@@ -198,7 +199,7 @@ TEST_P(SamplesClose, WritesRecords16And17AndNothingElse) {
     EXPECT_TRUE(messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, SamplesClose,
+INSTANTIATE_TEST_SUITE_P(Ways, SampleRatesClose,
                          ::testing::Values(CloseCase{"ExitUnmoved", true, 500, 3, " 500", " 3"},
                                            CloseCase{"CloseBoxUnmoved", false, 500, 3, " 500",
                                                      " 3"},
@@ -220,7 +221,8 @@ void PrintTo(const OddRecordCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class OddRecords : public SamplesDialogTest, public ::testing::WithParamInterface<OddRecordCase> {};
+class OddRecords : public SampleRatesDialogTest,
+                   public ::testing::WithParamInterface<OddRecordCase> {};
 
 TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatTheSlidersShow) {
     const OddRecordCase& c = GetParam();
@@ -244,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     " 3000", " 0"}),
     test::CaseName{});
 
-TEST_F(SamplesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
+TEST_F(SampleRatesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
     dir = std::make_unique<SettingsDir>(settingsFile(" 500", " 3"));
     std::string bytes = dir->bytes();
     bytes[15 * 30] = 29; // a length no record holds
@@ -258,7 +260,7 @@ TEST_F(SamplesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
     }
 }
 
-TEST_F(SamplesDialogTest, CloseThatCannotWriteEndsTheProgramNamingTheFile) {
+TEST_F(SampleRatesDialogTest, CloseThatCannotWriteEndsTheProgramNamingTheFile) {
     SampleRatesDialog& d = open();
     std::filesystem::remove(dir->path());
     std::filesystem::create_directory(dir->path()); // opens as no file can
