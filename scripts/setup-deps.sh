@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Vistrel needs. `run` is enough to build and start the program;
-# `test` adds what the test suite uses (Xvfb, a window manager, the Windows cross build, Wine).
+# `test` adds what the test suite uses (Xvfb, a window manager, the Windows cross build, Wine,
+# clang-tidy, include-what-you-use and clang-format for the static checks).
 # Packages already present are not asked for again, so a second run costs nothing.
 set -euo pipefail
 
@@ -8,7 +9,8 @@ run_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libcanberra-dev sound-th
     fonts-liberation)
 test_pkgs=("${run_pkgs[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox
     xdotool x11-utils wmctrl imagemagick clang-14 libclang-rt-14-dev util-linux
-    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64)
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 clang-tidy-14 clang-format-14 iwyu
+    python3)
 
 case "${1:-run}" in
 run) pkgs=("${run_pkgs[@]}") ;;

@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+"""Static checks over src/: clang-tidy with the committed .clang-tidy, and include-what-you-use
+for includes that nothing in the including file uses. Exits 1 on any finding.
+
+Every .cpp under src/ is checked with the compile command of the build that compiles it: the
+default build for Linux and the program's widgets, the Windows cross build for the Windows
+backend. Headers are checked through the sources that include them; a header that no source
+includes, or a source that no build compiles, is an error too, so nothing is skipped unseen.
+
+Only include-what-you-use's "remove" advice is taken: its "add" advice asks for the Qt and
+Windows headers behind the ones the code includes, which is churn without a fault to catch.
+Forward declarations are left to the code (--no_fwd_decls), so an include that a forward
+declaration could replace is not a finding either.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SRC = os.path.join(ROOT, "src")
+CLANG_TIDY = "clang-tidy-14"
+IWYU = "include-what-you-use"
+GENERATED = re.compile(r"^\d+ warnings?( and \d+ errors?)? generated\.$")
+
+
+def load_db(build_dir):
+    with open(os.path.join(build_dir, "compile_commands.json")) as f:
+        entries = json.load(f)
+    db = {}
+    for e in entries:
+        args = e["arguments"] if "arguments" in e else shlex.split(e["command"])
+        path = os.path.normpath(os.path.join(e["directory"], e["file"]))
+        db[path] = (e["directory"], args)
+    return db
+
+
+def cross_cxx_includes(compiler):
+    """The C++ library directories of a gcc cross compiler, which clang does not find alone."""
+    out = subprocess.run([compiler, "-E", "-x", "c++", "-", "-v"], input="", text=True,
+                         capture_output=True, check=True).stderr.splitlines()
+    start = out.index("#include <...> search starts here:") + 1
+    end = out.index("End of search list.")
+    return [d.strip() for d in out[start:end] if "/include/c++" in d]
+
+
+def qt_mapping(db, path):
+    """Maps each Qt header (qlabel.h) to the class header that includes it (<QLabel>)."""
+    roots = set()
+    for _, args in db.values():
+        for i, a in enumerate(args[:-1]):
+            if a == "-isystem" and os.path.basename(args[i + 1]) == "QtCore":
+                roots.add(os.path.dirname(args[i + 1]))
+    rows = []
+    for root in sorted(roots):
+        for module in sorted(os.listdir(root)):
+            folder = os.path.join(root, module)
+            if not module.startswith("Qt") or not os.path.isdir(folder):
+                continue
+            for name in sorted(os.listdir(folder)):
+                file = os.path.join(folder, name)
+                if not name.startswith("Q") or "." in name or not os.path.isfile(file):
+                    continue
+                with open(file, errors="replace") as f:
+                    m = re.fullmatch(r'#include "([a-z0-9_]+\.h)"\s*', f.read())
+                if m:
+                    for spelt in (m.group(1), f"{module}/{m.group(1)}"):
+                        for q in (f'\\"{spelt}\\"', f"<{spelt}>"):
+                            rows.append(f'{{ include: ["{q}", "private", "<{name}>", "public"] }}')
+    with open(path, "w") as f:
+        f.write("[\n" + ",\n".join(rows) + "\n]\n")
+
+
+def windows_mapping(compiler, defines, path):
+    """Maps every header that <windows.h> brings in (fileapi.h, minwindef.h …) to <windows.h>,
+    except those that the C and C++ library headers bring in themselves."""
+
+    def deps(text):
+        out = subprocess.run([compiler, *defines, "-std=c++20", "-M", "-x", "c++", "-"],
+                             input=text, text=True, capture_output=True, check=True).stdout
+        return {p for p in out.replace("\\\n", " ").split()[1:] if p.endswith(".h")}
+
+    std = ["cassert", "cctype", "cerrno", "cfenv", "cfloat", "cinttypes", "climits", "clocale",
+           "cmath", "csetjmp", "csignal", "cstdarg", "cstddef", "cstdint", "cstdio", "cstdlib",
+           "cstring", "ctime", "cuchar", "cwchar", "cwctype", "algorithm", "memory", "string"]
+    own = deps("#include <windows.h>\n") - deps("".join(f"#include <{h}>\n" for h in std))
+    # Only the Windows SDK's own headers: those of the compiler (stdarg.h …) IWYU knows already.
+    base = os.path.dirname(next(p for p in own if os.path.basename(p) == "windows.h"))
+    rows = []
+    for p in sorted(own):
+        name = os.path.relpath(p, base)
+        if not name.startswith("..") and name != "windows.h":
+            rows.append(f'{{ include: ["<{name}>", "private", "<windows.h>", "public"] }}')
+    with open(path, "w") as f:
+        f.write("[\n" + ",\n".join(rows) + "\n]\n")
+
+
+def sources_and_headers():
+    cpps, headers = [], []
+    for folder, _, names in os.walk(SRC):
+        for n in names:
+            (cpps if n.endswith(".cpp") else headers if n.endswith(".h") else []).append(
+                os.path.join(folder, n))
+    return sorted(cpps), sorted(headers)
+
+
+def unreached_headers(cpps, headers):
+    """Headers under src/ that no source under src/ includes, directly or through a header."""
+    include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+    seen, todo = set(), list(cpps)
+    while todo:
+        file = todo.pop()
+        with open(file) as f:
+            for name in include.findall(f.read()):
+                for base in (os.path.dirname(file), SRC):
+                    p = os.path.normpath(os.path.join(base, name))
+                    if os.path.isfile(p):
+                        if p not in seen:
+                            seen.add(p)
+                            todo.append(p)
+                        break
+    return [h for h in headers if h not in seen]
+
+
+CPU = {}  # seconds of processor time per tool, for the summary
+
+
+def run(cmd, cwd):
+    p = subprocess.Popen(cmd, cwd=cwd, text=True, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT)
+    output = p.stdout.read()
+    _, status, usage = os.wait4(p.pid, 0)
+    tool = os.path.basename(cmd[0])
+    CPU[tool] = CPU.get(tool, 0.0) + usage.ru_utime + usage.ru_stime
+    lines = [l for l in output.splitlines() if not GENERATED.match(l)]
+    return os.waitstatus_to_exitcode(status), lines
+
+
+def tidy(file, build_dir, extra):
+    cmd = [CLANG_TIDY, "-p", build_dir, "--quiet"]
+    cmd += [f"--extra-arg-before={a}" for a in extra.get("before", [])]
+    cmd += [f"--extra-arg={a}" for a in extra.get("after", [])]
+    rc, lines = run(cmd + [file], ROOT)
+    return [l for l in lines if l.strip()] if rc != 0 or lines else []
+
+
+def iwyu(file, directory, args, extra, mappings):
+    # The compiler's own arguments, less the compiler, the output and -c.
+    kept, skip = [], False
+    for a in args[1:]:
+        if skip:
+            skip = False
+        elif a == "-o":
+            skip = True
+        elif a != "-c":
+            kept.append(a)
+    cmd = [IWYU, *extra.get("before", []), *kept, *extra.get("after", []), "-Xiwyu",
+           "--no_fwd_decls", "-Xiwyu", "--cxx17ns", "-Xiwyu", f"--check_also={SRC}/*"]
+    for m in mappings:
+        cmd += ["-Xiwyu", f"--mapping_file={m}"]
+    rc, lines = run(cmd, directory)
+    errors = [l for l in lines if re.search(r"\b(fatal )?error:", l)]
+    verdict = (f"({file} has correct #includes/fwd-decls)" in lines or
+               f"{file} should add these lines:" in lines)
+    if errors or not verdict:
+        # A parse error, or a crash (IWYU asserts on a conflicting mapping): no verdict to trust.
+        return [], [f"{file}: include-what-you-use gave no verdict (exit {rc}):",
+                    *(errors or lines[-5:])]
+    findings, current = [], None
+    for l in lines:
+        m = re.match(r"^(\S+) should remove these lines:$", l)
+        if m:
+            current = m.group(1)
+        elif not l.strip() or l.startswith("The full include-list"):
+            current = None
+        elif current:
+            m = re.match(r"^- (#include \S+)\s+// lines (\d+)-", l)
+            if m:
+                findings.append(f"{current}:{m.group(2)}: {m.group(1)} is not used "
+                                "[include-what-you-use]")
+    return findings, []
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--build", default=os.path.join(ROOT, "build", "default"))
+    ap.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows"))
+    ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count())
+    ap.add_argument("sources", nargs="*", help="only these .cpp files (default: all of src/)")
+    opts = ap.parse_args()
+    started = time.monotonic()
+
+    linux_db, windows_db = load_db(opts.build), load_db(opts.windows_build)
+    cpps, headers = sources_and_headers()
+    problems = [f"{h}: no source under src/ includes it, so it is not checked"
+                for h in unreached_headers(cpps, headers)]
+    if opts.sources:
+        cpps = sorted({os.path.abspath(f) for f in opts.sources})
+        problems += [f"{f}: not a source under src/" for f in cpps
+                     if not f.startswith(SRC + os.sep) or not os.path.isfile(f)]
+
+    tmp = tempfile.TemporaryDirectory()
+    qt_map = os.path.join(tmp.name, "qt6.imp")
+    qt_mapping(linux_db, qt_map)
+    win_map = os.path.join(tmp.name, "windows.imp")
+    win_extra = {}
+    windows_sources = [f for f in cpps if f not in linux_db and f in windows_db]
+    if windows_sources:
+        args = windows_db[windows_sources[0]][1]
+        compiler = args[0]
+        defines = [a for a in args if a.startswith("-D")]
+        windows_mapping(compiler, defines, win_map)
+        triple = subprocess.run([compiler, "-dumpmachine"], text=True, capture_output=True,
+                                check=True).stdout.strip()
+        cxx = cross_cxx_includes(compiler)
+        win_extra = {"before": [f"--target={triple}", "-nostdinc++"],
+                     "after": [f"-isystem{d}" for d in cxx]}
+
+    jobs = []
+    for f in cpps:
+        if f in linux_db:
+            jobs.append((f, opts.build, linux_db[f], {}, [qt_map]))
+        elif f in windows_db:
+            jobs.append((f, opts.windows_build, windows_db[f], win_extra, [win_map]))
+        else:
+            problems.append(f"{f}: no build compiles it, so it is not checked")
+
+    results = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
+        futures = {}
+        for f, build, (directory, args), extra, maps in jobs:
+            futures[pool.submit(tidy, f, build, extra)] = ("clang-tidy", f)
+            futures[pool.submit(iwyu, f, directory, args, extra, maps)] = ("iwyu", f)
+        for fut in concurrent.futures.as_completed(futures):
+            results[futures[fut]] = fut.result()
+
+    findings = set()
+    for key in sorted(results):
+        out = results[key]
+        if key[0] == "clang-tidy" and out:
+            print("\n".join(out))
+            findings.update(l for l in out if re.search(r": (warning|error):", l))
+            if not any(re.search(r": (warning|error):", l) for l in out):
+                problems.append(f"{key[1]}: clang-tidy failed without a finding")
+        elif key[0] == "iwyu":
+            findings.update(out[0])
+            problems += out[1]
+    for l in sorted(l for l in findings if l.endswith("[include-what-you-use]")):
+        print(os.path.relpath(l, ROOT) if l.startswith(ROOT) else l)
+    for p in problems:
+        print(os.path.relpath(p, ROOT))
+
+    seconds = time.monotonic() - started
+    n_win = sum(1 for j in jobs if j[1] == opts.windows_build)
+    print(f"tidy: {len(jobs)} sources ({n_win} Windows), {len(headers)} headers; "
+          f"{len(findings)} findings, {len(problems)} problems; {seconds:.0f} s "
+          f"with {opts.jobs} jobs (processor time: " +
+          ", ".join(f"{t} {c:.0f} s" for t, c in sorted(CPU.items())) + ")")
+    return 1 if findings or problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
