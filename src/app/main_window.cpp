@@ -2,14 +2,12 @@
 
 #include "platform/host.h"
 #include "sampling/memory_gauges.h"
-#include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/error_guard.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/outer_frame.h"
 #include "widgets/placement.h"
-#include "widgets/range_slider.h"
 #include "widgets/resources.h"
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
@@ -21,8 +19,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
-#include <QMenuBar>
-#include <QScreen>
 #include <QWindow>
 
 #include <cstdio>

@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-#include <cstdint>
 #include <string>
 
 class QLabel;

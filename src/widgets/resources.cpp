@@ -1,6 +1,6 @@
 #include "widgets/resources.h"
 
-#include <QtCore/qglobal.h>
+#include <QtGlobal>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void registerVistrelResources() {

@@ -48,7 +48,7 @@ std::int64_t sizeOfMount(const MountEntry& mount) {
         ::statvfs(mount.mountPoint.c_str(), &vfs) != 0) {
         return 0;
     }
-    std::int64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+    const auto unit = static_cast<std::int64_t>(vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize);
     return static_cast<std::int64_t>(vfs.f_blocks) * unit;
 }
 

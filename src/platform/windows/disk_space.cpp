@@ -12,8 +12,8 @@ namespace vistrel {
 namespace {
 
 std::int64_t bytes(const ULARGE_INTEGER& figure) {
-    constexpr auto most = static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max());
-    return static_cast<std::int64_t>(figure.QuadPart < most ? figure.QuadPart : most);
+    constexpr auto kMost = static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<std::int64_t>(figure.QuadPart < kMost ? figure.QuadPart : kMost);
 }
 
 // The byte counts come whole: exact on any volume, where the cluster counts of the four-figure

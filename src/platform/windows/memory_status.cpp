@@ -10,8 +10,8 @@ namespace vistrel {
 namespace {
 
 std::int64_t bytes(DWORDLONG figure) {
-    constexpr auto most = static_cast<DWORDLONG>(std::numeric_limits<std::int64_t>::max());
-    return static_cast<std::int64_t>(figure < most ? figure : most);
+    constexpr auto kMost = static_cast<DWORDLONG>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<std::int64_t>(figure < kMost ? figure : kMost);
 }
 
 // The page file figures are the commit limit and what is left of it: the memory that
