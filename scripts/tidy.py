@@ -148,7 +148,7 @@ def tidy(file, build_dir, extra):
     cmd += [f"--extra-arg-before={a}" for a in extra.get("before", [])]
     cmd += [f"--extra-arg={a}" for a in extra.get("after", [])]
     rc, lines = run(cmd + [file], ROOT)
-    return [l for l in lines if l.strip()] if rc != 0 or lines else []
+    return rc, [l for l in lines if l.strip()]
 
 
 def iwyu(file, directory, args, extra, mappings):
@@ -241,21 +241,23 @@ def main():
         for fut in concurrent.futures.as_completed(futures):
             results[futures[fut]] = fut.result()
 
+    finding = re.compile(r": (warning|error):")
     findings = set()
-    for key in sorted(results):
-        out = results[key]
-        if key[0] == "clang-tidy" and out:
-            print("\n".join(out))
-            findings.update(l for l in out if re.search(r": (warning|error):", l))
-            if not any(re.search(r": (warning|error):", l) for l in out):
-                problems.append(f"{key[1]}: clang-tidy failed without a finding")
-        elif key[0] == "iwyu":
+    for (tool, file), out in sorted(results.items()):
+        if tool == "clang-tidy":
+            rc, lines = out
+            if lines:
+                print("\n".join(l.replace(ROOT + "/", "") for l in lines))
+            findings.update(l for l in lines if finding.search(l))
+            if rc != 0 and not any(finding.search(l) for l in lines):
+                problems.append(f"{file}: clang-tidy failed (exit {rc}) without a finding")
+        else:
             findings.update(out[0])
             problems += out[1]
     for l in sorted(l for l in findings if l.endswith("[include-what-you-use]")):
-        print(os.path.relpath(l, ROOT) if l.startswith(ROOT) else l)
+        print(l.replace(ROOT + "/", ""))
     for p in problems:
-        print(os.path.relpath(p, ROOT))
+        print(p.replace(ROOT + "/", ""))
 
     seconds = time.monotonic() - started
     n_win = sum(1 for j in jobs if j[1] == opts.windows_build)
