@@ -11,10 +11,15 @@ Only include-what-you-use's "remove" advice is taken: its "add" advice asks for 
 Windows headers behind the ones the code includes, which is churn without a fault to catch.
 Forward declarations are left to the code (--no_fwd_decls), so an include that a forward
 declaration could replace is not a finding either.
+
+Results are kept in build/tidy-cache/, keyed by the tools, their settings, the compile command
+and the contents of every file the source includes (as clang's -M lists them), so a second run
+checks again only what changed.
 """
 
 import argparse
 import concurrent.futures
+import hashlib
 import json
 import os
 import re
@@ -28,6 +33,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SRC = os.path.join(ROOT, "src")
 CLANG_TIDY = "clang-tidy-14"
 IWYU = "include-what-you-use"
+CLANG = "clang++-14"  # lists what a source includes, for the cache key
+CACHE = os.path.join(ROOT, "build", "tidy-cache")
 GENERATED = re.compile(r"^\d+ warnings?( and \d+ errors?)? generated\.$")
 
 
@@ -132,9 +139,10 @@ def unreached_headers(cpps, headers):
 CPU = {}  # seconds of processor time per tool, for the summary
 
 
-def run(cmd, cwd):
+def run(cmd, cwd, merge=True):
+    """Runs a tool, adding up its processor time; its output, stderr too if `merge`, as lines."""
     p = subprocess.Popen(cmd, cwd=cwd, text=True, stdout=subprocess.PIPE,
-                         stderr=subprocess.STDOUT)
+                         stderr=subprocess.STDOUT if merge else subprocess.DEVNULL)
     output = p.stdout.read()
     _, status, usage = os.wait4(p.pid, 0)
     tool = os.path.basename(cmd[0])
@@ -151,8 +159,8 @@ def tidy(file, build_dir, extra):
     return rc, [l for l in lines if l.strip()]
 
 
-def iwyu(file, directory, args, extra, mappings):
-    # The compiler's own arguments, less the compiler, the output and -c.
+def compile_args(args, extra):
+    """The compiler's own arguments, less the compiler, the output and -c, with the extra ones."""
     kept, skip = [], False
     for a in args[1:]:
         if skip:
@@ -161,7 +169,35 @@ def iwyu(file, directory, args, extra, mappings):
             skip = True
         elif a != "-c":
             kept.append(a)
-    cmd = [IWYU, *extra.get("before", []), *kept, *extra.get("after", []), "-Xiwyu",
+    return [*extra.get("before", []), *kept, *extra.get("after", [])]
+
+
+HASHES = {}
+
+
+def file_hash(path):
+    if path not in HASHES:
+        with open(path, "rb") as f:
+            HASHES[path] = hashlib.sha256(f.read()).hexdigest()
+    return HASHES[path]
+
+
+def cache_key(file, directory, args, extra, salt):
+    """What a result depends on: the tools and settings (salt), the command, every included file."""
+    rc, lines = run([CLANG, *compile_args(args, extra), "-M", "-MT", "x"], directory, merge=False)
+    if rc != 0:
+        return None  # the tools will say what is wrong
+    h = hashlib.sha256(salt.encode())
+    h.update("\0".join([directory, *args, json.dumps(extra)]).encode())
+    deps = " ".join(l.rstrip("\\") for l in lines).split()[1:]  # after the target, "x:"
+    for dep in sorted(set(deps)):
+        path = os.path.normpath(os.path.join(directory, dep))
+        h.update(f"\0{path}\0{file_hash(path)}".encode())
+    return h.hexdigest()
+
+
+def iwyu(file, directory, args, extra, mappings):
+    cmd = [IWYU, *compile_args(args, extra), "-Xiwyu",
            "--no_fwd_decls", "-Xiwyu", "--cxx17ns", "-Xiwyu", f"--check_also={SRC}/*"]
     for m in mappings:
         cmd += ["-Xiwyu", f"--mapping_file={m}"]
@@ -193,6 +229,8 @@ def main():
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "default"))
     ap.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows"))
     ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count())
+    ap.add_argument("--no-cache", dest="cache", action="store_false",
+                    help="check everything afresh, and keep no results")
     ap.add_argument("sources", nargs="*", help="only these .cpp files (default: all of src/)")
     opts = ap.parse_args()
     started = time.monotonic()
@@ -223,25 +261,67 @@ def main():
         win_extra = {"before": [f"--target={triple}", "-nostdinc++"],
                      "after": [f"-isystem{d}" for d in cxx]}
 
-    jobs = []
+    jobs, unchecked = [], []
     for f in cpps:
         if f in linux_db:
             jobs.append((f, opts.build, linux_db[f], {}, [qt_map]))
         elif f in windows_db:
             jobs.append((f, opts.windows_build, windows_db[f], win_extra, [win_map]))
+        elif f"{os.sep}windows{os.sep}" in f:
+            # The program's own Windows parts need Qt built for mingw, which Debian lacks.
+            unchecked.append(f"{f}: not checked: no build here compiles it")
         else:
             problems.append(f"{f}: no build compiles it, so it is not checked")
 
-    results = {}
+    salt = "\0".join(
+        [subprocess.run([t, "--version"], text=True, capture_output=True).stdout
+         for t in (CLANG_TIDY, IWYU)] +
+        [open(f, errors="replace").read() for f in (__file__, os.path.join(ROOT, ".clang-tidy"),
+                                                    qt_map, win_map) if os.path.exists(f)])
+
+    keys = {}
+    if opts.cache:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
+            for f, key in zip(jobs, pool.map(lambda j: cache_key(j[0], *j[2], j[3], salt), jobs)):
+                keys[f[0]] = key
+
+    def check(tool, f, build, directory, args, extra, maps):
+        key = keys.get(f)
+        path = os.path.join(CACHE, f"{key}.{tool}.json") if key else None
+        if path and os.path.exists(path):
+            with open(path) as c:
+                return json.load(c), path, True
+        if tool == "clang-tidy":
+            out = tidy(f, build, extra)
+            keep = out[0] == 0 or any(finding.search(l) for l in out[1])
+        else:
+            out = iwyu(f, directory, args, extra, maps)
+            keep = not out[1]
+        if path and keep:
+            os.makedirs(CACHE, exist_ok=True)
+            with open(path + ".tmp", "w") as c:
+                json.dump(out, c)
+            os.replace(path + ".tmp", path)
+        return out, path, False
+
+    finding = re.compile(r": (warning|error):")
+    results, used, hits = {}, set(), 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
         futures = {}
         for f, build, (directory, args), extra, maps in jobs:
-            futures[pool.submit(tidy, f, build, extra)] = ("clang-tidy", f)
-            futures[pool.submit(iwyu, f, directory, args, extra, maps)] = ("iwyu", f)
+            for tool in ("clang-tidy", "iwyu"):
+                fut = pool.submit(check, tool, f, build, directory, args, extra, maps)
+                futures[fut] = (tool, f)
         for fut in concurrent.futures.as_completed(futures):
-            results[futures[fut]] = fut.result()
+            out, path, hit = fut.result()
+            results[futures[fut]] = out
+            used.add(path)
+            hits += hit
+    if opts.cache and not opts.sources and os.path.isdir(CACHE):
+        for name in os.listdir(CACHE):  # forget results of sources as they no longer are
+            if os.path.join(CACHE, name) not in used:
+                os.remove(os.path.join(CACHE, name))
 
-    finding = re.compile(r": (warning|error):")
     findings = set()
     for (tool, file), out in sorted(results.items()):
         if tool == "clang-tidy":
@@ -256,14 +336,16 @@ def main():
             problems += out[1]
     for l in sorted(l for l in findings if l.endswith("[include-what-you-use]")):
         print(l.replace(ROOT + "/", ""))
-    for p in problems:
+    for p in unchecked + problems:
         print(p.replace(ROOT + "/", ""))
 
     seconds = time.monotonic() - started
     n_win = sum(1 for j in jobs if j[1] == opts.windows_build)
-    print(f"tidy: {len(jobs)} sources ({n_win} Windows), {len(headers)} headers; "
+    print(f"tidy: {len(jobs)} sources ({n_win} Windows), {len(headers)} headers, "
+          f"{len(unchecked)} Windows sources not checked; "
           f"{len(findings)} findings, {len(problems)} problems; {seconds:.0f} s "
-          f"with {opts.jobs} jobs (processor time: " +
+          f"with {opts.jobs} jobs, {hits} of {len(results)} results from the cache "
+          f"(processor time: " +
           ", ".join(f"{t} {c:.0f} s" for t, c in sorted(CPU.items())) + ")")
     return 1 if findings or problems else 0
 
