@@ -1,5 +1,6 @@
 #include "widgets/drive_row.h"
 
+#include "sampling/alarm_cues.h"
 #include "sampling/threshold_text.h"
 #include "widgets/beep_box.h"
 #include "widgets/design_font.h"
@@ -9,9 +10,11 @@
 #include "widgets/range_slider.h"
 #include "widgets/twips.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
+#include <QStyle>
 #include <QToolTip>
 
 #include <algorithm>
@@ -35,13 +38,25 @@ QLabel* figureLabel(QWidget& parent, const QString& name, const QString& text) {
     return l;
 }
 
-void setFigureColour(QLabel* label, FigureColour colour) {
-    const QColor wanted = colour == FigureColour::Red ? QColor(255, 0, 0) : QColor(0, 0, 0);
-    if (label->palette().color(QPalette::WindowText) == wanted &&
-        label->testAttribute(Qt::WA_SetPalette)) {
+// "Black" is the palette's text colour, so the figures read on a dark desktop too; "red" is
+// the red that reaches the text contrast on the window's background.
+void setFigureColour(QLabel* label, const QWidget& client, FigureColour colour) {
+    if (colour == FigureColour::Black) {
+        if (label->testAttribute(Qt::WA_SetPalette)) {
+            label->setPalette(QPalette()); // back to the window's own colours
+        }
+        return;
+    }
+    const QColor background = client.palette().color(QPalette::Window);
+    const Rgb red = alarmRed(Rgb{static_cast<std::uint8_t>(background.red()),
+                                 static_cast<std::uint8_t>(background.green()),
+                                 static_cast<std::uint8_t>(background.blue())});
+    const QColor wanted(red.red, red.green, red.blue);
+    if (label->testAttribute(Qt::WA_SetPalette) &&
+        label->palette().color(QPalette::WindowText) == wanted) {
         return; // unchanged: no repaint
     }
-    QPalette p = label->palette();
+    QPalette p;
     p.setColor(QPalette::WindowText, wanted);
     label->setPalette(p);
 }
@@ -50,7 +65,7 @@ void setFigureColour(QLabel* label, FigureColour colour) {
 
 DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::string groupSeparator,
                    QObject* parent)
-    : QObject(parent), m_groupSeparator(std::move(groupSeparator)) {
+    : QObject(parent), m_client(client), m_groupSeparator(std::move(groupSeparator)) {
     // The design names its lists, figures, boxes, sliders and bars 1 to 4, its "of" captions
     // and pictures 0 to 3.
     const double y = kFirstRowTop + kRowPitch * (number - 1);
@@ -77,6 +92,16 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
     m_ofCaption = figureLabel(client, indexed("Label8", number - 1), QStringLiteral("of"));
     place(m_ofCaption, 2880, y, 255, 255);
 
+    // Shown while the row is in alarm, beside its figures: the alarm without its colour.
+    m_alarmMark = new QLabel(&client);
+    m_alarmMark->setObjectName(indexed("AlarmMark", number));
+    m_alarmMark->setAccessibleName(rowName + QStringLiteral(" alarm"));
+    m_alarmMark->setAccessibleDescription(
+        QString::fromUtf8(kAlarmWording.data(), static_cast<int>(kAlarmWording.size())));
+    m_alarmMark->setAlignment(Qt::AlignCenter);
+    m_alarmMark->hide();
+    place(m_alarmMark, 4530, y, 255, 255);
+
     m_beepBox = new BeepBox(&client);
     m_beepBox->setObjectName(indexed("Check1", number));
     m_beepBox->setAccessibleName(rowName + QStringLiteral(" beep"));
@@ -99,13 +124,8 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
     m_bar->setAccessibleName(rowName + QStringLiteral(" space"));
     place(m_bar, 120, y + 600, 5175, 225);
 
-    if (number == 1) {
-        // Row 1's used figure is black by design; rows 2 to 4 keep the default text colour
-        // until the first disk sample colours them.
-        QPalette black = m_usedFigure->palette();
-        black.setColor(QPalette::WindowText, Qt::black);
-        m_usedFigure->setPalette(black);
-    }
+    // A new desktop palette chooses the red again.
+    client.installEventFilter(this);
 
     connect(m_driveList, &DriveList::driveChanged, this, &DriveRow::driveChanged);
     connect(m_thresholdSlider, &RangeSlider::thresholdMoved, this,
@@ -134,9 +154,33 @@ void DriveRow::apply(const RowUpdate& u) {
         m_totalFigure->setText(QString::fromStdString(figureText(*u.total, m_groupSeparator)));
     }
     if (u.colour) {
-        setFigureColour(m_usedFigure, *u.colour);
-        setFigureColour(m_totalFigure, *u.colour);
+        showAlarm(*u.colour == FigureColour::Red);
     }
+}
+
+void DriveRow::showAlarm(bool alarm) {
+    m_alarm = alarm;
+    const FigureColour colour = alarm ? FigureColour::Red : FigureColour::Black;
+    setFigureColour(m_usedFigure, m_client, colour);
+    setFigureColour(m_totalFigure, m_client, colour);
+    if (alarm && m_alarmMark->pixmap().isNull()) {
+        m_alarmMark->setPixmap(m_alarmMark->style()
+                                   ->standardIcon(QStyle::SP_MessageBoxWarning)
+                                   .pixmap(QSize(16, 16), m_alarmMark->devicePixelRatioF()));
+    }
+    m_alarmMark->setVisible(alarm);
+    // The row's description, as a screen reader reads it with the row's drive list.
+    const QString wording =
+        alarm ? QString::fromUtf8(kAlarmWording.data(), static_cast<int>(kAlarmWording.size()))
+              : QString();
+    m_driveList->setAccessibleDescription(wording);
+}
+
+bool DriveRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_client && event->type() == QEvent::PaletteChange && m_alarm) {
+        showAlarm(true);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DriveRow::updateThresholdTip(bool showNow) {

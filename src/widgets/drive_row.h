@@ -37,6 +37,8 @@ public:
     QLabel* ofCaption() const { return m_ofCaption; }
     BeepBox* beepBox() const { return m_beepBox; }
     QLabel* speakerPicture() const { return m_speakerPicture; }
+    QLabel* alarmMark() const { return m_alarmMark; }
+    bool showsAlarm() const { return m_alarm; }
     RangeSlider* thresholdSlider() const { return m_thresholdSlider; }
     GaugeBar* bar() const { return m_bar; }
 
@@ -50,18 +52,27 @@ public:
     // The stretched controls (bar and slider) take the given width in pixels.
     void stretchTo(int width);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // The user or the settings chose another drive.
     void driveChanged();
 
 private:
+    // The figures' colour, the warning mark and the row's description follow the alarm.
+    void showAlarm(bool alarm);
+
+    QWidget& m_client;
     std::string m_groupSeparator;
+    bool m_alarm = false;
     DriveList* m_driveList = nullptr;
     QLabel* m_usedFigure = nullptr;
     QLabel* m_totalFigure = nullptr;
     QLabel* m_ofCaption = nullptr;
     BeepBox* m_beepBox = nullptr;
     QLabel* m_speakerPicture = nullptr;
+    QLabel* m_alarmMark = nullptr;
     RangeSlider* m_thresholdSlider = nullptr;
     GaugeBar* m_bar = nullptr;
 };
