@@ -6,9 +6,10 @@
 #include "widgets/twips.h"
 
 #include "widgets/command_button.h"
-#include <QIcon>
-#include <QLabel>
 
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 
 namespace vistrel {
@@ -44,6 +45,14 @@ AboutDialog::AboutDialog(QWidget* parent)
 }
 
 AboutDialog::~AboutDialog() = default;
+
+void AboutDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void AboutDialog::load() {
     centreWindow(*this, *m_frame, m_frame->outerWidth(), m_frame->outerHeight());

@@ -27,6 +27,10 @@ public:
     QLabel* titleLabel() const { return m_titleLabel; }
     QPushButton* exitButton() const { return m_exitButton; }
 
+protected:
+    // Esc closes the window as its close box does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     OuterFrame* m_frame = nullptr;
     QLabel* m_titleLabel = nullptr;

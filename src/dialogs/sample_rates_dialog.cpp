@@ -11,10 +11,11 @@
 #include "widgets/twips.h"
 
 #include "widgets/command_button.h"
+
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
-
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -166,6 +167,14 @@ void SampleRatesDialog::diskRateMoved(int seconds) {
 void SampleRatesDialog::closeEvent(QCloseEvent* event) {
     event->accept();
     guarded([this] { save(); });
+}
+
+void SampleRatesDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SampleRatesDialog::save() {

@@ -44,6 +44,8 @@ public:
 protected:
     // Never refused; stores both sliders. A file error ends the program after its message.
     void closeEvent(QCloseEvent* event) override;
+    // Esc closes the window as its close box does, storing both rates.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void memoryRateMoved(int ms);
