@@ -29,6 +29,18 @@
 
 namespace vistrel {
 
+void keepOnTop(QWidget& window, bool on) {
+    // Change the hint in place: setWindowFlag() followed by show() would destroy and recreate
+    // the native window, and with it lose its place. Where the platform cannot raise the
+    // window, the item's check mark has still flipped and the window stays as it is.
+    Qt::WindowFlags flags = window.windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    window.overrideWindowFlags(flags);
+    if (QWindow* handle = window.windowHandle()) {
+        handle->setFlags(flags);
+    }
+}
+
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
@@ -159,14 +171,11 @@ void MainWindow::applyResizeRule() {
 }
 
 void MainWindow::setAlwaysOnTop(bool on) {
-    // Change the hint in place: setWindowFlag() followed by show() would destroy and recreate
-    // the native window, and with it lose its place. Where the platform cannot raise the
-    // window, the item's check mark has still flipped and the window stays as it is.
-    Qt::WindowFlags flags = windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, on);
-    overrideWindowFlags(flags);
-    if (QWindow* handle = windowHandle()) {
-        handle->setFlags(flags);
+    keepOnTop(*this, on);
+    // About is a window of its own: opened from an always-on-top window it must not open, or
+    // stay, underneath it. Sample Rates belongs to this window and stays above it anyway.
+    if (m_aboutDialog != nullptr) {
+        keepOnTop(*m_aboutDialog, on);
     }
 }
 

@@ -32,6 +32,9 @@ struct MainWindowServices {
     Beeper& beeper;
 };
 
+// Keeps a top-level window above ordinary windows, or stacks it like one again, in place.
+void keepOnTop(QWidget& window, bool on);
+
 class MainWindow final : public QMainWindow, public SettingsTarget {
     Q_OBJECT
 public:

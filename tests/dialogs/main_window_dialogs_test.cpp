@@ -165,6 +165,23 @@ TEST_F(MainWindowDialogsTest, AboutComesToTheFrontWhereMovedAndReopensCentred) {
 
 enum class Way { Exit, CloseBox, Escape };
 
+TEST_F(MainWindowDialogsTest, AboutOpensAboveAnAlwaysOnTopWindowAndFollowsIt) {
+    window.show();
+    window.onTopItem()->trigger();
+    choose("AboutMenu");
+    ASSERT_NE(about(), nullptr);
+    EXPECT_TRUE(about()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(about()->isVisible());
+    window.onTopItem()->trigger();
+    EXPECT_FALSE(about()->windowFlags() & Qt::WindowStaysOnTopHint) << "stacked like one again";
+    EXPECT_TRUE(about()->isVisible()) << "not recreated hidden";
+
+    about()->close();
+    settle();
+    choose("AboutMenu");
+    EXPECT_FALSE(about()->windowFlags() & Qt::WindowStaysOnTopHint) << "an ordinary window";
+}
+
 class AboutClose : public MainWindowDialogsTest, public ::testing::WithParamInterface<Way> {};
 
 TEST_P(AboutClose, ByCloseBoxExitOrEscapeDestroysItAndLeavesTheMainWindow) {
