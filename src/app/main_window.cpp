@@ -111,6 +111,9 @@ void MainWindow::load() {
         recoverSettings(m_settingsPath, host::systemDrive(), *this);
     }
     m_loading = false;
+    // The centring stands for the design size; the stored size may take the frame off the
+    // screen, or the screen may be smaller than the window.
+    keepOnScreen(*this, *m_frame);
     refreshDriveRows();
     showMemoryTotals();
     setEnabled(true);

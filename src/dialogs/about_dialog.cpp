@@ -56,6 +56,7 @@ void AboutDialog::keyPressEvent(QKeyEvent* event) {
 
 void AboutDialog::load() {
     centreWindow(*this, *m_frame, m_frame->outerWidth(), m_frame->outerHeight());
+    keepOnScreen(*this, *m_frame);
 }
 
 } // namespace vistrel

@@ -5,6 +5,10 @@
 #include "widgets/outer_frame.h"
 #include "widgets/range_slider.h"
 #include "widgets/sample_timer.h"
+#include "widgets/twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace vistrel {
 namespace {
@@ -24,6 +28,29 @@ TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
     EXPECT_FLOAT_EQ(window.windowHeight(), 6045);
     EXPECT_EQ(window.memoryTimer().interval(), 500);
     EXPECT_EQ(window.diskTimer().interval(), 3000);
+}
+
+// A stored size larger than the screen: centred for the design size, then moved, not resized,
+// so its caption and menu bar are on the screen.
+TEST_F(Settings, AStoredSizeLargerThanTheScreenKeepsItsCaptionOnIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto texts = defaults();
+    texts[8] = " " + std::to_string(pixelsToTwips(area.height() + 400)); // record 10, height
+    texts[9] = " " + std::to_string(pixelsToTwips(area.width() + 176));  // record 11, width
+    writeFile(file(texts));
+    window.load();
+    EXPECT_EQ(window.frameGeometry().topLeft(), area.topLeft());
+    EXPECT_EQ(window.frameGeometry().size(), QSize(area.width() + 176, area.height() + 400));
+
+    // A stored size that fits is moved only as far as it must: whole on the area.
+    texts[8] = " " + std::to_string(pixelsToTwips(area.height() - 10));
+    texts[9] = " 5790";
+    writeFile(file(texts));
+    testing::FakeHost host2;
+    MainWindow second{{host2.memory, host2.disk, host2.catalog, host2.beeper}};
+    second.load();
+    EXPECT_EQ(second.frameGeometry().top(), area.top() + 10) << "moved up just enough";
+    EXPECT_EQ(second.frameGeometry().bottom(), area.bottom());
 }
 
 TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
