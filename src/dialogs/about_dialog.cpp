@@ -8,15 +8,14 @@
 #include "widgets/command_button.h"
 
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
 namespace vistrel {
 
 AboutDialog::AboutDialog(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : DialogWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     initResources();
     setObjectName("About");
     setWindowTitle(QStringLiteral("About Vistrel"));
@@ -45,14 +44,6 @@ AboutDialog::AboutDialog(QWidget* parent)
 }
 
 AboutDialog::~AboutDialog() = default;
-
-void AboutDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
 void AboutDialog::load() {
     centreWindow(*this, *m_frame, m_frame->outerWidth(), m_frame->outerHeight());

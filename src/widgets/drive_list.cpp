@@ -2,6 +2,7 @@
 
 #include "platform/host.h"
 #include "settings/drive_text.h"
+#include "widgets/accessibility.h"
 
 #include <QSignalBlocker>
 
@@ -11,6 +12,7 @@
 namespace vistrel {
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+    installAccessibility();
     setEditable(false);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::onIndexChanged);

@@ -76,7 +76,15 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
     m_driveList->setAccessibleName(rowName);
     place(m_driveList, 120, y, 1215, 315);
 
-    // The total figure overlaps the "of" caption's box; it is made first so "of" stays on top.
+    // In reading order: the bytes in use, "of", the drive's size. The labels draw no
+    // background, so where the total's box overlaps the "of" both stay visible.
+    m_usedFigure = figureLabel(client, indexed("AvailDiskSpace", number), QStringLiteral("0"));
+    m_usedFigure->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    place(m_usedFigure, 1440, y, 1335, 255);
+
+    m_ofCaption = figureLabel(client, indexed("Label8", number - 1), QStringLiteral("of"));
+    place(m_ofCaption, 2880, y, 255, 255);
+
     m_totalFigure = figureLabel(client, indexed("TotalDiskSpace", number), QStringLiteral("0"));
     m_totalFigure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (number == 1) {
@@ -84,13 +92,7 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
     } else {
         place(m_totalFigure, 2640, y, 1815, 255);
     }
-
-    m_usedFigure = figureLabel(client, indexed("AvailDiskSpace", number), QStringLiteral("0"));
-    m_usedFigure->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    place(m_usedFigure, 1440, y, 1335, 255);
-
-    m_ofCaption = figureLabel(client, indexed("Label8", number - 1), QStringLiteral("of"));
-    place(m_ofCaption, 2880, y, 255, 255);
+    nameFigures();
 
     // Shown while the row is in alarm, beside its figures: the alarm without its colour.
     m_alarmMark = new QLabel(&client);
@@ -112,6 +114,7 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
     m_speakerPicture->setObjectName(indexed("Picture1", number - 1));
     m_speakerPicture->setPixmap(speaker);
     m_speakerPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_speakerPicture->setAccessibleName(rowName + QStringLiteral(" beep loudspeaker"));
     place(m_speakerPicture, 5160, y - 120, 375, 495);
 
     m_thresholdSlider = new RangeSlider(&client);
@@ -153,9 +156,19 @@ void DriveRow::apply(const RowUpdate& u) {
     if (u.total) {
         m_totalFigure->setText(QString::fromStdString(figureText(*u.total, m_groupSeparator)));
     }
+    if (u.used || u.total) {
+        nameFigures();
+    }
     if (u.colour) {
         showAlarm(*u.colour == FigureColour::Red);
     }
+}
+
+void DriveRow::nameFigures() {
+    // A screen reader reads a label by its name: the row, what the figure is, the figure.
+    const QString row = m_driveList->accessibleName();
+    m_usedFigure->setAccessibleName(row + QStringLiteral(" space in use: ") + m_usedFigure->text());
+    m_totalFigure->setAccessibleName(row + QStringLiteral(" size: ") + m_totalFigure->text());
 }
 
 void DriveRow::showAlarm(bool alarm) {

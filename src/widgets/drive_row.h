@@ -62,6 +62,7 @@ Q_SIGNALS:
 private:
     // The figures' colour, the warning mark and the row's description follow the alarm.
     void showAlarm(bool alarm);
+    void nameFigures();
 
     QWidget& m_client;
     std::string m_groupSeparator;
