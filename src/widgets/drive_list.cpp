@@ -4,6 +4,8 @@
 #include "settings/drive_text.h"
 #include "widgets/accessibility.h"
 
+#include <QAbstractItemView>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -16,6 +18,16 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::onIndexChanged);
+    // The box is narrow: the whole text of the drive shows as its tooltip.
+    connect(this, &QComboBox::currentTextChanged, this, &QWidget::setToolTip);
+}
+
+void DriveList::showPopup() {
+    QAbstractItemView* list = view();
+    const int scrollBar =
+        count() > maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar);
+    QComboBox::showPopup();
 }
 
 void DriveList::setEntries(const std::vector<std::string>& entries) {

@@ -24,6 +24,9 @@ public:
     // Kept as a byte string so the disk sample reads it without converting on every tick.
     const std::string& drive() const { return m_drive; }
 
+    // The list drops down as wide as its longest entry, however narrow the box.
+    void showPopup() override;
+
 Q_SIGNALS:
     void driveChanged();
 

@@ -6,6 +6,7 @@
 #include "widgets/design_font.h"
 #include "widgets/drive_list.h"
 #include "widgets/error_guard.h"
+#include "widgets/floating_tip.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
 #include "widgets/twips.h"
@@ -15,7 +16,6 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QStyle>
-#include <QToolTip>
 
 #include <algorithm>
 #include <utility>
@@ -204,9 +204,16 @@ void DriveRow::updateThresholdTip(bool showNow) {
     slider->setToolTip(text);
     slider->setAccessibleDescription(text);
     if (showNow) {
-        QToolTip::showText(slider->mapToGlobal(QPoint(slider->width() / 2, slider->height())), text,
-                           slider);
+        // Above the slider: below it lie the bar, the next row's list and beep box.
+        if (m_tip == nullptr) {
+            m_tip = new FloatingTip(slider);
+        }
+        m_tip->showAbove(*slider, text);
     }
+}
+
+QWidget* DriveRow::thresholdTip() const {
+    return m_tip;
 }
 
 void DriveRow::stretchTo(int width) {

@@ -15,6 +15,7 @@ namespace vistrel {
 
 class BeepBox;
 class DriveList;
+class FloatingTip;
 class GaugeBar;
 class RangeSlider;
 
@@ -41,13 +42,16 @@ public:
     bool showsAlarm() const { return m_alarm; }
     RangeSlider* thresholdSlider() const { return m_thresholdSlider; }
     GaugeBar* bar() const { return m_bar; }
+    // The note shown while the threshold slider moves; none before its first move.
+    QWidget* thresholdTip() const;
 
     // The row as the disk sample reads it; the drive text stays valid until the list changes.
     RowInput input() const;
     // Shows an update on the controls, in the order RowUpdate gives; the beep is the caller's.
     void apply(const RowUpdate& update);
-    // The threshold's description as tooltip and accessible description; shown at once as a
-    // tooltip under the slider when `showNow` (while the user moves it).
+    // The threshold's description as tooltip and accessible description; shown at once above
+    // the slider when `showNow` (while the user moves it), where it covers nothing the user is
+    // about to press and takes no click.
     void updateThresholdTip(bool showNow);
     // The stretched controls (bar and slider) take the given width in pixels.
     void stretchTo(int width);
@@ -76,6 +80,7 @@ private:
     QLabel* m_alarmMark = nullptr;
     RangeSlider* m_thresholdSlider = nullptr;
     GaugeBar* m_bar = nullptr;
+    FloatingTip* m_tip = nullptr;
 };
 
 } // namespace vistrel

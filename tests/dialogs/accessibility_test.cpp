@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QSlider>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vistrel {
@@ -67,10 +68,51 @@ TEST_F(Accessibility, RowsReadLikeTheWindow) {
     EXPECT_LT(children.indexOf(row.ofCaption()), children.indexOf(row.totalFigure()));
 
     // The alarm is in the row's description, and its mark is named.
-    EXPECT_TRUE(list->text(QAccessible::Description).isEmpty());
+    EXPECT_FALSE(list->text(QAccessible::Description).contains(QStringLiteral("Alarm")));
     QAccessibleInterface* alarmed = of(window.row(2).driveList());
     EXPECT_EQ(alarmed->text(QAccessible::Description), "Alarm: space in use above the threshold");
     EXPECT_EQ(name(window.row(2).alarmMark()), "Drive 2 alarm");
+}
+
+// The narrow box: its whole text as tooltip, its list as wide as its longest entry.
+TEST_F(Accessibility, DriveListsShowTheirWholeTexts) {
+    const std::string longest = "/media/someone/A Rather Long Volume Name [BACKUP 2026]";
+    host.catalog.list.push_back(longest);
+    host.catalog.dirty = true;
+    window.updateDriveLists();
+    DriveList* list = window.row(1).driveList();
+    list->setDrive(longest);
+    EXPECT_EQ(list->toolTip().toStdString(), longest);
+    EXPECT_EQ(of(list)->text(QAccessible::Value).toStdString(), longest);
+
+    window.show();
+    list->showPopup();
+    const int textWidth =
+        list->view()->fontMetrics().horizontalAdvance(QString::fromStdString(longest));
+    EXPECT_GE(list->view()->width(), textWidth);
+    EXPECT_GT(list->view()->width(), list->width());
+    list->hidePopup();
+}
+
+// The note shown while a threshold slider moves sits above it, over nothing one presses, and
+// lets clicks through.
+TEST_F(Accessibility, ThresholdTipShowsAboveTheSliderAndTakesNoClick) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    RangeSlider* slider = window.row(1).thresholdSlider();
+    EXPECT_EQ(window.row(1).thresholdTip(), nullptr);
+    slider->setFocus();
+    slider->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QWidget* tip = window.row(1).thresholdTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    const QRect sliderOnScreen(slider->mapToGlobal(QPoint(0, 0)), slider->size());
+    EXPECT_LE(tip->geometry().bottom(), sliderOnScreen.top()) << "above the slider";
+    EXPECT_TRUE(tip->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(tip->windowFlags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(slider->hasFocus()) << "the tip takes no focus";
+    EXPECT_TRUE(static_cast<QLabel*>(tip)->text().contains(QStringLiteral("Alarm above")));
 }
 
 TEST_F(Accessibility, GaugesOfferNoActionAndTheThresholdIsInBytes) {
