@@ -14,6 +14,7 @@
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
 
+#include "settings/record_map.h"
 #include "settings/settings_path.h"
 
 #include <QAction>
@@ -28,6 +29,18 @@
 #include <cstdio>
 
 namespace vistrel {
+namespace {
+
+// The memory totals are in the desktop's font: a large one would cut off their " k". The
+// label widens to the right, where nothing else stands; it never gets narrower than designed.
+void fitToText(QLabel& label) {
+    const int wanted = label.sizeHint().width();
+    if (wanted > label.width()) {
+        label.resize(wanted, label.height());
+    }
+}
+
+} // namespace
 
 void keepOnTop(QWidget& window, bool on) {
     // Change the hint in place: setWindowFlag() followed by show() would destroy and recreate
@@ -111,6 +124,7 @@ void MainWindow::load() {
         recoverSettings(m_settingsPath, host::systemDrive(), *this);
     }
     m_loading = false;
+    keepRowsWhole();
     // The centring stands for the design size; the stored size may take the frame off the
     // screen, or the screen may be smaller than the window.
     keepOnScreen(*this, *m_frame);
@@ -120,16 +134,29 @@ void MainWindow::load() {
     m_driveWatch->setInterval(2000);
 }
 
+void MainWindow::keepRowsWhole() {
+    // A window at least as tall as the default shows all four rows whole. Where the desktop's
+    // font or scaling makes the menu bar taller, it grows rather than cut off the last row; a
+    // shorter stored height is the user's choice and stays.
+    if (windowHeight() < records::kDefaultHeight) {
+        return;
+    }
+    QWidget* client = centralWidget();
+    client->setMinimumHeight(client->childrenRect().bottom() + 1);
+}
+
 void MainWindow::showMemoryTotals() {
     const MemoryTotals totals = takeMemoryTotals(m_services.memory);
     if (totals.physKnown) {
         m_physicalBar->setMax(totals.physTotal);
         m_physicalTotalLabel->setText(QString::fromStdString(memoryTotalCaption(totals.physTotal)));
+        fitToText(*m_physicalTotalLabel);
     }
     if (totals.pageFileKnown) {
         m_virtualBar->setMax(totals.pageFileTotal);
         m_virtualTotalLabel->setText(
             QString::fromStdString(memoryTotalCaption(totals.pageFileTotal)));
+        fitToText(*m_virtualTotalLabel);
     }
 }
 

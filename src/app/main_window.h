@@ -116,6 +116,7 @@ private:
     void buildTabOrder();
     void applyRow(DriveRow& row, const RowUpdate& update);
     void closeDialogs();
+    void keepRowsWhole();
 
     MainWindowServices m_services;
     DiskSampler m_disks;

@@ -2,12 +2,14 @@
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
+#include "widgets/gauge_bar.h"
 #include "widgets/outer_frame.h"
 #include "widgets/range_slider.h"
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QLabel>
 #include <QScreen>
 
 namespace vistrel {
@@ -51,6 +53,39 @@ TEST_F(Settings, AStoredSizeLargerThanTheScreenKeepsItsCaptionOnIt) {
     second.load();
     EXPECT_EQ(second.frameGeometry().top(), area.top() + 10) << "moved up just enough";
     EXPECT_EQ(second.frameGeometry().bottom(), area.bottom());
+}
+
+// The desktop's font at 14 pt, for as long as the test's window lives.
+struct DesktopFont14 {
+    DesktopFont14() {
+        QFont big = saved;
+        big.setPointSizeF(14);
+        QApplication::setFont(big);
+    }
+    ~DesktopFont14() { QApplication::setFont(saved); }
+    DesktopFont14(const DesktopFont14&) = delete;
+    DesktopFont14& operator=(const DesktopFont14&) = delete;
+    QFont saved = QApplication::font();
+};
+
+class LargeDesktopFont : public DesktopFont14, public testing::WindowInTempDir {};
+
+TEST_F(LargeDesktopFont, CutsOffNoFigureAndNoRow) {
+    // 1 TiB of memory and swap: " 1073741824 k" is whole at the default font.
+    host.memory.status.totalPhys = std::int64_t{1} << 40;
+    host.memory.status.totalPageFile = std::int64_t{1} << 40;
+    window.load();
+    window.show();
+    for (const QLabel* total : {window.physicalTotalLabel(), window.virtualTotalLabel()}) {
+        EXPECT_GE(total->width(), total->sizeHint().width()) << "its \" k\" stays";
+        EXPECT_EQ(total->x(), twipsToPixels(3000)) << "it widens to the right only";
+    }
+    // The window is tall enough for the last row below a taller menu bar.
+    const QWidget* client = window.centralWidget();
+    EXPECT_GE(client->height(), window.row(4).bar()->geometry().bottom() + 1);
+    EXPECT_DOUBLE_EQ(window.row(1).usedFigure()->font().pointSizeF(), 8.25)
+        << "the design's own fonts stay";
+    EXPECT_EQ(window.row(1).usedFigure()->geometry(), twipsRect(1440, 1560, 1335, 255));
 }
 
 TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
