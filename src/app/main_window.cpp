@@ -13,6 +13,7 @@
 #include "platform/qt/twips.h"
 #include "sampling/memory_gauges.h"
 
+#include "settings/message_text.h"
 #include "settings/settings_path.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace vistrel {
 
@@ -90,14 +92,28 @@ void MainWindow::load() {
         r.drive->setEntries(drives);
     }
     m_loading = true;
+    // Without a current directory there is no file to load or to reset: that ends start-up,
+    // naming why.
+    std::string directory;
+    try {
+        directory = host::currentDirectory();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Cannot find the settings file: ") + e.what());
+    }
+    m_settingsPath = SettingsPath(directory, host::pathSeparator());
     try {
         CentreWindow(*this, *m_frame, kDesignWidth, kDesignHeight);
-        m_settingsPath = SettingsPath(host::currentDirectory(), host::pathSeparator());
-        loadSettings(m_settingsPath, *this);
+        loadSettings(m_settingsPath, host::systemDrive(), *this);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", e.what());
-        // Not caught here: an error while writing or loading the defaults ends start-up.
-        recoverSettings(m_settingsPath, host::systemDrive(), *this);
+        const std::string cause = e.what();
+        // Not caught here: an error while writing or loading the defaults ends start-up, and
+        // then nothing was reset.
+        const std::string kept = recoverSettings(m_settingsPath, host::systemDrive(), *this);
+        std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", cause.c_str());
+        if (!kept.empty()) {
+            std::fprintf(stderr, "vistrel: the settings file's former bytes are kept in %s\n",
+                         quotedText(kept).c_str());
+        }
     }
     m_loading = false;
     refreshDriveRows();
