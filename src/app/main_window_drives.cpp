@@ -49,6 +49,15 @@ void MainWindow::updateDriveLists() {
     const std::vector<std::string> drives = m_services.catalog.entries();
     for (DriveRowControls& r : m_rows) {
         r.drive->setEntries(drives);
+        // A drive kept under its stable name is back once the name leads to a mount again.
+        if (r.drive->keepsMissingDrive()) {
+            const std::string part = DriveList::drivePart(r.drive->drive());
+            if (m_services.catalog.isStableName(part)) {
+                if (const std::string at = m_services.catalog.resolve(part); !at.empty()) {
+                    r.drive->setDrive(at);
+                }
+            }
+        }
     }
 }
 
