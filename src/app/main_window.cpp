@@ -83,7 +83,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     m_frame->setOuterSize(kDesignWidth, kDesignHeight);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    errors::setLastStep(nullptr);
+}
 
 void MainWindow::load() {
     // The catalog is read once for all four lists.
@@ -120,6 +122,9 @@ void MainWindow::load() {
     takeMemoryTotals();
     setEnabled(true);
     m_driveWatch->setInterval(2000);
+    m_loaded = true;
+    // An error elsewhere that ends the program does not lose the window's settings.
+    errors::setLastStep([this] { unload(); });
 }
 
 void MainWindow::takeMemoryTotals() {
@@ -190,15 +195,20 @@ void MainWindow::setAlwaysOnTop(bool on) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing is never refused. The settings are written once, however the window closes.
     event->accept();
-    if (m_unloaded) {
+    guarded([this] { unload(); });
+    closeDialogs();
+}
+
+void MainWindow::unload() {
+    if (m_unloaded || !m_loaded) {
         return;
     }
     m_unloaded = true;
+    errors::setLastStep(nullptr);
     m_timer1->setInterval(0);
     m_timer2->setInterval(0);
     m_driveWatch->setInterval(0);
-    guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
-    closeDialogs();
+    saveSettings(m_settingsPath, host::systemDrive(), *this);
 }
 
 } // namespace vistrel
