@@ -143,10 +143,13 @@ void SamplesDialog::load() {
         const QSignalBlocker block2(m_slider2);
         SettingsFile file;
         file.open(m_settingsPath);
-        m_slider1->setValue(
-            storedRate(file.readRecord(records::kMemoryInterval), 0, m_slider1->maximum()));
-        m_slider2->setValue(
-            storedRate(file.readRecord(records::kDiskInterval), 0, m_slider2->maximum()));
+        // A record past the end of the file takes its default, as the main window's load did.
+        const auto stored = [&file](int record) {
+            return file.holdsRecord(record) ? file.readRecord(record)
+                                            : records::defaultText(record, {});
+        };
+        m_slider1->setValue(storedRate(stored(records::kMemoryInterval), 0, m_slider1->maximum()));
+        m_slider2->setValue(storedRate(stored(records::kDiskInterval), 0, m_slider2->maximum()));
         file.close();
     }
     m_label10->setText(QString::fromStdString(memoryLine(m_slider1->value())));
@@ -154,6 +157,7 @@ void SamplesDialog::load() {
 }
 
 void SamplesDialog::memoryRateMoved(int ms) {
+    m_memoryMoved = true;
     m_label10->setText(QString::fromStdString(memoryLine(ms)));
     if (m_memoryTimer) {
         m_memoryTimer->setInterval(ms);
@@ -161,6 +165,7 @@ void SamplesDialog::memoryRateMoved(int ms) {
 }
 
 void SamplesDialog::diskRateMoved(int seconds) {
+    m_diskMoved = true;
     m_label2->setText(QString::fromStdString(diskLine(seconds)));
     if (m_diskTimer) {
         m_diskTimer->setInterval(seconds * 1000);
@@ -175,8 +180,19 @@ void SamplesDialog::closeEvent(QCloseEvent* event) {
 void SamplesDialog::save() {
     SettingsFile file;
     file.open(m_settingsPath);
-    file.writeRecord(records::kMemoryInterval, NumberText(m_slider1->value()));
-    file.writeRecord(records::kDiskInterval, NumberText(m_slider2->value()));
+    // A slider the user did not move stores the rate that runs, which it may not be able to
+    // show (a rate beyond its range, a fraction of a second): the close changes no rate.
+    const int memoryMs =
+        m_memoryMoved || !m_memoryTimer ? m_slider1->value() : m_memoryTimer->interval();
+    file.writeRecord(records::kMemoryInterval, NumberText(memoryMs));
+    if (m_diskMoved || !m_diskTimer) {
+        file.writeRecord(records::kDiskInterval, NumberText(m_slider2->value()));
+    } else {
+        const int ms = m_diskTimer->interval();
+        file.writeRecord(records::kDiskInterval,
+                         ms % 1000 == 0 ? NumberText(ms / 1000)
+                                        : NumberTextSingle(static_cast<float>(ms) / 1000.0f));
+    }
     file.close();
 }
 

@@ -59,6 +59,8 @@ private:
     QLabel* m_label2 = nullptr;
     QSlider* m_slider2 = nullptr;
     QPushButton* m_command1 = nullptr;
+    bool m_memoryMoved = false; // by the user, since the load
+    bool m_diskMoved = false;
 };
 
 } // namespace vistrel
