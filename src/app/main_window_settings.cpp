@@ -2,15 +2,17 @@
 // settings live in its controls.
 #include "app/main_window.h"
 
-#include "app/outer_frame.h"
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/range_slider.h"
-#include "platform/qt/sample_timer.h"
+#include "widgets/beep_box.h"
+#include "widgets/drive_list.h"
+#include "widgets/drive_row.h"
+#include "widgets/outer_frame.h"
+#include "widgets/range_slider.h"
+#include "widgets/sample_timer.h"
 
 #include "platform/host.h"
+#include "settings/drive_text.h"
 #include "settings/message_text.h"
-#include "settings/record_file.h"
+#include "settings/settings_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,16 +20,16 @@
 #include <string>
 
 namespace vistrel {
-DriveRowControls& MainWindow::rowAt(int row) {
-    if (row < 1 || row > kRows) {
-        throw std::out_of_range("no drive row " + std::to_string(row));
+DriveRow& MainWindow::row(int number) const {
+    if (number < 1 || number > kRows) {
+        throw std::out_of_range("no drive row " + std::to_string(number));
     }
-    return m_rows[static_cast<std::size_t>(row - 1)];
+    return *m_rows[static_cast<std::size_t>(number - 1)];
 }
 
 void MainWindow::selectDrive(int row, const std::string& text) {
-    DriveList* list = rowAt(row).drive;
-    const std::string part = DriveList::drivePart(text);
+    DriveList* list = this->row(row).driveList();
+    const std::string part(drivePart(text));
     // A drive stored under its stable name is selected where it is mounted now.
     if (m_services.catalog.isStableName(part)) {
         if (const std::string at = m_services.catalog.resolve(part); !at.empty()) {
@@ -42,8 +44,9 @@ void MainWindow::selectDrive(int row, const std::string& text) {
 }
 
 void MainWindow::setThreshold(int row, std::int64_t bytes) {
-    rowAt(row).slider->setThreshold(bytes);
-    describeThresholdOf(row, false);
+    DriveRow& target = this->row(row);
+    target.thresholdSlider()->setThreshold(bytes);
+    target.updateThresholdTip(false);
 }
 
 void MainWindow::setWindowHeight(float twips) {
@@ -55,20 +58,20 @@ void MainWindow::setWindowWidth(float twips) {
 }
 
 void MainWindow::setBeepBox(int row, std::int16_t value) {
-    rowAt(row).check->setBoxValue(value);
+    this->row(row).beepBox()->setBoxValue(value);
 }
 
 void MainWindow::setMemoryInterval(std::int32_t ms) {
-    m_timer1->setInterval(ms);
+    m_memoryTimer->setInterval(ms);
 }
 
 void MainWindow::setDiskInterval(std::int32_t ms) {
-    m_timer2->setInterval(ms);
+    m_diskTimer->setInterval(ms);
 }
 
 std::string MainWindow::driveText(int row) const {
-    const std::string& text = this->row(row).drive->drive();
-    const std::string part = DriveList::drivePart(text);
+    const std::string& text = this->row(row).driveList()->drive();
+    const std::string part(drivePart(text));
     if (text.size() <= SettingsFile::kMaxTextSize || part.size() <= SettingsFile::kMaxTextSize) {
         return text; // the save drops the label where the whole text does not fit
     }
@@ -87,7 +90,7 @@ std::string MainWindow::driveText(int row) const {
 }
 
 std::int64_t MainWindow::threshold(int row) const {
-    return this->row(row).slider->threshold();
+    return this->row(row).thresholdSlider()->threshold();
 }
 
 float MainWindow::windowHeight() const {
@@ -99,7 +102,7 @@ float MainWindow::windowWidth() const {
 }
 
 std::int16_t MainWindow::beepBox(int row) const {
-    return this->row(row).check->boxValue();
+    return this->row(row).beepBox()->boxValue();
 }
 
 } // namespace vistrel

@@ -1,10 +1,11 @@
 #include "settings/settings_store.h"
 
+#include "settings/drive_text.h"
 #include "settings/message_text.h"
 #include "settings/number_text.h"
-#include "settings/record_file.h"
 #include "settings/record_map.h"
 #include "settings/settings_error.h"
+#include "settings/settings_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ auto annotated(const char* action, const std::string& path, int record, Step&& s
 template <typename Number>
 Number numberOf(const std::string& text, Number (*convert)(double), const char* what) {
     try {
-        return convert(NumberValue(text));
+        return convert(numberValue(text));
     } catch (const SettingsError&) {
         throw SettingsError("its text " + quotedText(text) + " is outside the range of " + what);
     }
@@ -48,7 +49,7 @@ float windowSizeOf(const std::string& text, const char* what) {
     if (!(twips >= 0 && twips <= records::kMaxWindowSize)) {
         throw SettingsError(
             "its text " + quotedText(text) + " is no window " + what + " (0 to " +
-            NumberText(static_cast<std::int64_t>(records::kMaxWindowSize)).substr(1) + " twips)");
+            numberText(static_cast<std::int64_t>(records::kMaxWindowSize)).substr(1) + " twips)");
     }
     return twips;
 }
@@ -136,14 +137,14 @@ void saveSettings(const std::string& path, const std::string& systemDrive,
               [&] { return storedDriveText(target.driveText(row), systemDrive); });
     }
     for (int row = 1; row <= kRows; ++row) {
-        store(records::threshold(row), [&] { return NumberText(target.threshold(row)); });
+        store(records::threshold(row), [&] { return numberText(target.threshold(row)); });
     }
     store(records::kHeight,
-          [&] { return NumberTextSingle(storedWindowSize(target.windowHeight())); });
+          [&] { return numberTextSingle(storedWindowSize(target.windowHeight())); });
     store(records::kWidth,
-          [&] { return NumberTextSingle(storedWindowSize(target.windowWidth())); });
+          [&] { return numberTextSingle(storedWindowSize(target.windowWidth())); });
     for (int row = 1; row <= kRows; ++row) {
-        store(records::beepBox(row), [&] { return NumberText(target.beepBox(row)); });
+        store(records::beepBox(row), [&] { return numberText(target.beepBox(row)); });
     }
     file.close();
 }
@@ -152,9 +153,9 @@ std::string storedDriveText(const std::string& selection, const std::string& sys
     if (selection.size() <= SettingsFile::kMaxTextSize) {
         return selection;
     }
-    const std::string_view drivePart = std::string_view(selection).substr(0, selection.find(' '));
-    if (!drivePart.empty() && drivePart.size() <= SettingsFile::kMaxTextSize) {
-        return std::string(drivePart);
+    const std::string_view part = drivePart(selection);
+    if (!part.empty() && part.size() <= SettingsFile::kMaxTextSize) {
+        return std::string(part);
     }
     return systemDrive;
 }

@@ -32,9 +32,9 @@ public:
 
 // The window's start-up runs these as follows:
 //
-//     path = SettingsPath(currentDirectory, separator); // no path: nothing to load or reset
+//     path = settingsPath(currentDirectory, separator); // no path: nothing to load or reset
 //     try {
-//         CentreWindow(...);
+//         centreWindow(...);
 //         loadSettings(path, systemDrive, window);
 //     } catch (const std::exception&) {
 //         recoverSettings(path, systemDrive, window); // not caught: its errors end the program

@@ -1,9 +1,11 @@
-#include "app/outer_frame.h"
 #include "app/window_fixture.h"
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/range_slider.h"
-#include "platform/qt/sample_timer.h"
+#include "widgets/beep_box.h"
+#include "widgets/drive_list.h"
+#include "widgets/drive_row.h"
+#include "widgets/outer_frame.h"
+#include "widgets/range_slider.h"
+#include "widgets/sample_timer.h"
+
 #include <QLabel>
 
 namespace vistrel {
@@ -14,16 +16,16 @@ using Settings = testing::WindowInTempDir;
 TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
     window.load();
     EXPECT_EQ(readFile(), file(defaults()));
-    EXPECT_EQ(window.settingsPath(), settingsFile());
+    EXPECT_EQ(window.settingsFilePath(), settingsFile());
     for (int i = 1; i <= MainWindow::kRows; ++i) {
-        EXPECT_EQ(window.row(i).drive->drive(), "/");
-        EXPECT_EQ(window.row(i).slider->threshold(), 1);
-        EXPECT_EQ(window.row(i).check->boxValue(), 0);
+        EXPECT_EQ(window.row(i).driveList()->drive(), "/");
+        EXPECT_EQ(window.row(i).thresholdSlider()->threshold(), 1);
+        EXPECT_EQ(window.row(i).beepBox()->boxValue(), 0);
     }
     EXPECT_FLOAT_EQ(window.windowWidth(), 5790);
     EXPECT_FLOAT_EQ(window.windowHeight(), 6045);
-    EXPECT_EQ(window.timer1().interval(), 500);
-    EXPECT_EQ(window.timer2().interval(), 3000);
+    EXPECT_EQ(window.memoryTimer().interval(), 500);
+    EXPECT_EQ(window.diskTimer().interval(), 3000);
 }
 
 TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
@@ -40,14 +42,15 @@ TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
     writeFile(file(texts) + extra);
     window.load();
 
-    EXPECT_EQ(window.row(2).drive->drive(), "/home");
-    EXPECT_EQ(window.row(1).slider->threshold(), 123456789) << "survives the design range";
+    EXPECT_EQ(window.row(2).driveList()->drive(), "/home");
+    EXPECT_EQ(window.row(1).thresholdSlider()->threshold(), 123456789)
+        << "survives the design range";
     EXPECT_FLOAT_EQ(window.windowHeight(), 6600);
     EXPECT_FLOAT_EQ(window.windowWidth(), 7005);
-    EXPECT_EQ(window.row(1).check->boxValue(), 1);
-    EXPECT_EQ(window.row(2).check->boxValue(), 0);
-    EXPECT_EQ(window.timer1().interval(), 25);
-    EXPECT_EQ(window.timer2().interval(), 500);
+    EXPECT_EQ(window.row(1).beepBox()->boxValue(), 1);
+    EXPECT_EQ(window.row(2).beepBox()->boxValue(), 0);
+    EXPECT_EQ(window.memoryTimer().interval(), 25);
+    EXPECT_EQ(window.diskTimer().interval(), 500);
 
     // The save rewrites 2 to 15 from the controls and leaves 1, 16, 17 and 18 alone.
     const std::string before = readFile();
@@ -72,17 +75,17 @@ TEST_F(Settings, AStoredDriveThatIsNotThereNowIsKept) {
     writeFile(file(texts));
     window.load();
     EXPECT_EQ(readFile(), file(texts)) << "nothing reset";
-    EXPECT_EQ(window.row(1).drive->drive(), "/media/gone [OLD]");
-    EXPECT_EQ(window.row(1).availDiskSpace->text(), "n/a");
+    EXPECT_EQ(window.row(1).driveList()->drive(), "/media/gone [OLD]");
+    EXPECT_EQ(window.row(1).usedFigure()->text(), "n/a");
     EXPECT_FLOAT_EQ(window.windowWidth(), 7005);
-    EXPECT_EQ(window.timer1().interval(), 25);
+    EXPECT_EQ(window.memoryTimer().interval(), 25);
 
     host.catalog.list.push_back("/media/gone [NEW]");
-    host.disk.drives["/media/gone/"] = DiskFigures{1, 4096, 100, 200};
+    host.disk.drives["/media/gone/"] = DiskFigures{819200, 409600, 409600};
     host.catalog.dirty = true;
     window.updateDriveLists();
-    EXPECT_EQ(window.row(1).drive->drive(), "/media/gone [NEW]") << "back with the drive";
-    EXPECT_NE(window.row(1).availDiskSpace->text(), "n/a");
+    EXPECT_EQ(window.row(1).driveList()->drive(), "/media/gone [NEW]") << "back with the drive";
+    EXPECT_NE(window.row(1).usedFigure()->text(), "n/a");
     window.close();
     EXPECT_EQ(recordText(2), "/media/gone [NEW]");
     EXPECT_EQ(recordText(3), "/mnt/also\xfcgone") << "stored back unchanged";
@@ -93,7 +96,7 @@ TEST_F(Settings, ALongMountPointIsStoredUnderItsStableName) {
     host.catalog.list.push_back(longMount);
     host.catalog.list.push_back("/media/" + std::string(30, 'x'));
     host.catalog.stable["UUID=5f1c2d6e-8a1b-4c3d-9e0f"] = longMount;
-    host.disk.drives[longMount + "/"] = DiskFigures{1, 4096, 100, 200};
+    host.disk.drives[longMount + "/"] = DiskFigures{819200, 409600, 409600};
     window.load();
     window.selectDrive(2, longMount);
     window.selectDrive(3, "/media/" + std::string(30, 'x'));
@@ -105,12 +108,12 @@ TEST_F(Settings, ALongMountPointIsStoredUnderItsStableName) {
     host.catalog.list.erase(host.catalog.list.end() - 2);
     MainWindow next({host.memory, host.disk, host.catalog, host.beeper});
     next.load();
-    EXPECT_EQ(next.row(2).drive->drive(), "UUID=5f1c2d6e-8a1b-4c3d-9e0f");
-    EXPECT_EQ(next.row(2).availDiskSpace->text(), "n/a");
+    EXPECT_EQ(next.row(2).driveList()->drive(), "UUID=5f1c2d6e-8a1b-4c3d-9e0f");
+    EXPECT_EQ(next.row(2).usedFigure()->text(), "n/a");
     host.catalog.list.push_back(longMount);
     host.catalog.dirty = true;
     next.updateDriveLists();
-    EXPECT_EQ(next.row(2).drive->drive(), longMount);
+    EXPECT_EQ(next.row(2).driveList()->drive(), longMount);
     next.close();
     EXPECT_EQ(recordText(3), "UUID=5f1c2d6e-8a1b-4c3d-9e0f");
 }

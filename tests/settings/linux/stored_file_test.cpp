@@ -1,7 +1,7 @@
 // The settings file as Linux holds it: what is refused, what a save keeps, and that a save is
 // whole and never blends with another program's.
-#include "settings/record_file.h"
 #include "settings/settings_error.h"
+#include "settings/settings_file.h"
 #include "settings/settings_store.h"
 #include "support/held_settings.h"
 #include "support/test_files.h"

@@ -1,0 +1,133 @@
+#include "widgets/drive_list.h"
+
+#include "platform/host.h"
+#include "settings/drive_text.h"
+#include "settings/message_text.h"
+
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace vistrel {
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveList::onIndexChanged);
+}
+
+void DriveList::setEntries(const std::vector<std::string>& entries) {
+    if (entries == m_entries && count() >= static_cast<int>(entries.size())) {
+        return;
+    }
+    const std::string selected = drive();
+    m_entries = entries;
+    m_quiet = true;
+    clear();
+    int keep = -1;
+    for (const std::string& entry : entries) {
+        if (!selected.empty() && host::sameDrive(drivePart(entry), drivePart(selected))) {
+            keep = count();
+        }
+        addItem(QString::fromStdString(entry));
+    }
+    if (keep < 0 && !selected.empty()) {
+        // The drive is gone for now; keep its text selected so the row can say so.
+        keep = count();
+        m_kept = selected;
+        addItem(QString::fromStdString(selected));
+    }
+    setCurrentIndex(keep);
+    m_quiet = false;
+    syncDrive();
+    // An entry whose label changed is the same drive: no change of selection to report,
+    // unless the kept selection is now a different text.
+    if (keep >= 0 && drive() != selected) {
+        Q_EMIT driveChanged();
+    }
+}
+
+void DriveList::setDrive(const std::string& text) {
+    const std::string_view part = drivePart(text);
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& entry) {
+        return !part.empty() && host::sameDrive(drivePart(entry), part);
+    });
+    if (found == m_entries.end()) {
+        throw std::invalid_argument("no drive " + quotedText(text) + " on this system");
+    }
+    // Drop a kept entry of a vanished drive: the user picked one that is present.
+    const int index = static_cast<int>(found - m_entries.begin());
+    if (count() > static_cast<int>(m_entries.size())) {
+        const QSignalBlocker block(this);
+        const int wasIndex = currentIndex();
+        removeItem(count() - 1);
+        if (wasIndex == count()) {
+            setCurrentIndex(-1);
+        }
+    }
+    setCurrentIndex(index); // raises driveChanged through onIndexChanged when it differs
+    syncDrive();
+}
+
+void DriveList::setDriveOrKeep(const std::string& text) {
+    const std::string_view part = drivePart(text);
+    if (part.empty()) {
+        throw std::invalid_argument("no drive " + quotedText(text) + " on this system");
+    }
+    const bool listed = std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& entry) {
+        return host::sameDrive(drivePart(entry), part);
+    });
+    if (listed) {
+        setDrive(text);
+    } else {
+        keep(text);
+    }
+}
+
+void DriveList::keep(const std::string& text) {
+    const std::string before = m_drive;
+    m_quiet = true;
+    if (count() > static_cast<int>(m_entries.size())) {
+        removeItem(count() - 1);
+    }
+    m_kept = text;
+    addItem(QString::fromStdString(text));
+    setCurrentIndex(count() - 1);
+    m_quiet = false;
+    syncDrive();
+    if (m_drive != before) {
+        Q_EMIT driveChanged();
+    }
+}
+
+bool DriveList::keepsMissingDrive() const {
+    return currentIndex() >= static_cast<int>(m_entries.size());
+}
+
+void DriveList::syncDrive() {
+    const int index = currentIndex();
+    if (index < 0) {
+        m_drive.clear();
+    } else if (index < static_cast<int>(m_entries.size())) {
+        m_drive = m_entries[static_cast<std::size_t>(index)];
+    } else {
+        m_drive = m_kept;
+    }
+}
+
+void DriveList::onIndexChanged(int /*index*/) {
+    if (m_quiet) {
+        return;
+    }
+    // A user's pick of another entry drops a kept entry of a vanished drive.
+    if (count() > static_cast<int>(m_entries.size()) && currentIndex() < count() - 1) {
+        m_quiet = true;
+        removeItem(count() - 1);
+        m_quiet = false;
+    }
+    syncDrive();
+    Q_EMIT driveChanged();
+}
+
+} // namespace vistrel

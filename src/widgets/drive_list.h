@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QComboBox>
+
+#include <string>
+#include <vector>
+
+namespace vistrel {
+
+// A drive list: its entries come from the drive catalog, and its Drive is the text of the
+// current selection, whose drive part ends at the first blank.
+class DriveList final : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DriveList(QWidget* parent = nullptr);
+
+    // Replaces the entries, keeping the selection. A selected drive that is no longer listed
+    // stays selected under its own text, so the row comes back when the drive does.
+    void setEntries(const std::vector<std::string>& entries);
+
+    // Selects the entry whose drive part is that of `text`; throws when none is listed (the
+    // empty text included). Selecting another drive raises driveChanged before returning.
+    void setDrive(const std::string& text);
+    // The same, but a drive that is not listed now is selected under its own text, as one
+    // that went away while the program ran: the row shows it as unavailable and comes back
+    // with the drive. Throws only for a text without a drive part.
+    void setDriveOrKeep(const std::string& text);
+    // Whether the selection is a drive that is not listed now.
+    bool keepsMissingDrive() const;
+    // The bytes of the selection as the catalog gave them (or as they were stored), never
+    // passed through a conversion: the list decodes them for display only.
+    const std::string& drive() const { return m_drive; }
+
+Q_SIGNALS:
+    void driveChanged();
+
+private:
+    void onIndexChanged(int index);
+    void syncDrive();
+    void keep(const std::string& text);
+
+    std::vector<std::string> m_entries;
+    std::string m_kept; // the text of a selected drive that is not listed now
+    std::string m_drive;
+    bool m_quiet = false;
+};
+
+} // namespace vistrel

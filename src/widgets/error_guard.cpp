@@ -1,0 +1,55 @@
+#include "widgets/error_guard.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+namespace vistrel::errors {
+namespace {
+bool g_failed = false;
+std::function<void(const QString&)> g_reporter;
+std::function<void()> g_lastStep;
+} // namespace
+
+void setLastStep(std::function<void()> step) {
+    g_lastStep = std::move(step);
+}
+
+void fail(const QString& what) {
+    if (g_failed) {
+        return;
+    }
+    g_failed = true;
+    std::fprintf(stderr, "vistrel: %s\n", what.toLocal8Bit().constData());
+    if (auto step = std::exchange(g_lastStep, nullptr)) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vistrel: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "vistrel: unknown error\n");
+        }
+    }
+    if (g_reporter) {
+        g_reporter(what);
+    } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Vistrel"), what, QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("ErrorMessage"));
+        box.exec();
+    }
+    QCoreApplication::exit(kFailureStatus);
+}
+
+bool hasFailed() {
+    return g_failed;
+}
+
+void setReporterForTest(std::function<void(const QString&)> reporter) {
+    g_reporter = std::move(reporter);
+    g_failed = false;
+}
+
+} // namespace vistrel::errors
