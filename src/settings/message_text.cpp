@@ -51,11 +51,7 @@ std::string quotedText(std::string_view text) {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-            ++i;
-        } else if (c >= 0x20 && c < 0x7F) {
+        if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);
             ++i;
         } else if (const std::size_t length = c >= 0x80 ? utf8Sequence(text, i) : 0; length > 0) {

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"Latin1Escaped", "/media/l\xfc", "\"/media/l\\xfc\""},
                     QuoteCase{"NulDoesNotCut", std::string("a\0b", 3), "\"a\\x00b\""},
                     QuoteCase{"ControlBytes", "tab\there\nnl\x7f", "\"tab\\x09here\\x0anl\\x7f\""},
-                    QuoteCase{"QuoteAndBackslash", "say \"x\\y\"", "\"say \\\"x\\\\y\\\"\""},
+                    QuoteCase{"PrintableAsItIs", "C:\\a \"b\"", "\"C:\\a \"b\"\""},
                     QuoteCase{"OverlongSlash", "\xc0\xaf", "\"\\xc0\\xaf\""},
                     QuoteCase{"Surrogate", "\xed\xa0\x80", "\"\\xed\\xa0\\x80\""},
                     QuoteCase{"CutSequence", "\xe2\x82", "\"\\xe2\\x82\""},

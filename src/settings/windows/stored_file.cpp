@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <io.h>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace vistrel {
@@ -149,18 +152,31 @@ std::string StoredFile::keepCopy() {
     bytes.resize(read(0, bytes.data(), bytes.size()));
     for (int n = 1; n < 100; ++n) {
         const std::string copy = m_path + ".bad" + (n == 1 ? "" : "." + std::to_string(n));
-        // "x": never over an existing file.
-        std::FILE* out = ::_wfopen(nativePath(copy).c_str(), L"wbx");
-        if (out == nullptr) {
-            std::error_code ec;
-            if (std::filesystem::exists(nativePath(copy), ec)) {
-                continue;
+        const std::filesystem::path native = nativePath(copy);
+        // Never over an existing file; a copy of these very bytes from an earlier start is
+        // enough.
+        const int fd = ::_wopen(native.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                                _S_IREAD | _S_IWRITE);
+        if (fd < 0) {
+            if (errno != EEXIST) {
+                throw SettingsError("Cannot keep a copy of the settings file " +
+                                    quotedText(m_path) + " in " + quotedText(copy) + ": " +
+                                    causeOf(errno));
             }
-            throw SettingsError("Cannot keep a copy of the settings file " + quotedText(m_path) +
-                                " in " + quotedText(copy) + ": " + causeOf(errno));
+            if (std::FILE* earlier = ::_wfopen(native.c_str(), L"rb")) {
+                std::string theirs(bytes.size() + 1, '\0');
+                const std::size_t got = std::fread(theirs.data(), 1, theirs.size(), earlier);
+                std::fclose(earlier);
+                if (got == bytes.size() && theirs.compare(0, got, bytes) == 0) {
+                    return copy;
+                }
+            }
+            continue;
         }
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        const bool closed = std::fclose(out) == 0;
+        std::FILE* out = ::_fdopen(fd, "wb");
+        const bool written =
+            out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        const bool closed = out != nullptr ? std::fclose(out) == 0 : ::_close(fd) == 0;
         if (!written || !closed) {
             throw SettingsError("Cannot keep a copy of the settings file " + quotedText(m_path) +
                                 " in " + quotedText(copy) + ": " + causeOf(errno));

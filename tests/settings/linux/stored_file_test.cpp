@@ -357,10 +357,10 @@ TEST(StoredFile, MessagesNameThePathByteForByte) {
     SettingsFile file;
     EXPECT_EQ(errorOf([&] { file.open(odd); }), "Cannot open the settings file \"" +
                                                     dir.path().string() +
-                                                    "/l\\xfc \\\"q\\\"\\x01\": it is a directory");
+                                                    "/l\\xfc \"q\"\\x01\": it is a directory");
     file.open(path);
     EXPECT_THAT(errorOf([&] { file.readRecord(0); }),
-                HasSubstr("/l\\xfc \\\"q\\\"\\x01/monitor.dat\": there is no record"));
+                HasSubstr("/l\\xfc \"q\"\\x01/monitor.dat\": there is no record"));
 }
 
 } // namespace
