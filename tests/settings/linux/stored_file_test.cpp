@@ -285,7 +285,7 @@ TEST(StoredFile, SavesOfTwoProgramsNeverBlend) {
     rates0.writeRecord(16, " 0");
     rates0.writeRecord(17, " 0");
     rates0.close();
-    constexpr int kRounds = 150;
+    constexpr int kRounds = 400;
     const auto rates = [&] {
         return inChild([&]() -> std::string {
             for (int k = 1; k <= kRounds; ++k) {
