@@ -156,14 +156,28 @@ void MainWindow::load() {
 }
 
 void MainWindow::keepRowsWhole() {
-    // A window at least as tall as the default shows all four rows whole. Where the desktop's
-    // font or scaling makes the menu bar taller, it grows rather than cut off the last row; a
-    // shorter stored height is the user's choice and stays.
-    if (windowHeight() < records::kDefaultHeight) {
-        return;
+    // A large desktop font needs larger drive lists: the rows make room for them.
+    QSize room(0, 0);
+    for (const DriveRow* row : m_rows) {
+        room = room.expandedTo(row->driveList()->roomForFont(twipsRect(0, 0, 1215, 315).size()));
     }
+    if (!room.isNull()) {
+        for (DriveRow* row : m_rows) {
+            row->layOut(room);
+        }
+        applyResizeRule();
+    }
+    // A window at least as large as the default shows all four rows whole. Where the desktop's
+    // font or scaling makes the menu bar or the rows taller, it grows rather than cut off the
+    // last row; a smaller stored size is the user's choice and stays.
     QWidget* client = centralWidget();
-    client->setMinimumHeight(client->childrenRect().bottom() + 1);
+    const QRect content = client->childrenRect();
+    if (windowHeight() >= records::kDefaultHeight) {
+        client->setMinimumHeight(content.bottom() + 1);
+    }
+    if (!room.isNull() && windowWidth() >= records::kDefaultWidth) {
+        client->setMinimumWidth(content.right() + 1);
+    }
 }
 
 void MainWindow::showMemoryTotals() {

@@ -34,6 +34,11 @@ public:
     // The list drops down as wide as its longest entry, however narrow the box.
     void showPopup() override;
 
+    // How much larger than its design box, in pixels, the list must be so that no entry that
+    // is whole at the usual desktop font size is cut off at the current, larger one. Nothing
+    // at that size or below.
+    QSize roomForFont(QSize designBox) const;
+
 Q_SIGNALS:
     void driveChanged();
 

@@ -65,33 +65,25 @@ void setFigureColour(QLabel* label, const QWidget& client, FigureColour colour) 
 
 DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::string groupSeparator,
                    QObject* parent)
-    : QObject(parent), m_client(client), m_groupSeparator(std::move(groupSeparator)) {
+    : QObject(parent), m_number(number), m_client(client),
+      m_groupSeparator(std::move(groupSeparator)) {
     // The design names its lists, figures, boxes, sliders and bars 1 to 4, its "of" captions
     // and pictures 0 to 3.
-    const double y = kFirstRowTop + kRowPitch * (number - 1);
     const QString rowName = QStringLiteral("Drive %1").arg(number);
 
     m_driveList = new DriveList(&client);
     m_driveList->setObjectName(indexed("Drive", number));
     m_driveList->setAccessibleName(rowName);
-    place(m_driveList, 120, y, 1215, 315);
 
     // In reading order: the bytes in use, "of", the drive's size. The labels draw no
     // background, so where the total's box overlaps the "of" both stay visible.
     m_usedFigure = figureLabel(client, indexed("AvailDiskSpace", number), QStringLiteral("0"));
     m_usedFigure->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    place(m_usedFigure, 1440, y, 1335, 255);
 
     m_ofCaption = figureLabel(client, indexed("Label8", number - 1), QStringLiteral("of"));
-    place(m_ofCaption, 2880, y, 255, 255);
 
     m_totalFigure = figureLabel(client, indexed("TotalDiskSpace", number), QStringLiteral("0"));
     m_totalFigure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (number == 1) {
-        place(m_totalFigure, 3000, y, 1455, 255);
-    } else {
-        place(m_totalFigure, 2640, y, 1815, 255);
-    }
     nameFigures();
 
     // Shown while the row is in alarm, beside its figures: the alarm without its colour.
@@ -102,30 +94,27 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
         QString::fromUtf8(kAlarmWording.data(), static_cast<int>(kAlarmWording.size())));
     m_alarmMark->setAlignment(Qt::AlignCenter);
     m_alarmMark->hide();
-    place(m_alarmMark, 4530, y, 255, 255);
 
     m_beepBox = new BeepBox(&client);
     m_beepBox->setObjectName(indexed("Check1", number));
     m_beepBox->setAccessibleName(rowName + QStringLiteral(" beep"));
     m_beepBox->setFont(designFont(true));
-    place(m_beepBox, 4920, y, 255, 255);
 
     m_speakerPicture = new QLabel(&client);
     m_speakerPicture->setObjectName(indexed("Picture1", number - 1));
     m_speakerPicture->setPixmap(speaker);
     m_speakerPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_speakerPicture->setAccessibleName(rowName + QStringLiteral(" beep loudspeaker"));
-    place(m_speakerPicture, 5160, y - 120, 375, 495);
 
     m_thresholdSlider = new RangeSlider(&client);
     m_thresholdSlider->setObjectName(indexed("Slider", number));
     m_thresholdSlider->setAccessibleName(rowName + QStringLiteral(" alarm threshold"));
-    place(m_thresholdSlider, 120, y + 360, 5175, 255);
 
     m_bar = new GaugeBar(&client);
     m_bar->setObjectName(indexed("BarDisk", number));
     m_bar->setAccessibleName(rowName + QStringLiteral(" space"));
-    place(m_bar, 120, y + 600, 5175, 225);
+
+    layOut(QSize(0, 0));
 
     // A new desktop palette chooses the red again.
     client.installEventFilter(this);
@@ -133,6 +122,37 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
     connect(m_driveList, &DriveList::driveChanged, this, &DriveRow::driveChanged);
     connect(m_thresholdSlider, &RangeSlider::thresholdMoved, this,
             [this] { guarded([this] { updateThresholdTip(true); }); });
+}
+
+void DriveRow::layOut(QSize extra) {
+    // The design's places, in twips; where a large desktop font needs a larger drive list,
+    // the controls right of it move right, those below it move down, and the rows below this
+    // one move down by as much for each row above them.
+    const double y = kFirstRowTop + kRowPitch * (m_number - 1);
+    const int rowShift = extra.height() * (m_number - 1);
+    const auto at = [](QWidget* w, double l, double t, double width, double height, int dx,
+                       int dy) {
+        w->setGeometry(twipsRect(l, t, width, height).translated(dx, dy));
+    };
+    const int beside = rowShift + extra.height() / 2; // centred on the taller list
+    const int below = rowShift + extra.height();
+
+    m_driveList->setGeometry(twipsRect(120, y, 1215, 315)
+                                 .translated(0, rowShift)
+                                 .adjusted(0, 0, extra.width(), extra.height()));
+    at(m_usedFigure, 1440, y, 1335, 255, extra.width(), beside);
+    at(m_ofCaption, 2880, y, 255, 255, extra.width(), beside);
+    if (m_number == 1) {
+        at(m_totalFigure, 3000, y, 1455, 255, extra.width(), beside);
+    } else {
+        at(m_totalFigure, 2640, y, 1815, 255, extra.width(), beside);
+    }
+    at(m_alarmMark, 4530, y, 255, 255, extra.width(), beside);
+    at(m_beepBox, 4920, y, 255, 255, extra.width(), beside);
+    at(m_speakerPicture, 5160, y - 120, 375, 495, extra.width(), beside);
+    // At their design width: the window's resize rule stretches them.
+    at(m_thresholdSlider, 120, y + 360, 5175, 255, 0, below);
+    at(m_bar, 120, y + 600, 5175, 225, 0, below);
 }
 
 RowInput DriveRow::input() const {

@@ -3,6 +3,7 @@
 #include "sampling/drive_rows.h"
 
 #include <QObject>
+#include <QSize>
 
 #include <cstdint>
 #include <string>
@@ -55,6 +56,10 @@ public:
     void updateThresholdTip(bool showNow);
     // The stretched controls (bar and slider) take the given width in pixels.
     void stretchTo(int width);
+    // Places the controls: at their design places, or, with `extra` pixels more for the drive
+    // list, moved right of and below a list that much larger (see DriveList::roomForFont).
+    // The bar and slider take their design width; the window's resize rule stretches them.
+    void layOut(QSize extra);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +73,7 @@ private:
     void showAlarm(bool alarm);
     void nameFigures();
 
+    int m_number;
     QWidget& m_client;
     std::string m_groupSeparator;
     bool m_alarm = false;

@@ -82,12 +82,23 @@ TEST_F(LargeDesktopFont, CutsOffNoFigureAndNoRow) {
         EXPECT_GE(total->width(), total->sizeHint().width()) << "its \" k\" stays";
         EXPECT_EQ(total->x(), twipsToPixels(3000)) << "it widens to the right only";
     }
-    // The window is tall enough for the last row below a taller menu bar.
+    // The drive lists hold their entries ("/", "/home", "/boot"), and the rows make room.
+    for (int i = 1; i <= MainWindow::kRows; ++i) {
+        const DriveRow& row = window.row(i);
+        const QRect list = row.driveList()->geometry();
+        EXPECT_GT(list.height(), twipsToPixels(315)) << i;
+        EXPECT_EQ(row.driveList()->roomForFont(list.size()), QSize(0, 0)) << i;
+        EXPECT_LT(list.right(), row.usedFigure()->x()) << i;
+        EXPECT_LT(list.bottom(), row.thresholdSlider()->y()) << i;
+        if (i > 1) {
+            EXPECT_LT(window.row(i - 1).bar()->geometry().bottom(), list.top()) << i;
+        }
+        EXPECT_DOUBLE_EQ(row.usedFigure()->font().pointSizeF(), 8.25) << "the design's own fonts";
+    }
+    // The window is large enough for the last row and the pictures.
     const QWidget* client = window.centralWidget();
     EXPECT_GE(client->height(), window.row(4).bar()->geometry().bottom() + 1);
-    EXPECT_DOUBLE_EQ(window.row(1).usedFigure()->font().pointSizeF(), 8.25)
-        << "the design's own fonts stay";
-    EXPECT_EQ(window.row(1).usedFigure()->geometry(), twipsRect(1440, 1560, 1335, 255));
+    EXPECT_GE(client->width(), window.row(1).speakerPicture()->geometry().right() + 1);
 }
 
 TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
