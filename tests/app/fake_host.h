@@ -48,7 +48,7 @@ public:
     std::vector<std::string> list{"/", "/home", "/boot"};
     bool dirty = false;
     int reads = 0;
-    std::vector<std::string> entries() override {
+    std::vector<std::string> entries(DriveLooks&) override {
         ++reads;
         dirty = false;
         return list;
