@@ -10,6 +10,7 @@
 #include "platform/linux/meminfo.h"
 #include "sampling/drive_rows.h"
 #include "sampling/memory_gauges.h"
+#include "sampling/query_pool.h"
 #include "settings/record_map.h"
 #include "settings/settings_store.h"
 
@@ -182,7 +183,8 @@ void findMixedRows() {
     g_haveMixed = true;
 }
 
-std::array<RowInput, kDriveRowCount> tickInputs(const std::array<std::string, kDriveRowCount>& rows) {
+std::array<RowInput, kDriveRowCount>
+tickInputs(const std::array<std::string, kDriveRowCount>& rows) {
     std::array<RowInput, kDriveRowCount> inputs;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         inputs[i] = {rows[i], 1, 0};
@@ -200,7 +202,8 @@ refreshInputs(const std::array<std::string, kDriveRowCount>& rows) {
 }
 
 // A root path as the disk backend is given it: the drive part and a separator.
-std::array<std::string, kDriveRowCount> rootPaths(const std::array<std::string, kDriveRowCount>& rows) {
+std::array<std::string, kDriveRowCount>
+rootPaths(const std::array<std::string, kDriveRowCount>& rows) {
     std::array<std::string, kDriveRowCount> paths;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         paths[i] = rows[i].ends_with('/') ? rows[i] : rows[i] + "/";
@@ -376,7 +379,55 @@ void diskFloorSpaced(benchmark::State& state) {
     }
 }
 
-void refreshDriveRows(benchmark::State& state, const std::array<std::string, kDriveRowCount>* rows) {
+// The same ticks as the window takes them: the queries on the pool's worker, the tick waiting
+// for their answers. Timed in real time (what the window's thread waits) and in the CPU time
+// of the whole process (what the tick costs, the worker's share included).
+QueryPool::SourceFactory linuxDisks() {
+    return [] { return std::make_unique<LinuxDiskSpace>(); };
+}
+
+void diskTickPooled(benchmark::State& state, const std::array<std::string, kDriveRowCount>* rows) {
+    QueryPool pool(linuxDisks());
+    DiskSampler sampler(pool, '/');
+    const auto inputs = tickInputs(*rows);
+    benchmark::DoNotOptimize(sampler.refresh(refreshInputs(*rows)));
+    benchmark::DoNotOptimize(sampler.tick(inputs));
+    const std::uint64_t before = allocations();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sampler.tick(inputs));
+    }
+    state.counters["allocs_per_tick"] =
+        static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
+}
+
+void diskTickPooledSpaced(benchmark::State& state) {
+    QueryPool pool(linuxDisks());
+    DiskSampler sampler(pool, '/');
+    const auto inputs = tickInputs(g_rootRows);
+    benchmark::DoNotOptimize(sampler.refresh(refreshInputs(g_rootRows)));
+    benchmark::DoNotOptimize(sampler.tick(inputs));
+    for (auto _ : state) {
+        std::this_thread::sleep_for(kTickSpacing);
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(sampler.tick(inputs));
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+void refreshDriveRowsPooled(benchmark::State& state,
+                            const std::array<std::string, kDriveRowCount>* rows) {
+    QueryPool pool(linuxDisks());
+    DiskSampler sampler(pool, '/');
+    const auto views = refreshInputs(*rows);
+    benchmark::DoNotOptimize(sampler.refresh(views));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sampler.refresh(views));
+    }
+}
+
+void refreshDriveRows(benchmark::State& state,
+                      const std::array<std::string, kDriveRowCount>* rows) {
     LinuxDiskSpace disk;
     DiskSampler sampler(disk, '/');
     const auto views = refreshInputs(*rows);
@@ -434,6 +485,14 @@ void BM_CatalogRead(benchmark::State& state) {
     }
 }
 
+void BM_CatalogReadPooled(benchmark::State& state) {
+    LinuxDriveCatalog catalog;
+    QueryPool pool(linuxDisks());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(catalog.entries(pool));
+    }
+}
+
 void BM_CatalogFloorRead(benchmark::State& state) {
     std::array<char, 65536> buffer;
     for (auto _ : state) {
@@ -483,7 +542,7 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (single || median) {
                 m_figures[run.run_name.function_name] = {run.GetAdjustedCPUTime(),
-                                                          run.GetAdjustedRealTime()};
+                                                         run.GetAdjustedRealTime()};
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -498,25 +557,44 @@ struct Pair {
     const char* what;
     const char* core;
     const char* floor;
-    bool real;          // compare hand-timed real time rather than CPU time
-    double target;      // 0: reported only
+    bool real;     // compare hand-timed real time rather than CPU time
+    double target; // 0: reported only
 };
 
 void printSummary(const std::map<std::string, Figures>& f) {
     const Pair pairs[] = {
-        {"memory tick vs 3 open+read+close", "MemoryTick", "MemoryFloor/3xOpenReadClose", false, 1.3},
-        {"memory tick vs 3 pread (kept open)", "MemoryTick", "MemoryFloor/3xPreadKeptOpen", false, 0},
-        {"  part: 3 preads + 3 end-of-file preads", "MemoryPart/3xPreadToEnd", "MemoryFloor/3xPreadKeptOpen", false, 0},
-        {"  part: 3 parses of the text", "MemoryPart/3xParse", "MemoryFloor/3xPreadKeptOpen", false, 0},
+        {"memory tick vs 3 open+read+close", "MemoryTick", "MemoryFloor/3xOpenReadClose", false,
+         1.3},
+        {"memory tick vs 3 pread (kept open)", "MemoryTick", "MemoryFloor/3xPreadKeptOpen", false,
+         0},
+        {"  part: 3 preads + 3 end-of-file preads", "MemoryPart/3xPreadToEnd",
+         "MemoryFloor/3xPreadKeptOpen", false, 0},
+        {"  part: 3 parses of the text", "MemoryPart/3xParse", "MemoryFloor/3xPreadKeptOpen", false,
+         0},
         {"disk tick \"/\" x4 vs 4 statvfs", "DiskTick/root", "DiskFloor/root", false, 1.5},
         {"disk tick mixed vs 4 statvfs", "DiskTick/mixed", "DiskFloor/mixed", false, 1.5},
         {"disk tick 105 ms apart vs 4 statvfs", "DiskTick/spaced", "DiskFloor/spaced", true, 1.5},
-        {"RefreshDriveRows \"/\" x4 vs 4 statvfs", "RefreshDriveRows/root", "DiskFloor/root", false, 0},
-        {"RefreshDriveRows mixed vs 4 statvfs", "RefreshDriveRows/mixed", "DiskFloor/mixed", false, 0},
+        {"pooled disk tick \"/\" x4, process CPU", "DiskTickPooled/root", "DiskFloor/root", false,
+         1.5},
+        {"pooled disk tick \"/\" x4, real time", "DiskTickPooled/root", "DiskFloor/root", true, 0},
+        {"pooled disk tick mixed, process CPU", "DiskTickPooled/mixed", "DiskFloor/mixed", false,
+         1.5},
+        {"pooled disk tick 105 ms apart, real", "DiskTickPooled/spaced", "DiskFloor/spaced", true,
+         0},
+        {"RefreshDriveRows \"/\" x4 vs 4 statvfs", "RefreshDriveRows/root", "DiskFloor/root", false,
+         0},
+        {"pooled RefreshDriveRows, process CPU", "RefreshDriveRowsPooled/root", "DiskFloor/root",
+         false, 0},
+        {"pooled RefreshDriveRows, real time", "RefreshDriveRowsPooled/root", "DiskFloor/root",
+         true, 0},
+        {"RefreshDriveRows mixed vs 4 statvfs", "RefreshDriveRows/mixed", "DiskFloor/mixed", false,
+         0},
         {"settings load vs read 510 B", "SettingsLoad", "SettingsFloor/Read510", false, 0},
         {"settings save vs read 510 B", "SettingsSave", "SettingsFloor/Read510", false, 0},
         {"settings save vs write 420 B", "SettingsSave", "SettingsFloor/Write420", false, 0},
         {"catalog read vs read mountinfo", "CatalogRead", "CatalogFloor/ReadMountinfo", false, 0},
+        {"pooled catalog read, real time", "CatalogReadPooled", "CatalogFloor/ReadMountinfo", true,
+         0},
         {"drive watch vs 1 poll", "DriveWatch", "DriveWatchFloor/Poll", false, 0},
     };
     std::printf("\n%-40s %12s %12s %7s %8s\n", "core vs floor (medians, same run)", "core ns",
@@ -541,8 +619,9 @@ void printSummary(const std::map<std::string, Figures>& f) {
     // Allocations per tick after the first, counted outside the timed runs.
     LinuxMemorySource memory;
     const MemoryTotals totals = TakeMemoryTotals(memory);
-    const double memoryAllocs = allocationsPerTick(
-        [&] { benchmark::DoNotOptimize(sampleMemory(memory, totals.physTotal, totals.pageFileTotal)); });
+    const double memoryAllocs = allocationsPerTick([&] {
+        benchmark::DoNotOptimize(sampleMemory(memory, totals.physTotal, totals.pageFileTotal));
+    });
     LinuxDiskSpace disk;
     DiskSampler sampler(disk, '/');
     const auto rootInputs = tickInputs(g_rootRows);
@@ -565,6 +644,16 @@ void printSummary(const std::map<std::string, Figures>& f) {
             benchmark::DoNotOptimize(spacedSampler.tick(rootInputs));
         },
         10);
+    QueryPool pool(linuxDisks());
+    DiskSampler pooledSampler(pool, '/');
+    const double pooledAllocs =
+        allocationsPerTick([&] { benchmark::DoNotOptimize(pooledSampler.tick(rootInputs)); });
+    const double pooledSpacedAllocs = allocationsPerTick(
+        [&] {
+            std::this_thread::sleep_for(kTickSpacing);
+            benchmark::DoNotOptimize(pooledSampler.tick(rootInputs));
+        },
+        10);
     LinuxDriveCatalog catalog;
     catalog.entries();
     const double watchAllocs =
@@ -581,10 +670,12 @@ void printSummary(const std::map<std::string, Figures>& f) {
         line("disk tick mixed", mixedAllocs);
     }
     line("disk tick 105 ms apart (polls the table)", spacedAllocs);
+    line("pooled disk tick \"/\" x4", pooledAllocs);
+    line("pooled disk tick 105 ms apart", pooledSpacedAllocs);
     line("drive watch check", watchAllocs);
     if (g_haveMixed) {
-        std::printf("\nmixed rows: %s, %s, %s, %s\n", g_mixedRows[0].c_str(), g_mixedRows[1].c_str(),
-                    g_mixedRows[2].c_str(), g_mixedRows[3].c_str());
+        std::printf("\nmixed rows: %s, %s, %s, %s\n", g_mixedRows[0].c_str(),
+                    g_mixedRows[1].c_str(), g_mixedRows[2].c_str(), g_mixedRows[3].c_str());
     } else {
         std::printf("\nno other drive than \"/\" here: the mixed rows were left out\n");
     }
@@ -612,6 +703,21 @@ void registerAll() {
         ->Iterations(kSpacedTicks)
         ->Repetitions(3);
 
+    benchmark::RegisterBenchmark("DiskTickPooled/root", diskTickPooled, &g_rootRows)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
+    if (g_haveMixed) {
+        benchmark::RegisterBenchmark("DiskTickPooled/mixed", diskTickPooled, &g_mixedRows)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("DiskTickPooled/spaced", diskTickPooledSpaced)
+        ->UseManualTime()
+        ->Iterations(kSpacedTicks)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("RefreshDriveRowsPooled/root", refreshDriveRowsPooled, &g_rootRows)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark("RefreshDriveRows/root", refreshDriveRows, &g_rootRows);
     if (g_haveMixed) {
         benchmark::RegisterBenchmark("RefreshDriveRows/mixed", refreshDriveRows, &g_mixedRows);
@@ -623,6 +729,9 @@ void registerAll() {
     benchmark::RegisterBenchmark("SettingsFloor/Write420", BM_SettingsFloorWrite);
 
     benchmark::RegisterBenchmark("CatalogRead", BM_CatalogRead);
+    benchmark::RegisterBenchmark("CatalogReadPooled", BM_CatalogReadPooled)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark("CatalogFloor/ReadMountinfo", BM_CatalogFloorRead);
     benchmark::RegisterBenchmark("DriveWatch", BM_DriveWatch);
     benchmark::RegisterBenchmark("DriveWatchFloor/Poll", BM_DriveWatchFloorPoll);

@@ -62,7 +62,10 @@ struct QueryPool::Shared : std::enable_shared_from_this<QueryPool::Shared> {
     Slot* oldestQueued();
     Slot* slotFor(const std::string& path);
     void queue(Slot& slot, Kind kind);
-    void startWorkerIfHeld();
+    // Whether an idle worker should be woken for the queued queries; starts one more where
+    // every worker is held by a slow query. The caller wakes it after unlocking, so that the
+    // worker does not wake only to wait for the lock.
+    bool startWorkerIfHeld();
     void waitFor(std::unique_lock<std::mutex>& lock, Kind kind, std::uint64_t forRound);
 };
 
@@ -121,7 +124,13 @@ void workerMain(std::shared_ptr<QueryPool::Shared> shared) {
             slot.look = std::move(look);
         }
         ++s.idle;
-        s.done.notify_all();
+        // A round waits for all of its queries: wake it when none is left waiting for a
+        // worker, not after each one (a tick's four queries then cost one wake-up).
+        if (!s.anyQueued()) {
+            lock.unlock();
+            s.done.notify_all();
+            lock.lock();
+        }
         // Back from a slow query while another worker is idle: one idle worker is enough.
         if (s.stopping || (s.idle > 1 && !s.anyQueued())) {
             break;
@@ -187,30 +196,30 @@ void QueryPool::Shared::queue(Slot& slot, Kind kind) {
     slot.started = now();
 }
 
-void QueryPool::Shared::startWorkerIfHeld() {
+bool QueryPool::Shared::startWorkerIfHeld() {
     if (!anyQueued()) {
-        return;
+        return false;
     }
     if (idle > 0) {
-        work.notify_all();
-        return;
+        return true;
     }
     const Clock::time_point heldSince = Clock::now() - kSlowQuery;
     for (const Slot& slot : slots) {
         if (slot.state == State::Running && slot.running > heldSince) {
-            return; // a worker is busy with a query that may well answer in a moment
+            return false; // a worker is busy with a query that may well answer in a moment
         }
     }
     if (workers >= options.maxWorkers) {
-        return;
+        return false;
     }
     try {
         std::thread(workerMain, shared_from_this()).detach();
     } catch (const std::system_error&) {
-        return; // no thread now: the queries wait for a worker that comes back
+        return false; // no thread now: the queries wait for a worker that comes back
     }
     ++workers;
     ++idle;
+    return false; // it looks at the queue as it starts
 }
 
 void QueryPool::Shared::waitFor(std::unique_lock<std::mutex>& lock, Kind kind,
@@ -224,7 +233,9 @@ void QueryPool::Shared::waitFor(std::unique_lock<std::mutex>& lock, Kind kind,
         if (allAnswered || realNow >= deadline) {
             break;
         }
-        startWorkerIfHeld();
+        if (startWorkerIfHeld()) {
+            work.notify_all();
+        }
         done.wait_until(lock, std::min(deadline, realNow + kSlowQuery));
     }
 }
@@ -261,7 +272,11 @@ void QueryPool::answer(std::span<const std::string> rootPaths, std::span<DiskAns
             s.queue(*slot, Kind::Space);
         }
     }
-    s.startWorkerIfHeld();
+    if (s.startWorkerIfHeld()) {
+        lock.unlock();
+        s.work.notify_all();
+        lock.lock();
+    }
     s.waitFor(lock, Kind::Space, round);
 
     const Clock::time_point now = s.now();
@@ -294,7 +309,11 @@ void QueryPool::lookAll(const DriveLookFn& look, const std::vector<std::string>&
             s.queue(*slot, Kind::Look);
         }
     }
-    s.startWorkerIfHeld();
+    if (s.startWorkerIfHeld()) {
+        lock.unlock();
+        s.work.notify_all();
+        lock.lock();
+    }
     s.waitFor(lock, Kind::Look, round);
 
     for (std::size_t i = 0; i < rootPaths.size(); ++i) {
