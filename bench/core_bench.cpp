@@ -5,9 +5,9 @@
 // Defaults (each can be overridden on the command line): 5 repetitions in random interleaving,
 // medians only. After the runs a summary gives each pair's ratio and the allocations per tick.
 
-#include "platform/linux/linux_disk_space.h"
-#include "platform/linux/linux_drive_catalog.h"
-#include "platform/linux/meminfo.h"
+#include "platform/linux/disk_space.h"
+#include "platform/linux/drive_catalog.h"
+#include "platform/linux/memory_status.h"
 #include "sampling/drive_rows.h"
 #include "sampling/memory_gauges.h"
 #include "sampling/query_pool.h"
@@ -257,7 +257,7 @@ void makeSettingsFile() {
 
 void BM_MemoryTick(benchmark::State& state) {
     LinuxMemorySource source;
-    const MemoryTotals totals = TakeMemoryTotals(source);
+    const MemoryTotals totals = takeMemoryTotals(source);
     benchmark::DoNotOptimize(sampleMemory(source, totals.physTotal, totals.pageFileTotal));
     const std::uint64_t before = allocations();
     for (auto _ : state) {
@@ -618,7 +618,7 @@ void printSummary(const std::map<std::string, Figures>& f) {
 
     // Allocations per tick after the first, counted outside the timed runs.
     LinuxMemorySource memory;
-    const MemoryTotals totals = TakeMemoryTotals(memory);
+    const MemoryTotals totals = takeMemoryTotals(memory);
     const double memoryAllocs = allocationsPerTick([&] {
         benchmark::DoNotOptimize(sampleMemory(memory, totals.physTotal, totals.pageFileTotal));
     });

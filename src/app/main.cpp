@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 #include "platform/backend.h"
-#include "platform/qt/alert_sound.h"
-#include "platform/qt/error_guard.h"
+#include "widgets/alert_sound.h"
+#include "widgets/error_guard.h"
 
 #include <QApplication>
 

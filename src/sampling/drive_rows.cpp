@@ -29,9 +29,9 @@ RowUpdate refreshRow(const std::optional<DiskFigures>& figures) {
         return unavailableRow();
     }
     RowUpdate row;
-    std::int64_t total = figures->totalBytes();
+    std::int64_t total = figures->totalBytes;
     row.barMax = total;
-    row.barValue = figures->freeBytes();
+    row.barValue = figures->freeBytes;
     row.sliderMax = total;
     row.total = Figure{true, total};
     return row;
@@ -42,7 +42,7 @@ RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t thresh
         return unavailableRow();
     }
     RowUpdate row;
-    std::int64_t total = figures->totalBytes();
+    std::int64_t total = figures->totalBytes;
     std::int64_t used = figures->usedBytes();
     row.barMax = total;
     row.barValue = used;
@@ -70,7 +70,7 @@ DiskSampler::DiskSampler(DiskAnswers& answers, char separator)
 
 void DiskSampler::ask(const std::array<std::string_view, kDriveRowCount>& driveTexts) {
     for (std::size_t i = 0; i < driveTexts.size(); ++i) {
-        RootPath(driveTexts[i], m_separator, m_rootPaths[i]);
+        rootPath(driveTexts[i], m_separator, m_rootPaths[i]);
     }
     m_source.answer(m_rootPaths, m_answers);
 }
@@ -121,7 +121,7 @@ RowUpdates DiskSampler::tick(const std::array<RowInput, kDriveRowCount>& rows) {
             continue;
         }
         if (state.figuresUnavailable) {
-            row.total = Figure{true, figures->totalBytes()};
+            row.total = Figure{true, figures->totalBytes};
             state.figuresUnavailable = false;
         }
         row.alarmStarted = row.alarm && !state.alarm;

@@ -77,8 +77,8 @@ private:
     std::shared_ptr<SlowDisks> m_disks;
 };
 
-constexpr DiskFigures kGiB{1, 4096, 65536, 262144}; // 1 GiB, 3/4 used
-constexpr DiskFigures kTwoGiB{1, 4096, 131072, 524288};
+constexpr DiskFigures kGiB{1 << 30, 1 << 28, 1 << 28}; // 3/4 used
+constexpr DiskFigures kTwoGiB{std::int64_t{2} << 30, 1 << 29, 1 << 29};
 
 // A pool over slow disks, on a clock the test moves. The wait for a round is generous: only a
 // round that starts a blocked query waits it out, and the others must answer within it.
@@ -212,7 +212,7 @@ TEST_F(QueryPoolTest, TheProgramCanEndWhileAQueryIsStuck) {
 DriveLookFn lookThrough(std::shared_ptr<SlowDisks> disks) {
     return [disks](const std::string& path, DriveLook& out) {
         DiskFigures figures;
-        out.totalBytes = disks->query(path, figures) ? figures.totalBytes() : 0;
+        out.totalBytes = disks->query(path, figures) ? figures.totalBytes : 0;
         out.label = "L" + path;
     };
 }
