@@ -32,7 +32,7 @@ namespace vistrel {
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_disks(services.disk, host::pathSeparator()),
+      m_services(services), m_disks(services.queries, host::pathSeparator()),
       m_groupSeparator(QLocale().groupSeparator().toStdString()) {
     initResources();
     setObjectName("MainWindow");
@@ -84,7 +84,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::load() {
     // The catalog is read once for all four lists.
-    const std::vector<std::string> drives = m_services.catalog.entries();
+    const std::vector<std::string> drives = m_services.catalog.entries(m_services.queries);
     for (DriveRow* row : m_rows) {
         row->driveList()->setEntries(drives);
     }

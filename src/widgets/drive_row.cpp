@@ -137,6 +137,24 @@ void DriveRow::apply(const RowUpdate& u) {
         setFigureColour(m_usedFigure, *u.colour);
         setFigureColour(m_totalFigure, *u.colour);
     }
+    if (u.notResponding != m_notResponding) {
+        describeResponding(u.notResponding);
+    }
+}
+
+void DriveRow::describeResponding(bool notResponding) {
+    // The figures read "n/a" either way; this says why, to the eye and to a screen reader.
+    m_notResponding = notResponding;
+    QString text;
+    if (notResponding) {
+        const std::string_view drive = m_driveList->drive();
+        text = QStringLiteral("%1 is not responding")
+                   .arg(QString::fromUtf8(drive.substr(0, drive.find(' '))));
+    }
+    for (QLabel* figure : {m_usedFigure, m_totalFigure}) {
+        figure->setToolTip(text);
+        figure->setAccessibleDescription(text);
+    }
 }
 
 void DriveRow::updateThresholdTip(bool showNow) {

@@ -55,7 +55,10 @@ Q_SIGNALS:
     void driveChanged();
 
 private:
+    void describeResponding(bool notResponding);
+
     std::string m_groupSeparator;
+    bool m_notResponding = false;
     DriveList* m_driveList = nullptr;
     QLabel* m_usedFigure = nullptr;
     QLabel* m_totalFigure = nullptr;

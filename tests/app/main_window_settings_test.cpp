@@ -81,7 +81,7 @@ TEST_F(Settings, ValuesTheControlsRefuseResetToo) {
         texts[static_cast<std::size_t>(record - 2)] = text;
         texts[9] = " 7005";
         writeFile(file(texts));
-        MainWindow fresh({host.memory, host.disk, host.catalog, host.beeper});
+        MainWindow fresh({host.memory, host.queries, host.catalog, host.beeper});
         fresh.load();
         EXPECT_EQ(readFile(), file(defaults())) << "record " << record << " \"" << text << '"';
         fresh.close();

@@ -18,6 +18,9 @@ for tool in python3 unshare nsenter timeout; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 unshare -m true 2>/dev/null || skip "no private mount namespace here (unshare -m fails)"
+# The leak check at the end of a sanitizer build stops every thread first, and one waiting on a
+# FUSE server that never answers cannot be stopped: the program would never end.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Short enough for a drive record (28 bytes).
 mnt=$(mktemp -d /tmp/vhung.XXXXXX)
@@ -114,7 +117,7 @@ start_x
 echo "# a mount hangs while the program runs"
 dir=$(new_dir running)
 write_settings "$dir/monitor.dat" 17=" 1"
-start_vistrel "$dir" nsenter -t "$HOLDER" -m
+start_vistrel "$dir" nsenter -t "$HOLDER" -m --wd="$dir"
 win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
 hang_mount
 responsive_with_hung_mount "$VPID" "$win" "$dir"
@@ -123,7 +126,7 @@ echo "# started while the hung mount is there, row 2 on it"
 dir=$(new_dir started)
 write_settings "$dir/monitor.dat" 3="$mnt" 17=" 1"
 start=$(now_ms)
-start_vistrel "$dir" nsenter -t "$HOLDER" -m
+start_vistrel "$dir" nsenter -t "$HOLDER" -m --wd="$dir"
 win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
 echo "    window shown $(($(now_ms) - start)) ms after the start"
 responsive_with_hung_mount "$VPID" "$win" "$dir"
