@@ -52,8 +52,9 @@ hang_mount() {
     SERVER=$!
     wait_for 5 eval '[ -s "$ready" ] || ! alive "$SERVER"'
     [ -s "$ready" ] || skip "a FUSE filesystem cannot be mounted here: $(cat "$E2E_ROOT/fuse.log")"
-    timeout -s KILL 1 nsenter -t "$HOLDER" -m stat -f "$mnt" >/dev/null 2>&1
-    [ $? -eq 137 ] || { echo "FAIL - the FUSE mount answers (it should hang)"; exit 1; }
+    local status
+    status=$(exec 2>/dev/null; timeout -s KILL 1 nsenter -t "$HOLDER" -m stat -f "$mnt" >/dev/null; echo $?)
+    [ "$status" -eq 137 ] || { echo "FAIL - the FUSE mount answers (it should hang)"; exit 1; }
     echo "mounted a FUSE filesystem that does not answer at $mnt"
 }
 
