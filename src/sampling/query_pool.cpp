@@ -14,6 +14,8 @@ namespace {
 
 // A worker held this long by one query lets the next round start another worker.
 constexpr std::chrono::milliseconds kSlowQuery{5};
+// Workers kept waiting for queries; one more that comes back from a stuck query ends.
+constexpr int kIdleWorkers = 2;
 // Paths remembered at most; beyond that a round's path goes without a query.
 constexpr std::size_t kMaxSlots = 256;
 
@@ -52,6 +54,7 @@ struct QueryPool::Shared : std::enable_shared_from_this<QueryPool::Shared> {
     SourceFactory makeSource;
     Options options;
     int workers = 0;
+    int started = 0;
     int idle = 0;
     bool stopping = false;
     std::uint64_t round = 0;
@@ -131,8 +134,10 @@ void workerMain(std::shared_ptr<QueryPool::Shared> shared) {
             s.done.notify_all();
             lock.lock();
         }
-        // Back from a slow query while another worker is idle: one idle worker is enough.
-        if (s.stopping || (s.idle > 1 && !s.anyQueued())) {
+        // Back from a stuck query while two others are idle: two idle workers are enough. (Two,
+        // not one: with one share that is merely slow, the two that serve it and the rest
+        // stay, rather than one more starting and one ending on every tick.)
+        if (s.stopping || (s.idle > kIdleWorkers && !s.anyQueued())) {
             break;
         }
     }
@@ -218,6 +223,7 @@ bool QueryPool::Shared::startWorkerIfHeld() {
         return false; // no thread now: the queries wait for a worker that comes back
     }
     ++workers;
+    ++started;
     ++idle;
     return false; // it looks at the queue as it starts
 }
@@ -343,6 +349,11 @@ bool QueryPool::lateLooksAnswered() const {
 int QueryPool::workers() const {
     std::lock_guard lock(m_shared->mutex);
     return m_shared->workers;
+}
+
+int QueryPool::workersStarted() const {
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->started;
 }
 
 } // namespace vistrel

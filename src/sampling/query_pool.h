@@ -26,7 +26,7 @@ namespace vistrel {
 // - One worker, started with the first query, serves every path while queries answer. Only
 //   while every worker is held by a query slower than a few milliseconds is one more started
 //   (at most `maxWorkers`), so a dead share never holds up the others; a worker that comes
-//   back from a stuck query ends again when another one is idle.
+//   back from a stuck query ends again when two others are idle.
 // - No thread per query, and once each path has been seen, no heap storage per round.
 // - Workers are never joined: one stuck in the kernel may never come back. They hold their
 //   own share of the state and their own DiskSpaceSource (from `makeSource`, one each, as a
@@ -61,8 +61,9 @@ public:
     // longer held by a query): the catalog is then worth reading again.
     bool lateLooksAnswered() const;
 
-    // Worker threads alive now.
+    // Worker threads alive now, and started since the pool was made.
     int workers() const;
+    int workersStarted() const;
 
     struct Shared;
 

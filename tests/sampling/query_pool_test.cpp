@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -30,6 +31,11 @@ public:
         std::lock_guard lock(m_mutex);
         m_blocked.insert(path);
     }
+    // Queries of the path take this long: a share that answers, slowly.
+    void slow(const std::string& path, std::chrono::milliseconds by) {
+        std::lock_guard lock(m_mutex);
+        m_slow[path] = by;
+    }
     void release(const std::string& path) {
         std::lock_guard lock(m_mutex);
         m_blocked.erase(path);
@@ -50,6 +56,12 @@ public:
         const std::string path(rootPath);
         ++m_started[path];
         m_changed.wait(lock, [&] { return m_blocked.count(path) == 0; });
+        if (auto slow = m_slow.find(path); slow != m_slow.end()) {
+            const auto by = slow->second;
+            lock.unlock();
+            std::this_thread::sleep_for(by);
+            lock.lock();
+        }
         auto found = m_drives.find(path);
         if (found == m_drives.end()) {
             return false;
@@ -64,6 +76,7 @@ private:
     std::map<std::string, DiskFigures> m_drives;
     std::set<std::string> m_blocked;
     std::map<std::string, int> m_started;
+    std::map<std::string, std::chrono::milliseconds> m_slow;
 };
 
 class SlowDiskSource final : public DiskSpaceSource {
@@ -181,6 +194,17 @@ TEST_F(QueryPoolTest, RowsOnTwoStuckSharesHoldUpNeitherTheOthersNorEachOther) {
     EXPECT_EQ(disks->started("/b/"), 1);
     EXPECT_EQ(disks->started("/c/"), 1);
     EXPECT_EQ(pool->workers(), 3) << "no thread per tick";
+}
+
+TEST_F(QueryPoolTest, ASlowShareStartsNoThreadPerTick) {
+    disks->slow("/a/", 20ms);
+    auto pool = makePool();
+    DiskSampler sampler(*pool, '/');
+    for (int tick = 0; tick < 10; ++tick) {
+        const RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
+        EXPECT_TRUE(updates[0].available && updates[3].available) << "tick " << tick;
+    }
+    EXPECT_LE(pool->workersStarted(), 2) << "the worker held by the slow share and one more";
 }
 
 TEST_F(QueryPoolTest, AQueryLateForItsRoundLeavesTheLastAnswerShown) {
