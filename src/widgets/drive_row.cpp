@@ -137,7 +137,7 @@ void DriveRow::apply(const RowUpdate& u) {
         setFigureColour(m_usedFigure, *u.colour);
         setFigureColour(m_totalFigure, *u.colour);
     }
-    if (u.notResponding != m_notResponding) {
+    if (u.notResponding || m_notResponding) {
         describeResponding(u.notResponding);
     }
 }
@@ -152,8 +152,10 @@ void DriveRow::describeResponding(bool notResponding) {
                    .arg(QString::fromUtf8(drive.substr(0, drive.find(' '))));
     }
     for (QLabel* figure : {m_usedFigure, m_totalFigure}) {
-        figure->setToolTip(text);
-        figure->setAccessibleDescription(text);
+        if (figure->toolTip() != text) { // the drive may change while it is not responding
+            figure->setToolTip(text);
+            figure->setAccessibleDescription(text);
+        }
     }
 }
 
