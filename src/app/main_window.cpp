@@ -12,6 +12,8 @@
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
 
+#include "settings/message_text.h"
+#include "settings/record_map.h"
 #include "settings/settings_path.h"
 
 #include <QAction>
@@ -22,13 +24,38 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace vistrel {
+namespace {
+
+// The memory totals are in the desktop's font: a large one would cut off their " k". The
+// label widens to the right, where nothing else stands; it never gets narrower than designed.
+void fitToText(QLabel& label) {
+    const int wanted = label.sizeHint().width();
+    if (wanted > label.width()) {
+        label.resize(wanted, label.height());
+    }
+}
+
+} // namespace
+
+void keepOnTop(QWidget& window, bool on) {
+    // Change the hint in place: setWindowFlag() followed by show() would destroy and recreate
+    // the native window, and with it lose its place. Where the platform cannot raise the
+    // window, the item's check mark has still flipped and the window stays as it is.
+    Qt::WindowFlags flags = window.windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    window.overrideWindowFlags(flags);
+    if (QWindow* handle = window.windowHandle()) {
+        handle->setFlags(flags);
+    }
+}
 
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_disks(services.disk, host::pathSeparator()),
+      m_services(services), m_disks(services.queries, host::pathSeparator()),
       m_groupSeparator(QLocale().groupSeparator().toStdString()) {
     initResources();
     setObjectName("MainWindow");
@@ -76,29 +103,77 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     m_frame->setOuterSize(kDesignWidth, kDesignHeight);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    errors::setLastStep(nullptr);
+}
 
 void MainWindow::load() {
     // The catalog is read once for all four lists.
-    const std::vector<std::string> drives = m_services.catalog.entries();
+    const std::vector<std::string> drives = m_services.catalog.entries(m_services.queries);
     for (DriveRow* row : m_rows) {
         row->driveList()->setEntries(drives);
     }
     m_loading = true;
+    // Without a current directory there is no file to load or to reset: that ends start-up,
+    // naming why.
+    std::string directory;
+    try {
+        directory = host::currentDirectory();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Cannot find the settings file: ") + e.what());
+    }
+    m_settingsPath = settingsPath(directory, host::pathSeparator());
     try {
         centreWindow(*this, *m_frame, kDesignWidth, kDesignHeight);
-        m_settingsPath = settingsPath(host::currentDirectory(), host::pathSeparator());
-        loadSettings(m_settingsPath, *this);
+        loadSettings(m_settingsPath, host::systemDrive(), *this);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", e.what());
-        // Not caught here: an error while writing or loading the defaults ends start-up.
-        recoverSettings(m_settingsPath, host::systemDrive(), *this);
+        const std::string cause = e.what();
+        // Not caught here: an error while writing or loading the defaults ends start-up, and
+        // then nothing was reset.
+        const std::string kept = recoverSettings(m_settingsPath, host::systemDrive(), *this);
+        std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", cause.c_str());
+        if (!kept.empty()) {
+            std::fprintf(stderr, "vistrel: the settings file's former bytes are kept in %s\n",
+                         quotedText(kept).c_str());
+        }
     }
     m_loading = false;
+    keepRowsWhole();
+    // The centring stands for the design size; the stored size may take the frame off the
+    // screen, or the screen may be smaller than the window.
+    keepOnScreen(*this, *m_frame);
     refreshDriveRows();
     showMemoryTotals();
     setEnabled(true);
     m_driveWatch->setInterval(2000);
+    m_loaded = true;
+    // An error elsewhere that ends the program does not lose the window's settings.
+    errors::setLastStep([this] { unload(); });
+}
+
+void MainWindow::keepRowsWhole() {
+    // A large desktop font needs larger drive lists: the rows make room for them.
+    QSize room(0, 0);
+    for (const DriveRow* row : m_rows) {
+        room = room.expandedTo(row->driveList()->roomForFont(twipsRect(0, 0, 1215, 315).size()));
+    }
+    if (!room.isNull()) {
+        for (DriveRow* row : m_rows) {
+            row->layOut(room);
+        }
+        applyResizeRule();
+    }
+    // A window at least as large as the default shows all four rows whole. Where the desktop's
+    // font or scaling makes the menu bar or the rows taller, it grows rather than cut off the
+    // last row; a smaller stored size is the user's choice and stays.
+    QWidget* client = centralWidget();
+    const QRect content = client->childrenRect();
+    if (windowHeight() >= records::kDefaultHeight) {
+        client->setMinimumHeight(content.bottom() + 1);
+    }
+    if (!room.isNull() && windowWidth() >= records::kDefaultWidth) {
+        client->setMinimumWidth(content.right() + 1);
+    }
 }
 
 void MainWindow::showMemoryTotals() {
@@ -106,11 +181,13 @@ void MainWindow::showMemoryTotals() {
     if (totals.physKnown) {
         m_physicalBar->setMax(totals.physTotal);
         m_physicalTotalLabel->setText(QString::fromStdString(memoryTotalCaption(totals.physTotal)));
+        fitToText(*m_physicalTotalLabel);
     }
     if (totals.pageFileKnown) {
         m_virtualBar->setMax(totals.pageFileTotal);
         m_virtualTotalLabel->setText(
             QString::fromStdString(memoryTotalCaption(totals.pageFileTotal)));
+        fitToText(*m_virtualTotalLabel);
     }
 }
 
@@ -155,29 +232,31 @@ void MainWindow::applyResizeRule() {
 }
 
 void MainWindow::setAlwaysOnTop(bool on) {
-    // Change the hint in place: setWindowFlag() followed by show() would destroy and recreate
-    // the native window, and with it lose its place. Where the platform cannot raise the
-    // window, the item's check mark has still flipped and the window stays as it is.
-    Qt::WindowFlags flags = windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, on);
-    overrideWindowFlags(flags);
-    if (QWindow* handle = windowHandle()) {
-        handle->setFlags(flags);
+    keepOnTop(*this, on);
+    // About is a window of its own: opened from an always-on-top window it must not open, or
+    // stay, underneath it. Sample Rates belongs to this window and stays above it anyway.
+    if (m_aboutDialog != nullptr) {
+        keepOnTop(*m_aboutDialog, on);
     }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing is never refused. The settings are written once, however the window closes.
     event->accept();
-    if (m_unloaded) {
+    guarded([this] { unload(); });
+    closeDialogs();
+}
+
+void MainWindow::unload() {
+    if (m_unloaded || !m_loaded) {
         return;
     }
     m_unloaded = true;
+    errors::setLastStep(nullptr);
     m_memoryTimer->setInterval(0);
     m_diskTimer->setInterval(0);
     m_driveWatch->setInterval(0);
-    guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
-    closeDialogs();
+    saveSettings(m_settingsPath, host::systemDrive(), *this);
 }
 
 } // namespace vistrel

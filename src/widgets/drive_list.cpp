@@ -2,8 +2,14 @@
 
 #include "platform/host.h"
 #include "settings/drive_text.h"
+#include "settings/message_text.h"
+#include "widgets/accessibility.h"
 
+#include <QAbstractItemView>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 #include <stdexcept>
@@ -11,9 +17,54 @@
 namespace vistrel {
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+    installAccessibility();
     setEditable(false);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::onIndexChanged);
+    // The box is narrow: the whole text of the drive shows as its tooltip.
+    connect(this, &QComboBox::currentTextChanged, this, &QWidget::setToolTip);
+}
+
+namespace {
+// The usual desktop font size, in points: the design's boxes hold their texts up to it.
+constexpr double kUsualPoints = 10;
+} // namespace
+
+QSize DriveList::roomForFont(QSize designBox) const {
+    const QFont current = font();
+    if (current.pointSizeF() <= kUsualPoints) {
+        return {0, 0};
+    }
+    QFont usual = current;
+    usual.setPointSizeF(kUsualPoints);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const auto box = [&](const QFont& f, const QString& text) {
+        const QFontMetrics metrics(f);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                         QSize(metrics.horizontalAdvance(text), metrics.height()),
+                                         this);
+    };
+    int wider = 0;
+    int taller = 0;
+    for (int i = 0; i < count(); ++i) {
+        const QString text = itemText(i);
+        const QSize now = box(current, text);
+        const QSize before = box(usual, text);
+        if (before.width() <= designBox.width()) {
+            wider = std::max(wider, now.width() - designBox.width());
+        }
+        taller = std::max(taller, now.height() - std::max(designBox.height(), before.height()));
+    }
+    return {std::max(0, wider), std::max(0, taller)};
+}
+
+void DriveList::showPopup() {
+    QAbstractItemView* list = view();
+    const int scrollBar =
+        count() > maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar);
+    QComboBox::showPopup();
 }
 
 void DriveList::setEntries(const std::vector<std::string>& entries) {
@@ -34,6 +85,7 @@ void DriveList::setEntries(const std::vector<std::string>& entries) {
     if (keep < 0 && !selected.empty()) {
         // The drive is gone for now; keep its text selected so the row can say so.
         keep = count();
+        m_kept = selected;
         addItem(QString::fromStdString(selected));
     }
     setCurrentIndex(keep);
@@ -52,7 +104,7 @@ void DriveList::setDrive(const std::string& text) {
         return !part.empty() && host::sameDrive(drivePart(entry), part);
     });
     if (found == m_entries.end()) {
-        throw std::invalid_argument("no drive \"" + text + "\" on this system");
+        throw std::invalid_argument("no drive " + quotedText(text) + " on this system");
     }
     // Drop a kept entry of a vanished drive: the user picked one that is present.
     const int index = static_cast<int>(found - m_entries.begin());
@@ -66,6 +118,52 @@ void DriveList::setDrive(const std::string& text) {
     }
     setCurrentIndex(index); // raises driveChanged through onIndexChanged when it differs
     syncDrive();
+}
+
+void DriveList::setDriveOrKeep(const std::string& text) {
+    const std::string_view part = drivePart(text);
+    if (part.empty()) {
+        throw std::invalid_argument("no drive " + quotedText(text) + " on this system");
+    }
+    const bool listed = std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& entry) {
+        return host::sameDrive(drivePart(entry), part);
+    });
+    if (listed) {
+        setDrive(text);
+    } else {
+        keep(text);
+    }
+}
+
+void DriveList::keep(const std::string& text) {
+    const std::string before = m_drive;
+    m_quiet = true;
+    if (count() > static_cast<int>(m_entries.size())) {
+        removeItem(count() - 1);
+    }
+    m_kept = text;
+    addItem(QString::fromStdString(text));
+    setCurrentIndex(count() - 1);
+    m_quiet = false;
+    syncDrive();
+    if (m_drive != before) {
+        Q_EMIT driveChanged();
+    }
+}
+
+bool DriveList::keepsMissingDrive() const {
+    return currentIndex() >= static_cast<int>(m_entries.size());
+}
+
+void DriveList::syncDrive() {
+    const int index = currentIndex();
+    if (index < 0) {
+        m_drive.clear();
+    } else if (index < static_cast<int>(m_entries.size())) {
+        m_drive = m_entries[static_cast<std::size_t>(index)];
+    } else {
+        m_drive = m_kept;
+    }
 }
 
 void DriveList::onIndexChanged(int /*index*/) {

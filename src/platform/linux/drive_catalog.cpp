@@ -1,4 +1,5 @@
 #include "platform/linux/drive_catalog.h"
+#include "platform/linux/stable_drive_name.h"
 
 #include "platform/backend.h"
 
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace vistrel {
 
@@ -41,15 +43,8 @@ bool hasHiddenPart(std::string_view path) {
     return path.find("/.") != std::string_view::npos;
 }
 
-std::int64_t sizeOfMount(const MountEntry& mount) {
-    struct stat st {};
-    struct statvfs vfs {};
-    if (::stat(mount.mountPoint.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        ::statvfs(mount.mountPoint.c_str(), &vfs) != 0) {
-        return 0;
-    }
-    const auto unit = static_cast<std::int64_t>(vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize);
-    return static_cast<std::int64_t>(vfs.f_blocks) * unit;
+std::string rootPathOf(const MountEntry& mount) {
+    return escapeMountPath(mount.mountPoint) + '/';
 }
 
 // Labels by block device, from the links udev keeps for them.
@@ -102,7 +97,7 @@ std::vector<std::string> driveEntries(const std::vector<MountEntry>& mounts,
     for (const MountEntry* mount : visible) {
         if (mount->mountPoint == "/") {
             root = mount;
-        } else if (!isSystemMount(*mount) && probe.totalBytes(*mount) > 0) {
+        } else if (!isSystemMount(*mount) && probe.totalBytes(*mount) != 0) {
             drives.push_back(mount);
         }
     }
@@ -165,14 +160,47 @@ std::string decodeLabelName(std::string_view name) {
     return out;
 }
 
-LinuxDriveCatalog::LinuxDriveCatalog(const std::string& procRoot, std::string labelDir)
-    : m_table(procRoot), m_labelDir(std::move(labelDir)) {}
+LinuxDriveCatalog::LinuxDriveCatalog(const std::string& procRoot, std::string labelDir,
+                                     std::string uuidDir)
+    : m_table(procRoot), m_lookup(procRoot), m_labelDir(std::move(labelDir)),
+      m_uuidDir(std::move(uuidDir)) {}
 
-std::vector<std::string> LinuxDriveCatalog::entries() {
+void lookAtMount(const std::string& rootPath, DriveLook& out) {
+    const std::string path = unescapeMountPath(rootPath);
+    struct stat st {};
+    struct statvfs vfs {};
+    out.totalBytes = 0;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        ::statvfs(path.c_str(), &vfs) != 0) {
+        return;
+    }
+    std::int64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+    out.totalBytes = static_cast<std::int64_t>(vfs.f_blocks) * unit;
+}
+
+std::vector<std::string> LinuxDriveCatalog::entries(DriveLooks& looks) {
     m_table.read();
     std::map<dev_t, std::string> labels = readLabels(m_labelDir);
+
+    // One look for each mount that may be a drive, all at once, under its row's root path.
+    std::vector<std::string> rootPaths;
+    for (const MountEntry& mount : m_table.entries()) {
+        if (mount.mountPoint != "/" && !isSystemMount(mount)) {
+            rootPaths.push_back(rootPathOf(mount));
+        }
+    }
+    std::vector<std::optional<DriveLook>> answers;
+    looks.lookAll(lookAtMount, rootPaths, answers);
+    std::map<std::string, std::int64_t, std::less<>> sizes;
+    for (std::size_t i = 0; i < rootPaths.size(); ++i) {
+        sizes[rootPaths[i]] = answers[i] ? answers[i]->totalBytes : kUnknownSize;
+    }
+
     DriveProbe probe;
-    probe.totalBytes = sizeOfMount;
+    probe.totalBytes = [&sizes](const MountEntry& mount) {
+        auto found = sizes.find(rootPathOf(mount));
+        return found != sizes.end() ? found->second : kUnknownSize;
+    };
     probe.label = [&labels](const MountEntry& mount) {
         auto found = labels.find(mount.device);
         return found != labels.end() ? found->second : std::string();
@@ -182,6 +210,25 @@ std::vector<std::string> LinuxDriveCatalog::entries() {
 
 bool LinuxDriveCatalog::changed() {
     return m_table.stale();
+}
+
+std::string LinuxDriveCatalog::stableName(std::string_view drivePart, std::size_t limit) {
+    m_lookup.refresh();
+    return stableDriveName(m_lookup.entries(), drivePart, readDeviceNames(m_labelDir, m_uuidDir),
+                           limit);
+}
+
+bool LinuxDriveCatalog::isStableName(std::string_view drivePart) {
+    return isStableDriveName(drivePart);
+}
+
+std::string LinuxDriveCatalog::resolve(std::string_view stableName) {
+    if (!isStableDriveName(stableName)) {
+        return {};
+    }
+    m_lookup.refresh();
+    return resolveStableDriveName(m_lookup.entries(), stableName,
+                                  readDeviceNames(m_labelDir, m_uuidDir));
 }
 
 std::unique_ptr<DriveCatalog> makeDriveCatalog() {
