@@ -85,6 +85,31 @@ def qt_mapping(db, path):
         f.write("[\n" + ",\n".join(rows) + "\n]\n")
 
 
+# libstdc++ 12's internal headers that include-what-you-use 0.18 does not know yet; unmapped,
+# it takes any standard header that includes them as the provider, and calls <chrono> unused
+# in a file that names std::chrono::milliseconds but also includes <mutex>.
+LIBSTDCXX_NEWER = {
+    "bits/atomic_wait.h": "atomic",
+    "bits/chrono.h": "chrono",
+    "bits/chrono_io.h": "chrono",
+    "bits/iterator_concepts.h": "iterator",
+    "bits/ranges_base.h": "ranges",
+    "bits/ranges_util.h": "ranges",
+    "bits/semaphore_base.h": "semaphore",
+    "bits/std_thread.h": "thread",
+    "bits/this_thread_sleep.h": "thread",
+    "bits/unique_lock.h": "mutex",
+    "bits/utility.h": "utility",
+}
+
+
+def libstdcxx_mapping(path):
+    rows = [f'{{ include: ["<{h}>", "private", "<{p}>", "public"] }}'
+            for h, p in sorted(LIBSTDCXX_NEWER.items())]
+    with open(path, "w") as f:
+        f.write("[\n" + ",\n".join(rows) + "\n]\n")
+
+
 def windows_mapping(compiler, defines, path):
     """Maps every header that <windows.h> brings in (fileapi.h, minwindef.h …) to <windows.h>,
     except those that the C and C++ library headers bring in themselves."""
@@ -247,6 +272,8 @@ def main():
     tmp = tempfile.TemporaryDirectory()
     qt_map = os.path.join(tmp.name, "qt6.imp")
     qt_mapping(linux_db, qt_map)
+    std_map = os.path.join(tmp.name, "libstdc++.imp")
+    libstdcxx_mapping(std_map)
     win_map = os.path.join(tmp.name, "windows.imp")
     win_extra = {}
     windows_sources = [f for f in cpps if f not in linux_db and f in windows_db]
@@ -264,9 +291,9 @@ def main():
     jobs, unchecked = [], []
     for f in cpps:
         if f in linux_db:
-            jobs.append((f, opts.build, linux_db[f], {}, [qt_map]))
+            jobs.append((f, opts.build, linux_db[f], {}, [qt_map, std_map]))
         elif f in windows_db:
-            jobs.append((f, opts.windows_build, windows_db[f], win_extra, [win_map]))
+            jobs.append((f, opts.windows_build, windows_db[f], win_extra, [win_map, std_map]))
         elif f"{os.sep}windows{os.sep}" in f:
             # The program's own Windows parts need Qt built for mingw, which Debian lacks.
             unchecked.append(f"{f}: not checked: no build here compiles it")
@@ -277,7 +304,8 @@ def main():
         [subprocess.run([t, "--version"], text=True, capture_output=True).stdout
          for t in (CLANG_TIDY, IWYU)] +
         [open(f, errors="replace").read() for f in (__file__, os.path.join(ROOT, ".clang-tidy"),
-                                                    qt_map, win_map) if os.path.exists(f)])
+                                                    qt_map, std_map, win_map)
+                                               if os.path.exists(f)])
 
     keys = {}
     if opts.cache:
