@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/beeper.h"
-#include "platform/disk_space.h"
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
 #include "sampling/drive_rows.h"

@@ -14,7 +14,6 @@
 #include "settings/message_text.h"
 #include "settings/settings_file.h"
 
-#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -81,7 +80,7 @@ std::string MainWindow::driveText(int row) const {
         !name.empty()) {
         return name;
     }
-    const std::string system = host::systemDrive();
+    std::string system = host::systemDrive();
     std::fprintf(stderr,
                  "vistrel: the drive %s of row %d has no name short enough for the settings "
                  "file; %s is stored in its place\n",

@@ -25,15 +25,15 @@ double contrastRatio(Rgb a, Rgb b) {
 }
 
 Rgb alarmRed(Rgb background) {
-    constexpr Rgb pure{255, 0, 0};
-    if (contrastRatio(pure, background) >= kMinimumTextContrast) {
-        return pure;
+    constexpr Rgb kPure{255, 0, 0};
+    if (contrastRatio(kPure, background) >= kMinimumTextContrast) {
+        return kPure;
     }
     // Reds from pure red to black (r, 0, 0) or to white (255, g, g), one step at a time; the
     // first that reaches the minimum is the one closest to pure red.
     const bool darken =
         contrastRatio(Rgb{}, background) >= contrastRatio(Rgb{255, 255, 255}, background);
-    Rgb best = pure;
+    Rgb best = kPure;
     for (int step = 1; step <= 255; ++step) {
         const Rgb candidate =
             darken ? Rgb{static_cast<std::uint8_t>(255 - step), 0, 0}

@@ -115,7 +115,7 @@ std::string recoverSettings(const std::string& path, const std::string& systemDr
     SettingsFile file;
     file.open(path);
     // The defaults go over bytes that may still matter to the user: keep them first.
-    const std::string kept = file.isReadOnly() ? std::string() : file.keepCopy();
+    std::string kept = file.isReadOnly() ? std::string() : file.keepCopy();
     for (int record = records::kFirst; record <= records::kLast; ++record) {
         file.writeRecord(record, records::defaultText(record, systemDrive));
     }

@@ -1,6 +1,5 @@
 #include "widgets/accessibility.h"
 
-#include "widgets/dialog_window.h"
 #include "widgets/drive_list.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"

@@ -1,9 +1,7 @@
 #include "widgets/floating_tip.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 

@@ -174,7 +174,7 @@ void lookAtMount(const std::string& rootPath, DriveLook& out) {
         ::statvfs(path.c_str(), &vfs) != 0) {
         return;
     }
-    std::int64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+    const auto unit = static_cast<std::int64_t>(vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize);
     out.totalBytes = static_cast<std::int64_t>(vfs.f_blocks) * unit;
 }
 

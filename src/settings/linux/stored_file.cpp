@@ -18,7 +18,7 @@ namespace vistrel {
 
 namespace {
 
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 constexpr int kLockWaitMs = 5000;
 
 std::string causeOf(int error) {
@@ -401,8 +401,7 @@ std::string StoredFile::keepCopy() {
                             ": it changed while being read");
     }
     for (int n = 1; n < 100; ++n) {
-        const std::string copy =
-            m_handle->target + ".bad" + (n == 1 ? "" : "." + std::to_string(n));
+        std::string copy = m_handle->target + ".bad" + (n == 1 ? "" : "." + std::to_string(n));
         Fd fd(::open(copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      now.st_mode & 0666));
         if (!fd) {

@@ -151,7 +151,7 @@ std::string StoredFile::keepCopy() {
     std::string bytes(static_cast<std::size_t>(size), '\0');
     bytes.resize(read(0, bytes.data(), bytes.size()));
     for (int n = 1; n < 100; ++n) {
-        const std::string copy = m_path + ".bad" + (n == 1 ? "" : "." + std::to_string(n));
+        std::string copy = m_path + ".bad" + (n == 1 ? "" : "." + std::to_string(n));
         const std::filesystem::path native = nativePath(copy);
         // Never over an existing file; a copy of these very bytes from an earlier start is
         // enough.
