@@ -24,6 +24,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -259,6 +260,10 @@ def main():
     ap.add_argument("sources", nargs="*", help="only these .cpp files (default: all of src/)")
     opts = ap.parse_args()
     started = time.monotonic()
+    missing = [t for t in (CLANG_TIDY, IWYU, CLANG) if shutil.which(t) is None]
+    if missing:
+        print(f"tidy: {', '.join(missing)} not found; scripts/setup-deps.sh test installs them")
+        return 1
 
     linux_db, windows_db = load_db(opts.build), load_db(opts.windows_build)
     cpps, headers = sources_and_headers()
