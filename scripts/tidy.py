@@ -341,7 +341,10 @@ def main():
     results, used, hits = {}, set(), 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
         futures = {}
-        for f, build, (directory, args), extra, maps in jobs:
+        # The sources that include Qt's or Windows' headers first: they take longest to parse,
+        # and started last they would leave the other jobs idle at the end.
+        heavy = lambda job: not (job[3] or any("/qt6" in a for a in job[2][1]))
+        for f, build, (directory, args), extra, maps in sorted(jobs, key=heavy):
             for tool in ("clang-tidy", "iwyu"):
                 fut = pool.submit(check, tool, f, build, directory, args, extra, maps)
                 futures[fut] = (tool, f)
