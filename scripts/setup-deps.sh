@@ -8,7 +8,7 @@ run_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libcanberra-dev sound-th
     fonts-liberation)
 test_pkgs=("${run_pkgs[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox
     xdotool x11-utils wmctrl imagemagick clang-14 libclang-rt-14-dev util-linux
-    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64)
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 gcc libsm-dev libice-dev)
 
 case "${1:-run}" in
 run) pkgs=("${run_pkgs[@]}") ;;

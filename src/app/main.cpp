@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     vistrel::AlertSound beeper(vistrel::makeBeeper());
 
     vistrel::MainWindow window({*memory, *disk, *catalog, beeper});
-    vistrel::closeOnEndRequests(window);
+    vistrel::closeOnEndRequests(window, [&window] { window.saveNow(); });
     vistrel::guarded([&] { window.load(); });
     if (vistrel::errors::hasFailed()) {
         return vistrel::errors::kFailureStatus;

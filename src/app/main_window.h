@@ -47,6 +47,10 @@ public:
     // on; the caller shows the message and ends the program.
     void load();
 
+    // Writes the settings as the close does, and runs on: the desktop session asks for it when
+    // it saves itself, whether or not it ends after.
+    void saveNow();
+
     // The full path of the settings file, fixed by the load.
     const std::string& settingsFilePath() const { return m_settingsPath; }
 
