@@ -160,6 +160,12 @@ static Status newClient(SmsConn conn, SmPointer data, unsigned long *mask, SmsCa
     return 1;
 }
 
+/* A client that goes is seen as an IO error of its connection; the default handler would end
+ * this program. */
+static void ioError(IceConn conn) {
+    (void)conn;
+}
+
 /* Connections from this machine need no cookie: the test's own programs are the only clients. */
 static Bool anyHost(char *hostName) {
     (void)hostName; /* freed by libICE */
@@ -177,6 +183,7 @@ int main(int argc, char **argv) {
     sigaction(SIGUSR1, &action, NULL);
     sigaction(SIGUSR2, &action, NULL);
     signal(SIGPIPE, SIG_IGN); /* a client gone mid-message is an error to report, not an end */
+    IceSetIOErrorHandler(ioError);
 
     char error[256] = "";
     if (!SmsInitialize("vistrel-test", "1", newClient, NULL, anyHost, sizeof error, error)) {

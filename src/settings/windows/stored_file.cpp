@@ -4,6 +4,7 @@
 #include "settings/settings_error.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -255,7 +256,7 @@ private:
 
 // A name beside the file for a new file of this save, not taken by any other.
 std::wstring besideName(const std::filesystem::path& file, const wchar_t* suffix, int n) {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     const std::wstring unique = std::to_wstring(::GetCurrentProcessId()) + L"." +
                                 std::to_wstring(::GetTickCount64()) + L"." +
                                 std::to_wstring(++counter + static_cast<unsigned>(n));
