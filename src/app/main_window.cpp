@@ -92,7 +92,9 @@ void MainWindow::load() {
     m_loading = true;
     try {
         CentreWindow(*this, *m_frame, kDesignWidth, kDesignHeight);
-        m_settingsPath = SettingsPath(host::currentDirectory(), host::pathSeparator());
+        m_settingsPath = SettingsPath(m_settingsDirectory.empty() ? host::currentDirectory()
+                                                                  : m_settingsDirectory,
+                                      host::pathSeparator());
         loadSettings(m_settingsPath, *this);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", e.what());
