@@ -5,9 +5,9 @@
 // Defaults (each can be overridden on the command line): 5 repetitions in random interleaving,
 // medians only. After the runs a summary gives each pair's ratio and the allocations per tick.
 
-#include "platform/linux/linux_disk_space.h"
-#include "platform/linux/linux_drive_catalog.h"
-#include "platform/linux/meminfo.h"
+#include "platform/linux/disk_space.h"
+#include "platform/linux/drive_catalog.h"
+#include "platform/linux/memory_status.h"
 #include "sampling/drive_rows.h"
 #include "sampling/memory_gauges.h"
 #include "settings/record_map.h"
@@ -182,7 +182,8 @@ void findMixedRows() {
     g_haveMixed = true;
 }
 
-std::array<RowInput, kDriveRowCount> tickInputs(const std::array<std::string, kDriveRowCount>& rows) {
+std::array<RowInput, kDriveRowCount>
+tickInputs(const std::array<std::string, kDriveRowCount>& rows) {
     std::array<RowInput, kDriveRowCount> inputs;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         inputs[i] = {rows[i], 1, 0};
@@ -200,7 +201,8 @@ refreshInputs(const std::array<std::string, kDriveRowCount>& rows) {
 }
 
 // A root path as the disk backend is given it: the drive part and a separator.
-std::array<std::string, kDriveRowCount> rootPaths(const std::array<std::string, kDriveRowCount>& rows) {
+std::array<std::string, kDriveRowCount>
+rootPaths(const std::array<std::string, kDriveRowCount>& rows) {
     std::array<std::string, kDriveRowCount> paths;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         paths[i] = rows[i].ends_with('/') ? rows[i] : rows[i] + "/";
@@ -254,7 +256,7 @@ void makeSettingsFile() {
 
 void BM_MemoryTick(benchmark::State& state) {
     LinuxMemorySource source;
-    const MemoryTotals totals = TakeMemoryTotals(source);
+    const MemoryTotals totals = takeMemoryTotals(source);
     benchmark::DoNotOptimize(sampleMemory(source, totals.physTotal, totals.pageFileTotal));
     const std::uint64_t before = allocations();
     for (auto _ : state) {
@@ -376,7 +378,8 @@ void diskFloorSpaced(benchmark::State& state) {
     }
 }
 
-void refreshDriveRows(benchmark::State& state, const std::array<std::string, kDriveRowCount>* rows) {
+void refreshDriveRows(benchmark::State& state,
+                      const std::array<std::string, kDriveRowCount>* rows) {
     LinuxDiskSpace disk;
     DiskSampler sampler(disk, '/');
     const auto views = refreshInputs(*rows);
@@ -483,7 +486,7 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (single || median) {
                 m_figures[run.run_name.function_name] = {run.GetAdjustedCPUTime(),
-                                                          run.GetAdjustedRealTime()};
+                                                         run.GetAdjustedRealTime()};
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -498,21 +501,27 @@ struct Pair {
     const char* what;
     const char* core;
     const char* floor;
-    bool real;          // compare hand-timed real time rather than CPU time
-    double target;      // 0: reported only
+    bool real;     // compare hand-timed real time rather than CPU time
+    double target; // 0: reported only
 };
 
 void printSummary(const std::map<std::string, Figures>& f) {
     const Pair pairs[] = {
-        {"memory tick vs 3 open+read+close", "MemoryTick", "MemoryFloor/3xOpenReadClose", false, 1.3},
-        {"memory tick vs 3 pread (kept open)", "MemoryTick", "MemoryFloor/3xPreadKeptOpen", false, 0},
-        {"  part: 3 preads + 3 end-of-file preads", "MemoryPart/3xPreadToEnd", "MemoryFloor/3xPreadKeptOpen", false, 0},
-        {"  part: 3 parses of the text", "MemoryPart/3xParse", "MemoryFloor/3xPreadKeptOpen", false, 0},
+        {"memory tick vs 3 open+read+close", "MemoryTick", "MemoryFloor/3xOpenReadClose", false,
+         1.3},
+        {"memory tick vs 3 pread (kept open)", "MemoryTick", "MemoryFloor/3xPreadKeptOpen", false,
+         0},
+        {"  part: 3 preads + 3 end-of-file preads", "MemoryPart/3xPreadToEnd",
+         "MemoryFloor/3xPreadKeptOpen", false, 0},
+        {"  part: 3 parses of the text", "MemoryPart/3xParse", "MemoryFloor/3xPreadKeptOpen", false,
+         0},
         {"disk tick \"/\" x4 vs 4 statvfs", "DiskTick/root", "DiskFloor/root", false, 1.5},
         {"disk tick mixed vs 4 statvfs", "DiskTick/mixed", "DiskFloor/mixed", false, 1.5},
         {"disk tick 105 ms apart vs 4 statvfs", "DiskTick/spaced", "DiskFloor/spaced", true, 1.5},
-        {"RefreshDriveRows \"/\" x4 vs 4 statvfs", "RefreshDriveRows/root", "DiskFloor/root", false, 0},
-        {"RefreshDriveRows mixed vs 4 statvfs", "RefreshDriveRows/mixed", "DiskFloor/mixed", false, 0},
+        {"RefreshDriveRows \"/\" x4 vs 4 statvfs", "RefreshDriveRows/root", "DiskFloor/root", false,
+         0},
+        {"RefreshDriveRows mixed vs 4 statvfs", "RefreshDriveRows/mixed", "DiskFloor/mixed", false,
+         0},
         {"settings load vs read 510 B", "SettingsLoad", "SettingsFloor/Read510", false, 0},
         {"settings save vs read 510 B", "SettingsSave", "SettingsFloor/Read510", false, 0},
         {"settings save vs write 420 B", "SettingsSave", "SettingsFloor/Write420", false, 0},
@@ -540,9 +549,10 @@ void printSummary(const std::map<std::string, Figures>& f) {
 
     // Allocations per tick after the first, counted outside the timed runs.
     LinuxMemorySource memory;
-    const MemoryTotals totals = TakeMemoryTotals(memory);
-    const double memoryAllocs = allocationsPerTick(
-        [&] { benchmark::DoNotOptimize(sampleMemory(memory, totals.physTotal, totals.pageFileTotal)); });
+    const MemoryTotals totals = takeMemoryTotals(memory);
+    const double memoryAllocs = allocationsPerTick([&] {
+        benchmark::DoNotOptimize(sampleMemory(memory, totals.physTotal, totals.pageFileTotal));
+    });
     LinuxDiskSpace disk;
     DiskSampler sampler(disk, '/');
     const auto rootInputs = tickInputs(g_rootRows);
@@ -583,8 +593,8 @@ void printSummary(const std::map<std::string, Figures>& f) {
     line("disk tick 105 ms apart (polls the table)", spacedAllocs);
     line("drive watch check", watchAllocs);
     if (g_haveMixed) {
-        std::printf("\nmixed rows: %s, %s, %s, %s\n", g_mixedRows[0].c_str(), g_mixedRows[1].c_str(),
-                    g_mixedRows[2].c_str(), g_mixedRows[3].c_str());
+        std::printf("\nmixed rows: %s, %s, %s, %s\n", g_mixedRows[0].c_str(),
+                    g_mixedRows[1].c_str(), g_mixedRows[2].c_str(), g_mixedRows[3].c_str());
     } else {
         std::printf("\nno other drive than \"/\" here: the mixed rows were left out\n");
     }

@@ -93,26 +93,9 @@ start_display() {
     server_of[$name]=$pid
 }
 
-# monitor.dat with the default records 2 to 17 and the memory interval in record 16:
-# 30-byte records, a little-endian 16-bit length, the text, zero bytes to the end.
-record() {
-    local text=$1
-    printf "\\x$(printf %02x ${#text})\\x00%s" "$text"
-    head -c $((28 - ${#text})) /dev/zero
-}
-write_settings() {
-    local file=$1 ms=$2 r
-    {
-        head -c 30 /dev/zero # record 1 is reserved
-        for r in 1 2 3 4; do record "/"; done
-        for r in 1 2 3 4; do record " 1"; done
-        record " 6045"
-        record " 5790"
-        for r in 1 2 3 4; do record " 0"; done
-        record " $ms"
-        record " 3"
-    } >"$file"
-}
+# monitor.dat is written as the end-to-end tests write it: the default records 2 to 17, here
+# with the memory interval in record 16.
+source "$root/tests/e2e/settings.sh"
 
 subjects="program yardstick yardstick-pread"
 for s in $subjects; do
@@ -125,7 +108,7 @@ measure() {
     mkdir -p "$dir"
     local cmd
     case $s in
-        program) write_settings "$dir/monitor.dat" "$ms"; cmd=("$program") ;;
+        program) write_settings "$dir/monitor.dat" "16= $ms"; cmd=("$program") ;;
         yardstick) cmd=("$yardstick" "$ms" open) ;;
         yardstick-pread) cmd=("$yardstick" "$ms" pread) ;;
     esac

@@ -3,8 +3,8 @@
 // load back the same, and stored numbers must read back as written.
 
 #include "settings/number_text.h"
-#include "settings/record_file.h"
 #include "settings/settings_error.h"
+#include "settings/settings_file.h"
 #include "settings/settings_store.h"
 #include "support/held_settings.h"
 
@@ -46,17 +46,17 @@ void expect(bool holds, const char* what) {
 }
 
 void checkNumberTexts(const std::string& text) {
-    const double value = vistrel::NumberValue(text);
+    const double value = vistrel::numberValue(text);
     try {
         const std::int64_t whole = vistrel::toInt64(value);
         if (std::llabs(whole) <= (std::int64_t{1} << 53)) {
-            expect(vistrel::toInt64(vistrel::NumberValue(vistrel::NumberText(whole))) == whole,
+            expect(vistrel::toInt64(vistrel::numberValue(vistrel::numberText(whole))) == whole,
                    "an integer reads back as written");
         }
     } catch (const SettingsError&) {
     }
     try {
-        const std::string single = vistrel::NumberTextSingle(vistrel::toSingle(value));
+        const std::string single = vistrel::numberTextSingle(vistrel::toSingle(value));
         expect(single.size() <= vistrel::SettingsFile::kMaxTextSize, "a float text fits a record");
     } catch (const SettingsError&) {
     }

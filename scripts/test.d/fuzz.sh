@@ -15,17 +15,13 @@ mkdir "$work/corpus" "$work/tmp"
 artifacts="$src/build/fuzz/artifacts"
 mkdir -p "$artifacts"
 
-# record TEXT: one 30-byte record, its little-endian length, the text and zero bytes.
-record() {
-    printf "\\x$(printf %02x "${#1}")\\x00%s" "$1"
-    head -c $((28 - ${#1})) /dev/zero
-}
+# The settings records as the end-to-end tests write them.
+source "$src/tests/e2e/settings.sh"
 settings() { # the 16 texts of records 2 to 17
     head -c 30 /dev/zero
-    for text in "$@"; do record "$text"; done
+    for text in "$@"; do one_record "$text"; done
 }
-settings / / / / " 1" " 1" " 1" " 1" " 6045" " 5790" " 0" " 0" " 0" " 0" " 500" " 3" \
-    >"$work/corpus/defaults"
+settings "${DEFAULT_TEXTS[@]}" >"$work/corpus/defaults"
 settings "/home [Home]" / /media/usb / " 123456789" " 5000000000000" "abc" " 1" " 6315.5" \
     "1E+10" " 0.5" " 1" " 2" " 0" " 250" " 0.5" >"$work/corpus/changed"
 

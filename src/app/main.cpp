@@ -3,9 +3,9 @@
 #include "app/qt_platform.h"
 #include "platform/backend.h"
 #include "platform/config_home.h"
-#include "platform/qt/alert_sound.h"
-#include "platform/qt/error_guard.h"
 #include "settings/settings_error.h"
+#include "widgets/alert_sound.h"
+#include "widgets/error_guard.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,17 +1,18 @@
 #include "app/main_window.h"
 
-#include "app/outer_frame.h"
-#include "app/placement.h"
-#include "app/resources.h"
 #include "platform/host.h"
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/error_guard.h"
-#include "platform/qt/gauge_bar.h"
-#include "platform/qt/range_slider.h"
-#include "platform/qt/sample_timer.h"
-#include "platform/qt/twips.h"
 #include "sampling/memory_gauges.h"
+#include "widgets/beep_box.h"
+#include "widgets/drive_list.h"
+#include "widgets/drive_row.h"
+#include "widgets/error_guard.h"
+#include "widgets/gauge_bar.h"
+#include "widgets/outer_frame.h"
+#include "widgets/placement.h"
+#include "widgets/range_slider.h"
+#include "widgets/resources.h"
+#include "widgets/sample_timer.h"
+#include "widgets/twips.h"
 
 #include "settings/settings_path.h"
 
@@ -50,22 +51,20 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     buildMenus();
     buildTabOrder();
 
-    m_timer1 = new SampleTimer(this);
-    m_timer1->setObjectName("Timer1");
-    m_timer2 = new SampleTimer(this);
-    m_timer2->setObjectName("Timer2");
-    connect(m_timer1, &SampleTimer::tick, this, [this] { guarded([this] { sampleMemory(); }); });
-    connect(m_timer2, &SampleTimer::tick, this, [this] { guarded([this] { sampleDisks(); }); });
-    for (int i = 1; i <= kRows; ++i) {
-        DriveRowControls& r = rowAt(i);
-        connect(r.drive, &DriveList::driveChanged, this, [this] {
+    m_memoryTimer = new SampleTimer(this);
+    m_memoryTimer->setObjectName("Timer1");
+    m_diskTimer = new SampleTimer(this);
+    m_diskTimer->setObjectName("Timer2");
+    connect(m_memoryTimer, &SampleTimer::tick, this,
+            [this] { guarded([this] { showMemorySample(); }); });
+    connect(m_diskTimer, &SampleTimer::tick, this, [this] { guarded([this] { sampleDisks(); }); });
+    for (DriveRow* row : m_rows) {
+        connect(row, &DriveRow::driveChanged, this, [this] {
             // Selections made by the load itself are followed by one refresh at its end.
             if (!m_loading) {
                 guarded([this] { refreshDriveRows(); });
             }
         });
-        connect(r.slider, &RangeSlider::thresholdMoved, this,
-                [this, i] { guarded([this, i] { describeThresholdOf(i, true); }); });
     }
     // Drives come and go (a stick plugged in, a share mounted); the check costs one poll().
     m_driveWatch = new SampleTimer(this);
@@ -73,7 +72,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     connect(m_driveWatch, &SampleTimer::tick, this,
             [this] { guarded([this] { updateDriveLists(); }); });
 
-    connect(m_onTop, &QAction::toggled, this,
+    connect(m_onTopItem, &QAction::toggled, this,
             [this](bool on) { guarded([this, on] { setAlwaysOnTop(on); }); });
 
     m_frame = new OuterFrame(*this);
@@ -86,13 +85,13 @@ MainWindow::~MainWindow() = default;
 void MainWindow::load() {
     // The catalog is read once for all four lists.
     const std::vector<std::string> drives = m_services.catalog.entries();
-    for (DriveRowControls& r : m_rows) {
-        r.drive->setEntries(drives);
+    for (DriveRow* row : m_rows) {
+        row->driveList()->setEntries(drives);
     }
     m_loading = true;
     try {
-        CentreWindow(*this, *m_frame, kDesignWidth, kDesignHeight);
-        m_settingsPath = SettingsPath(m_settingsDirectory.empty() ? host::currentDirectory()
+        centreWindow(*this, *m_frame, kDesignWidth, kDesignHeight);
+        m_settingsPath = settingsPath(m_settingsDirectory.empty() ? host::currentDirectory()
                                                                   : m_settingsDirectory,
                                       host::pathSeparator());
         loadSettings(m_settingsPath, *this);
@@ -103,34 +102,35 @@ void MainWindow::load() {
     }
     m_loading = false;
     refreshDriveRows();
-    takeMemoryTotals();
+    showMemoryTotals();
     setEnabled(true);
     m_driveWatch->setInterval(2000);
 }
 
-void MainWindow::takeMemoryTotals() {
-    const MemoryTotals totals = TakeMemoryTotals(m_services.memory);
+void MainWindow::showMemoryTotals() {
+    const MemoryTotals totals = takeMemoryTotals(m_services.memory);
     if (totals.physKnown) {
-        m_pmemory->setMax(totals.physTotal);
-        m_label6->setText(QString::fromStdString(memoryTotalCaption(totals.physTotal)));
+        m_physicalBar->setMax(totals.physTotal);
+        m_physicalTotalLabel->setText(QString::fromStdString(memoryTotalCaption(totals.physTotal)));
     }
     if (totals.pageFileKnown) {
-        m_vmemory->setMax(totals.pageFileTotal);
-        m_label7->setText(QString::fromStdString(memoryTotalCaption(totals.pageFileTotal)));
+        m_virtualBar->setMax(totals.pageFileTotal);
+        m_virtualTotalLabel->setText(
+            QString::fromStdString(memoryTotalCaption(totals.pageFileTotal)));
     }
 }
 
-void MainWindow::sampleMemory() {
+void MainWindow::showMemorySample() {
     const MemoryReading r =
-        vistrel::sampleMemory(m_services.memory, m_pmemory->max(), m_vmemory->max());
+        sampleMemory(m_services.memory, m_physicalBar->max(), m_virtualBar->max());
     if (r.physKnown) {
-        m_pmemory->setGaugeValue(r.physInUse);
+        m_physicalBar->setGaugeValue(r.physInUse);
     }
     if (r.pageFileKnown) {
-        m_vmemory->setGaugeValue(r.pageFileInUse);
+        m_virtualBar->setGaugeValue(r.pageFileInUse);
     }
     if (r.loadKnown) {
-        m_mLoad->setGaugeValue(r.load);
+        m_loadBar->setGaugeValue(r.load);
     }
 }
 
@@ -152,12 +152,11 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::applyResizeRule() {
     // The outer width less 350 twips, read afresh from the window; heights and left edges stay.
     const int width = twipsToPixels(stretchedWidth(m_frame ? m_frame->outerWidth() : 0));
-    for (GaugeBar* bar : {m_vmemory, m_pmemory, m_mLoad}) {
+    for (GaugeBar* bar : {m_virtualBar, m_physicalBar, m_loadBar}) {
         bar->resize(width, bar->height());
     }
-    for (const DriveRowControls& r : m_rows) {
-        r.bar->resize(width, r.bar->height());
-        r.slider->resize(width, r.slider->height());
+    for (DriveRow* row : m_rows) {
+        row->stretchTo(width);
     }
 }
 
@@ -180,8 +179,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     m_unloaded = true;
-    m_timer1->setInterval(0);
-    m_timer2->setInterval(0);
+    m_memoryTimer->setInterval(0);
+    m_diskTimer->setInterval(0);
     m_driveWatch->setInterval(0);
     guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
     closeDialogs();

@@ -20,11 +20,9 @@ class QLabel;
 
 namespace vistrel {
 
-class BeepBox;
-class OuterFrame;
-class DriveList;
+class DriveRow;
 class GaugeBar;
-class RangeSlider;
+class OuterFrame;
 class SampleTimer;
 
 // What the window takes from its host: the sources of its figures and its alert sound.
@@ -35,22 +33,10 @@ struct MainWindowServices {
     Beeper& beeper;
 };
 
-// The controls of one drive row.
-struct DriveRowControls {
-    DriveList* drive = nullptr;
-    QLabel* availDiskSpace = nullptr;
-    QLabel* totalDiskSpace = nullptr;
-    QLabel* of = nullptr; // Label8(i - 1)
-    BeepBox* check = nullptr;
-    QLabel* picture = nullptr; // Picture1(i - 1)
-    RangeSlider* slider = nullptr;
-    GaugeBar* bar = nullptr;
-};
-
 class MainWindow final : public QMainWindow, public SettingsTarget {
     Q_OBJECT
 public:
-    static constexpr int kRows = 4;
+    static constexpr int kRows = kDriveRowCount;
     // Design size, outer frame, in twips.
     static constexpr double kDesignWidth = 5670;
     static constexpr double kDesignHeight = 5355;
@@ -66,19 +52,19 @@ public:
     void setSettingsDirectory(std::string directory) { m_settingsDirectory = std::move(directory); }
 
     // The full path of the settings file, fixed by the load.
-    const std::string& settingsPath() const { return m_settingsPath; }
+    const std::string& settingsFilePath() const { return m_settingsPath; }
 
     // The drive rows: all four read afresh at start and on any change of a drive list
-    // (bars then show free bytes), and sampled on every Timer2 tick (bars show used bytes,
+    // (bars then show free bytes), and sampled on every disk timer tick (bars show used bytes,
     // figures turn red above the threshold).
     void refreshDriveRows();
     void sampleDisks();
     // Takes the drive catalog's entries into the four lists when the drives have changed.
     void updateDriveLists();
 
-    // The memory area: totals once at start, a sample on every Timer1 tick.
-    void takeMemoryTotals();
-    void sampleMemory();
+    // The memory area: totals once at start, a sample on every memory timer tick.
+    void showMemoryTotals();
+    void showMemorySample();
 
     // The window's place and size, outer frame, in twips.
     OuterFrame& frame() const { return *m_frame; }
@@ -86,23 +72,24 @@ public:
     void applyResizeRule();
     // Keeps the window above ordinary windows, or stacks it like one again.
     void setAlwaysOnTop(bool on);
-    QAction* onTopItem() const { return m_onTop; }
+    QAction* onTopItem() const { return m_onTopItem; }
 
-    GaugeBar* mLoad() const { return m_mLoad; }
-    GaugeBar* pmemory() const { return m_pmemory; }
-    GaugeBar* vmemory() const { return m_vmemory; }
-    QLabel* label6() const { return m_label6; }
-    QLabel* label7() const { return m_label7; }
-    SampleTimer& timer1() const { return *m_timer1; }
-    SampleTimer& timer2() const { return *m_timer2; }
-    const DriveRowControls& row(int i) const { return m_rows.at(static_cast<std::size_t>(i - 1)); }
+    GaugeBar* loadBar() const { return m_loadBar; }
+    GaugeBar* physicalBar() const { return m_physicalBar; }
+    GaugeBar* virtualBar() const { return m_virtualBar; }
+    QLabel* physicalTotalLabel() const { return m_physicalTotalLabel; }
+    QLabel* virtualTotalLabel() const { return m_virtualTotalLabel; }
+    SampleTimer& memoryTimer() const { return *m_memoryTimer; }
+    SampleTimer& diskTimer() const { return *m_diskTimer; }
+    // Drive row 1 to 4, as the settings number them.
+    DriveRow& row(int number) const;
 
     // The Sample Rates and About dialogs: each exists at most once; choosing its item while it
     // is open brings it to the front. Both close together with the main window.
     void showSampleRates();
     void showAbout();
-    QWidget* sampleRatesDialog() const { return m_samples; }
-    QWidget* aboutDialog() const { return m_about; }
+    QWidget* sampleRatesDialog() const { return m_sampleRatesDialog; }
+    QWidget* aboutDialog() const { return m_aboutDialog; }
 
     // The settings live in the controls; the load and the save go through these.
     void selectDrive(int row, const std::string& text) override;
@@ -128,10 +115,7 @@ private:
     void buildDriveRows(QWidget* client);
     void buildMenus();
     void buildTabOrder();
-    DriveRowControls& rowAt(int row);
-    void applyRow(int row, const RowUpdate& update);
-    void describeThresholdOf(int row, bool showNow);
-    void setFigureColour(QLabel* label, FigureColour colour);
+    void applyRow(DriveRow& row, const RowUpdate& update);
     void closeDialogs();
 
     MainWindowServices m_services;
@@ -142,19 +126,19 @@ private:
     bool m_loading = false;
     bool m_unloaded = false;
     SampleTimer* m_driveWatch = nullptr;
-    QPointer<QWidget> m_samples;
-    QPointer<QWidget> m_about;
+    QPointer<QWidget> m_sampleRatesDialog;
+    QPointer<QWidget> m_aboutDialog;
     OuterFrame* m_frame = nullptr;
 
-    GaugeBar* m_mLoad = nullptr;
-    GaugeBar* m_pmemory = nullptr;
-    GaugeBar* m_vmemory = nullptr;
-    QLabel* m_label6 = nullptr;
-    QLabel* m_label7 = nullptr;
-    std::array<DriveRowControls, kRows> m_rows{};
-    SampleTimer* m_timer1 = nullptr;
-    SampleTimer* m_timer2 = nullptr;
-    QAction* m_onTop = nullptr;
+    GaugeBar* m_loadBar = nullptr;
+    GaugeBar* m_physicalBar = nullptr;
+    GaugeBar* m_virtualBar = nullptr;
+    QLabel* m_physicalTotalLabel = nullptr;
+    QLabel* m_virtualTotalLabel = nullptr;
+    std::array<DriveRow*, kRows> m_rows{};
+    SampleTimer* m_memoryTimer = nullptr;
+    SampleTimer* m_diskTimer = nullptr;
+    QAction* m_onTopItem = nullptr;
 };
 
 } // namespace vistrel

@@ -2,7 +2,7 @@
 #include "app/main_window.h"
 
 #include "dialogs/about_dialog.h"
-#include "dialogs/samples_dialog.h"
+#include "dialogs/sample_rates_dialog.h"
 
 #include <memory>
 
@@ -24,23 +24,24 @@ void bringToFront(QWidget& dialog) {
 } // namespace
 
 void MainWindow::showSampleRates() {
-    if (isOpen(m_samples)) {
-        bringToFront(*m_samples);
+    if (isOpen(m_sampleRatesDialog)) {
+        bringToFront(*m_sampleRatesDialog);
         return;
     }
     // A child of the main window: a tool window stays above it and goes with it. Owned here
     // until the load has read the file, so a failed load leaves no half-filled window behind.
-    auto dialog = std::make_unique<SamplesDialog>(*m_timer1, *m_timer2, m_settingsPath, this);
+    auto dialog =
+        std::make_unique<SampleRatesDialog>(*m_memoryTimer, *m_diskTimer, m_settingsPath, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->load();
-    m_samples = dialog.release();
-    m_samples->show();
-    bringToFront(*m_samples);
+    m_sampleRatesDialog = dialog.release();
+    m_sampleRatesDialog->show();
+    bringToFront(*m_sampleRatesDialog);
 }
 
 void MainWindow::showAbout() {
-    if (isOpen(m_about)) {
-        bringToFront(*m_about);
+    if (isOpen(m_aboutDialog)) {
+        bringToFront(*m_aboutDialog);
         return;
     }
     // No parent: a window of its own, with its own taskbar button (an owned window has none on
@@ -50,7 +51,7 @@ void MainWindow::showAbout() {
     dialog->load();
     AboutDialog* about = dialog.release();
     connect(this, &QObject::destroyed, about, [about] { delete about; });
-    m_about = about;
+    m_aboutDialog = about;
     about->show();
     // Chosen from the main window, it belongs in front of it; some window managers would put
     // a new window of the same program underneath.
@@ -60,7 +61,7 @@ void MainWindow::showAbout() {
 void MainWindow::closeDialogs() {
     // The dialogs close with the main window, so the program ends with it; the Sample Rates
     // window stores its two rates as it closes.
-    for (const QPointer<QWidget>& dialog : {m_samples, m_about}) {
+    for (const QPointer<QWidget>& dialog : {m_sampleRatesDialog, m_aboutDialog}) {
         if (isOpen(dialog)) {
             dialog->close();
         }

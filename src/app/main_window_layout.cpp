@@ -1,12 +1,15 @@
-// The controls of the main window at their design places, sizes and fonts (all in twips).
+// The main window's memory area, drive rows and menus at their design places, sizes and fonts (all
+// in twips).
 #include "app/main_window.h"
 
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/error_guard.h"
-#include "platform/qt/gauge_bar.h"
-#include "platform/qt/range_slider.h"
-#include "platform/qt/twips.h"
+#include "widgets/beep_box.h"
+#include "widgets/design_font.h"
+#include "widgets/drive_list.h"
+#include "widgets/drive_row.h"
+#include "widgets/error_guard.h"
+#include "widgets/gauge_bar.h"
+#include "widgets/range_slider.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QLabel>
@@ -15,27 +18,11 @@
 namespace vistrel {
 namespace {
 
-// Arial 8.25 (Liberation Sans stands in for it, with the same metrics).
-QFont designFont(bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(8.25);
-    font.setBold(bold);
-    return font;
-}
-
-void place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(twipsRect(left, top, width, height));
-}
-
 QLabel* label(QWidget* parent, const QString& name, const QString& text, bool bold) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setFont(designFont(bold));
     return l;
-}
-
-QString indexed(const char* name, int index) {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
 GaugeBar* memoryBar(QWidget* parent, const QString& name, const QString& accessibleName,
@@ -52,78 +39,29 @@ GaugeBar* memoryBar(QWidget* parent, const QString& name, const QString& accessi
 
 void MainWindow::buildMemoryArea(QWidget* client) {
     place(label(client, "Label3", "Percent Total Memory Load", true), 120, 0, 2415, 255);
-    m_mLoad = memoryBar(client, "mLoad", "Percent Total Memory Load", 100, 240);
+    m_loadBar = memoryBar(client, "mLoad", "Percent Total Memory Load", 100, 240);
 
     place(label(client, "Label1", "Percent Physical Memory Used", true), 120, 480, 2655, 195);
     place(label(client, "Label4", "of", false), 2760, 480, 255, 255);
-    m_label6 = new QLabel(client);
-    m_label6->setObjectName("Label6");
-    place(m_label6, 3000, 480, 1575, 255);
-    m_pmemory = memoryBar(client, "pmemory", "Percent Physical Memory Used", 16000000, 720);
+    m_physicalTotalLabel = new QLabel(client);
+    m_physicalTotalLabel->setObjectName("Label6");
+    place(m_physicalTotalLabel, 3000, 480, 1575, 255);
+    m_physicalBar = memoryBar(client, "pmemory", "Percent Physical Memory Used", 16000000, 720);
 
     place(label(client, "Label2", "Percent Virtual Memory Used", true), 120, 960, 2535, 255);
     place(label(client, "Label5", "of", false), 2760, 960, 255, 255);
-    m_label7 = new QLabel(client);
-    m_label7->setObjectName("Label7");
-    place(m_label7, 3000, 960, 1575, 255);
-    m_vmemory = memoryBar(client, "vmemory", "Percent Virtual Memory Used", 100, 1200);
+    m_virtualTotalLabel = new QLabel(client);
+    m_virtualTotalLabel->setObjectName("Label7");
+    place(m_virtualTotalLabel, 3000, 960, 1575, 255);
+    m_virtualBar = memoryBar(client, "vmemory", "Percent Virtual Memory Used", 100, 1200);
 }
 
 void MainWindow::buildDriveRows(QWidget* client) {
     const QPixmap speaker(QStringLiteral(":/icons/speaker-32.png"));
-    for (int i = 1; i <= kRows; ++i) {
-        DriveRowControls& r = m_rows[static_cast<std::size_t>(i - 1)];
-        const double y = 1560 + 960 * (i - 1);
-        const QString rowName = QStringLiteral("Drive %1").arg(i);
-
-        r.drive = new DriveList(client);
-        r.drive->setObjectName(indexed("Drive", i));
-        r.drive->setAccessibleName(rowName);
-        place(r.drive, 120, y, 1215, 315);
-
-        // The total label overlaps the "of" label's box; it is made first so "of" stays on top.
-        r.totalDiskSpace = label(client, indexed("TotalDiskSpace", i), "0", true);
-        r.totalDiskSpace->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (i == 1) {
-            place(r.totalDiskSpace, 3000, y, 1455, 255);
-        } else {
-            place(r.totalDiskSpace, 2640, y, 1815, 255);
-        }
-
-        r.availDiskSpace = label(client, indexed("AvailDiskSpace", i), "0", true);
-        r.availDiskSpace->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        place(r.availDiskSpace, 1440, y, 1335, 255);
-
-        r.of = label(client, indexed("Label8", i - 1), "of", true);
-        place(r.of, 2880, y, 255, 255);
-
-        r.check = new BeepBox(client);
-        r.check->setObjectName(indexed("Check1", i));
-        r.check->setAccessibleName(rowName + QStringLiteral(" beep"));
-        r.check->setFont(designFont(true));
-        place(r.check, 4920, y, 255, 255);
-
-        r.picture = new QLabel(client);
-        r.picture->setObjectName(indexed("Picture1", i - 1));
-        r.picture->setPixmap(speaker);
-        r.picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        place(r.picture, 5160, y - 120, 375, 495);
-
-        r.slider = new RangeSlider(client);
-        r.slider->setObjectName(indexed("Slider", i));
-        r.slider->setAccessibleName(rowName + QStringLiteral(" alarm threshold"));
-        place(r.slider, 120, y + 360, 5175, 255);
-
-        r.bar = new GaugeBar(client);
-        r.bar->setObjectName(indexed("BarDisk", i));
-        r.bar->setAccessibleName(rowName + QStringLiteral(" space"));
-        place(r.bar, 120, y + 600, 5175, 225);
+    int number = 1;
+    for (DriveRow*& row : m_rows) {
+        row = new DriveRow(number++, *client, speaker, m_groupSeparator, this);
     }
-    // Row 1's figure is black by design; rows 2 to 4 keep the default text colour until the
-    // first disk sample colours them.
-    QPalette black = m_rows[0].availDiskSpace->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    m_rows[0].availDiskSpace->setPalette(black);
 }
 
 void MainWindow::buildMenus() {
@@ -135,9 +73,9 @@ void MainWindow::buildMenus() {
     QMenu* setup = bar->addMenu(QStringLiteral("&Setup"));
     setup->setObjectName("SetupMenu");
     setup->menuAction()->setObjectName("SetupMenu");
-    m_onTop = setup->addAction(QStringLiteral("Always on top"));
-    m_onTop->setObjectName("OnTop");
-    m_onTop->setCheckable(true);
+    m_onTopItem = setup->addAction(QStringLiteral("Always on top"));
+    m_onTopItem->setObjectName("OnTop");
+    m_onTopItem->setCheckable(true);
     QAction* separator = setup->addSeparator();
     separator->setObjectName("Nul1");
     QAction* sampleRates = setup->addAction(QStringLiteral("Sample Rates"));
@@ -152,19 +90,21 @@ void MainWindow::buildMenus() {
 
 void MainWindow::buildTabOrder() {
     // The focus order of the design; labels and bars take no focus.
-    QWidget* previous = m_rows[0].drive;
+    QWidget* previous = nullptr;
     const auto next = [&previous](QWidget* w) {
-        QWidget::setTabOrder(previous, w);
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, w);
+        }
         previous = w;
     };
-    for (int i = 1; i < kRows; ++i) {
-        next(m_rows[static_cast<std::size_t>(i)].drive);
+    for (const DriveRow* row : m_rows) {
+        next(row->driveList());
     }
-    for (const DriveRowControls& r : m_rows) {
-        next(r.slider);
+    for (const DriveRow* row : m_rows) {
+        next(row->thresholdSlider());
     }
-    for (const DriveRowControls& r : m_rows) {
-        next(r.check);
+    for (const DriveRow* row : m_rows) {
+        next(row->beepBox());
     }
 }
 

@@ -2,11 +2,12 @@
 // settings live in its controls.
 #include "app/main_window.h"
 
-#include "app/outer_frame.h"
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/range_slider.h"
-#include "platform/qt/sample_timer.h"
+#include "widgets/beep_box.h"
+#include "widgets/drive_list.h"
+#include "widgets/drive_row.h"
+#include "widgets/outer_frame.h"
+#include "widgets/range_slider.h"
+#include "widgets/sample_timer.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -26,20 +27,21 @@ float checkedSize(float twips, const char* what) {
 
 } // namespace
 
-DriveRowControls& MainWindow::rowAt(int row) {
-    if (row < 1 || row > kRows) {
-        throw std::out_of_range("no drive row " + std::to_string(row));
+DriveRow& MainWindow::row(int number) const {
+    if (number < 1 || number > kRows) {
+        throw std::out_of_range("no drive row " + std::to_string(number));
     }
-    return m_rows[static_cast<std::size_t>(row - 1)];
+    return *m_rows[static_cast<std::size_t>(number - 1)];
 }
 
 void MainWindow::selectDrive(int row, const std::string& text) {
-    rowAt(row).drive->setDrive(text);
+    this->row(row).driveList()->setDrive(text);
 }
 
 void MainWindow::setThreshold(int row, std::int64_t bytes) {
-    rowAt(row).slider->setThreshold(bytes);
-    describeThresholdOf(row, false);
+    DriveRow& target = this->row(row);
+    target.thresholdSlider()->setThreshold(bytes);
+    target.updateThresholdTip(false);
 }
 
 void MainWindow::setWindowHeight(float twips) {
@@ -51,23 +53,23 @@ void MainWindow::setWindowWidth(float twips) {
 }
 
 void MainWindow::setBeepBox(int row, std::int16_t value) {
-    rowAt(row).check->setBoxValue(value);
+    this->row(row).beepBox()->setBoxValue(value);
 }
 
 void MainWindow::setMemoryInterval(std::int32_t ms) {
-    m_timer1->setInterval(ms);
+    m_memoryTimer->setInterval(ms);
 }
 
 void MainWindow::setDiskInterval(std::int32_t ms) {
-    m_timer2->setInterval(ms);
+    m_diskTimer->setInterval(ms);
 }
 
 std::string MainWindow::driveText(int row) const {
-    return this->row(row).drive->drive();
+    return this->row(row).driveList()->drive();
 }
 
 std::int64_t MainWindow::threshold(int row) const {
-    return this->row(row).slider->threshold();
+    return this->row(row).thresholdSlider()->threshold();
 }
 
 float MainWindow::windowHeight() const {
@@ -79,7 +81,7 @@ float MainWindow::windowWidth() const {
 }
 
 std::int16_t MainWindow::beepBox(int row) const {
-    return this->row(row).check->boxValue();
+    return this->row(row).beepBox()->boxValue();
 }
 
 } // namespace vistrel

@@ -1,11 +1,11 @@
 #include "dialogs/about_dialog.h"
 
-#include "app/outer_frame.h"
-#include "app/resources.h"
-#include "dialogs/design_font.h"
-#include "platform/qt/twips.h"
+#include "widgets/design_font.h"
+#include "widgets/outer_frame.h"
+#include "widgets/resources.h"
+#include "widgets/twips.h"
 
-#include "platform/qt/command_button.h"
+#include "widgets/command_button.h"
 #include <QIcon>
 #include <QLabel>
 
@@ -25,17 +25,17 @@ AboutDialog::AboutDialog(QWidget* parent)
     setWindowIcon(icon);
 
     // Fixed places, no layout: resizing the window moves nothing inside it.
-    m_label1 = new QLabel(QStringLiteral("Vistrel v" VISTREL_VERSION_TEXT), this);
-    m_label1->setObjectName("Label1");
-    m_label1->setFont(arialFont(11.25, true));
-    m_label1->setGeometry(twipsRect(240, 120, 3135, 255));
+    m_titleLabel = new QLabel(QStringLiteral("Vistrel v" VISTREL_VERSION_TEXT), this);
+    m_titleLabel->setObjectName("Label1");
+    m_titleLabel->setFont(designFont(true, 11.25));
+    place(m_titleLabel, 240, 120, 3135, 255);
 
-    m_command1 = new CommandButton(QStringLiteral("EXIT"), this);
-    m_command1->setObjectName("Command1");
-    m_command1->setFont(arialFont(8.25, true));
-    m_command1->setGeometry(twipsRect(2160, 3840, 1935, 315));
-    m_command1->setFocus();
-    connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
+    m_exitButton = new CommandButton(QStringLiteral("EXIT"), this);
+    m_exitButton->setObjectName("Command1");
+    m_exitButton->setFont(designFont(true));
+    place(m_exitButton, 2160, 3840, 1935, 315);
+    m_exitButton->setFocus();
+    connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
 
     m_frame = new OuterFrame(*this);
     // The design size is the client area's: as an outer size, today's captions would cut the
@@ -46,7 +46,7 @@ AboutDialog::AboutDialog(QWidget* parent)
 AboutDialog::~AboutDialog() = default;
 
 void AboutDialog::load() {
-    CentreWindow(*this, *m_frame, m_frame->outerWidth(), m_frame->outerHeight());
+    centreWindow(*this, *m_frame, m_frame->outerWidth(), m_frame->outerHeight());
 }
 
 } // namespace vistrel

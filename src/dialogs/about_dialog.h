@@ -24,13 +24,13 @@ public:
     // Centres the window on its screen at its design size.
     void load();
 
-    QLabel* label1() const { return m_label1; }
-    QPushButton* command1() const { return m_command1; }
+    QLabel* titleLabel() const { return m_titleLabel; }
+    QPushButton* exitButton() const { return m_exitButton; }
 
 private:
     OuterFrame* m_frame = nullptr;
-    QLabel* m_label1 = nullptr;
-    QPushButton* m_command1 = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QPushButton* m_exitButton = nullptr;
 };
 
 } // namespace vistrel

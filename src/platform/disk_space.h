@@ -1,20 +1,26 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
 namespace vistrel {
 
-// The four figures a free-space query gives for a root path. Only their products are used.
+// The figures a free-space query gives for a root path, in bytes: both hosts answer in bytes
+// (statvfs's block counts times its fragment size; GetDiskFreeSpaceExW's byte counts), and the
+// row shows bytes, so no cluster or sector vocabulary stands between them.
+// - totalBytes: the size of the filesystem.
+// - freeBytes: all its free space, the root reserve included (statvfs f_bfree;
+//   TotalNumberOfFreeBytes). The row's used figure is total less this, as `df -B1` counts it.
+// - availableBytes: what this user can still write (statvfs f_bavail;
+//   FreeBytesAvailableToCaller): less than freeBytes by the root reserve or a disk quota.
 struct DiskFigures {
-    std::int64_t sectorsPerCluster = 0;
-    std::int64_t bytesPerSector = 0;
-    std::int64_t freeClusters = 0;
-    std::int64_t totalClusters = 0;
+    std::int64_t totalBytes = 0;
+    std::int64_t freeBytes = 0;
+    std::int64_t availableBytes = 0;
 
-    std::int64_t totalBytes() const { return totalClusters * sectorsPerCluster * bytesPerSector; }
-    std::int64_t freeBytes() const { return freeClusters * sectorsPerCluster * bytesPerSector; }
-    std::int64_t usedBytes() const { return totalBytes() - freeBytes(); }
+    // Never below 0, even where a quota makes the total smaller than the volume's free space.
+    std::int64_t usedBytes() const { return std::max<std::int64_t>(0, totalBytes - freeBytes); }
 };
 
 // Free space of the drive a root path names. Gives false when the drive is gone, not mounted

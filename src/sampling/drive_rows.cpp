@@ -29,9 +29,9 @@ RowUpdate refreshRow(const std::optional<DiskFigures>& figures) {
         return unavailableRow();
     }
     RowUpdate row;
-    std::int64_t total = figures->totalBytes();
+    std::int64_t total = figures->totalBytes;
     row.barMax = total;
-    row.barValue = figures->freeBytes();
+    row.barValue = figures->freeBytes;
     row.sliderMax = total;
     row.total = Figure{true, total};
     return row;
@@ -42,7 +42,7 @@ RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t thresh
         return unavailableRow();
     }
     RowUpdate row;
-    std::int64_t total = figures->totalBytes();
+    std::int64_t total = figures->totalBytes;
     std::int64_t used = figures->usedBytes();
     row.barMax = total;
     row.barValue = used;
@@ -60,7 +60,7 @@ DiskSampler::DiskSampler(DiskSpaceSource& source, char separator)
 }
 
 std::optional<DiskFigures> DiskSampler::query(std::string_view driveText) {
-    RootPath(driveText, m_separator, m_rootPath);
+    rootPath(driveText, m_separator, m_rootPath);
     DiskFigures figures;
     if (!m_source.query(m_rootPath, figures)) {
         return std::nullopt;
@@ -99,7 +99,7 @@ RowUpdates DiskSampler::tick(const std::array<RowInput, kDriveRowCount>& rows) {
             continue;
         }
         if (state.figuresUnavailable) {
-            row.total = Figure{true, figures->totalBytes()};
+            row.total = Figure{true, figures->totalBytes};
             state.figuresUnavailable = false;
         }
         row.alarmStarted = row.alarm && !state.alarm;

@@ -15,7 +15,7 @@ inline constexpr int kDriveRowCount = 4;
 // What a row's figures read while its drive cannot be queried (gone, unmounted, no medium).
 inline constexpr std::string_view kUnavailableText = "n/a";
 
-// ForeColor of a row's two figures, in the platform's colour values.
+// The text colour of a row's two figures (the values are the stored colour numbers).
 enum class FigureColour : int { Black = 0, Red = 255 };
 
 // A figure label's new caption: a byte count in "#,0" form, or kUnavailableText.
@@ -28,9 +28,9 @@ struct Figure {
 std::string figureText(const Figure& figure, std::string_view groupSeparator);
 
 // What one drive row's controls become. A field left empty leaves its control alone. The
-// window applies the fields in this order: BarDisk Max (before its Value), BarDisk Value,
-// Slider Max, AvailDiskSpace (`used`), TotalDiskSpace (`total`), the colour of both figures,
-// then the beep.
+// row applies the fields in this order: the bar's range (before its value), the bar's value,
+// the slider's range, the used figure, the total figure, the colour of both figures, then the
+// beep.
 struct RowUpdate {
     bool available = true;
     std::optional<std::int64_t> barMax;
@@ -55,7 +55,7 @@ struct RowUpdate {
 RowUpdate refreshRow(const std::optional<DiskFigures>& figures);
 RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t threshold, int beepBox);
 
-// A row as the tick reads it from the window: Drive(i)'s text, Slider(i)'s value, Check1(i).
+// A row as the tick reads it: its drive list's text, its threshold and its beep box.
 struct RowInput {
     std::string_view driveText;
     std::int64_t threshold = 0;
@@ -64,7 +64,7 @@ struct RowInput {
 
 using RowUpdates = std::array<RowUpdate, kDriveRowCount>;
 
-// RefreshDriveRows and the disk sample for the four rows, 1 to 4 in order, each row queried
+// The refresh and the disk sample for the four rows, 1 to 4 in order, each row queried
 // on its own (two rows on one drive are queried twice). It remembers what each row shows
 // for what the single-row rules cannot know:
 // - a row whose figures read kUnavailableText gets them back as soon as its drive answers

@@ -4,7 +4,7 @@
 
 namespace vistrel {
 
-MemoryTotals TakeMemoryTotals(MemorySource& source) {
+MemoryTotals takeMemoryTotals(MemorySource& source) {
     MemoryTotals totals;
     MemoryStatus status;
     if (source.query(status)) {
@@ -19,7 +19,7 @@ MemoryTotals TakeMemoryTotals(MemorySource& source) {
 }
 
 std::string memoryTotalCaption(std::int64_t bytes) {
-    return NumberText(bytes / 1024) + " k";
+    return numberText(bytes / 1024) + " k";
 }
 
 MemoryReading sampleMemory(MemorySource& source, std::int64_t physRange,

@@ -18,7 +18,7 @@ struct MemoryTotals {
 };
 
 // Two queries: the physical total from the first, the page-file total from the second.
-MemoryTotals TakeMemoryTotals(MemorySource& source);
+MemoryTotals takeMemoryTotals(MemorySource& source);
 
 // The caption beside "of": the total in kibibytes, so the figure agrees with its " k".
 std::string memoryTotalCaption(std::int64_t bytes);
@@ -29,9 +29,9 @@ struct MemoryReading {
     bool loadKnown = false;
     bool physKnown = false;
     bool pageFileKnown = false;
-    std::int64_t load = 0;          // percent, for mLoad
-    std::int64_t physInUse = 0;     // pmemory: its range less what is available now
-    std::int64_t pageFileInUse = 0; // vmemory: the same against the page file
+    std::int64_t load = 0;          // percent, for the load bar
+    std::int64_t physInUse = 0;     // physical bar: its range less what is available now
+    std::int64_t pageFileInUse = 0; // virtual bar: the same against the page file
 };
 
 // Three queries per tick: the load from the first, the physical figure from the second and

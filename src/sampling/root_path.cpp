@@ -1,17 +1,19 @@
 #include "sampling/root_path.h"
 
+#include "settings/drive_text.h"
+
 namespace vistrel {
 
-void RootPath(std::string_view driveText, char separator, std::string& out) {
-    out.assign(driveText.substr(0, driveText.find(' ')));
+void rootPath(std::string_view driveText, char separator, std::string& out) {
+    out.assign(drivePart(driveText));
     if (out.empty() || out.back() != separator) {
         out.push_back(separator);
     }
 }
 
-std::string RootPath(std::string_view driveText, char separator) {
+std::string rootPath(std::string_view driveText, char separator) {
     std::string out;
-    RootPath(driveText, separator, out);
+    rootPath(driveText, separator, out);
     return out;
 }
 

@@ -86,7 +86,7 @@ double outOfRange(std::string_view mantissa, std::string_view exponent, bool neg
 
 } // namespace
 
-std::string NumberText(std::int64_t value) {
+std::string numberText(std::int64_t value) {
     Buffer buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     std::string_view digits(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
@@ -100,7 +100,7 @@ std::string NumberText(std::int64_t value) {
 // Seven significant digits in the general form (like printf's %.7g, but never the locale's
 // separator): whole numbers below 10^7 with all digits and no point, fractions with a leading
 // "0", larger or tinier numbers with an exponent written as "E+10" or "E-05".
-std::string NumberTextSingle(float value) {
+std::string numberTextSingle(float value) {
     if (!std::isfinite(value)) {
         throw SettingsError("a number that is not finite cannot be written as a number text");
     }
@@ -119,7 +119,7 @@ std::string NumberTextSingle(float value) {
     return withSign(digits, std::signbit(value));
 }
 
-double NumberValue(std::string_view text) noexcept {
+double numberValue(std::string_view text) noexcept {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') {
         ++i;

@@ -10,20 +10,20 @@ std::string defaultText(int record, const std::string& systemDrive) {
         return systemDrive;
     }
     if (record >= threshold(1) && record <= threshold(4)) {
-        return NumberText(kDefaultThreshold);
+        return numberText(kDefaultThreshold);
     }
     if (record >= beepBox(1) && record <= beepBox(4)) {
-        return NumberText(kDefaultBeepBox);
+        return numberText(kDefaultBeepBox);
     }
     switch (record) {
     case kHeight:
-        return NumberTextSingle(kDefaultHeight);
+        return numberTextSingle(kDefaultHeight);
     case kWidth:
-        return NumberTextSingle(kDefaultWidth);
+        return numberTextSingle(kDefaultWidth);
     case kMemoryInterval:
-        return NumberText(kDefaultMemoryIntervalMs);
+        return numberText(kDefaultMemoryIntervalMs);
     case kDiskInterval:
-        return NumberText(kDefaultDiskIntervalS);
+        return numberText(kDefaultDiskIntervalS);
     default:
         throw SettingsError("record " + std::to_string(record) + " has no default");
     }

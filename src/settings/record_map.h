@@ -35,7 +35,7 @@ inline constexpr std::int32_t kDefaultDiskIntervalS = 3;
 
 // The text the recovery writes into record n (kFirst to kLast): the system drive ("/" on
 // Linux, "C:" or the like on Windows) for the drive records, so that a first start works on
-// any machine, and the NumberText of the default for the others.
+// any machine, and the numberText of the default for the others.
 std::string defaultText(int record, const std::string& systemDrive);
 
 } // namespace vistrel::records

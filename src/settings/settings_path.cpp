@@ -2,7 +2,7 @@
 
 namespace vistrel {
 
-std::string SettingsPath(std::string_view currentDirectory, char separator) {
+std::string settingsPath(std::string_view currentDirectory, char separator) {
     std::string path(currentDirectory);
     path += separator;
     path += "monitor.dat";

@@ -1,9 +1,10 @@
 #include "settings/settings_store.h"
 
+#include "settings/drive_text.h"
 #include "settings/number_text.h"
-#include "settings/record_file.h"
 #include "settings/record_map.h"
 #include "settings/settings_error.h"
+#include "settings/settings_file.h"
 
 #include <exception>
 #include <string_view>
@@ -42,21 +43,21 @@ void loadSettings(const std::string& path, SettingsTarget& target) {
     }
     for (int row = 1; row <= kRows; ++row) {
         apply(records::threshold(row), [&](const std::string& text) {
-            target.setThreshold(row, toInt64(NumberValue(text)));
+            target.setThreshold(row, toInt64(numberValue(text)));
         });
     }
     apply(records::kHeight,
-          [&](const std::string& text) { target.setWindowHeight(toSingle(NumberValue(text))); });
+          [&](const std::string& text) { target.setWindowHeight(toSingle(numberValue(text))); });
     apply(records::kWidth,
-          [&](const std::string& text) { target.setWindowWidth(toSingle(NumberValue(text))); });
+          [&](const std::string& text) { target.setWindowWidth(toSingle(numberValue(text))); });
     for (int row = 1; row <= kRows; ++row) {
         apply(records::beepBox(row),
-              [&](const std::string& text) { target.setBeepBox(row, toInt16(NumberValue(text))); });
+              [&](const std::string& text) { target.setBeepBox(row, toInt16(numberValue(text))); });
     }
     apply(records::kMemoryInterval,
-          [&](const std::string& text) { target.setMemoryInterval(toInt32(NumberValue(text))); });
+          [&](const std::string& text) { target.setMemoryInterval(toInt32(numberValue(text))); });
     apply(records::kDiskInterval, [&](const std::string& text) {
-        target.setDiskInterval(toInt32(NumberValue(text) * 1000.0));
+        target.setDiskInterval(toInt32(numberValue(text) * 1000.0));
     });
     file.close();
 }
@@ -86,12 +87,12 @@ void saveSettings(const std::string& path, const std::string& systemDrive,
               [&] { return storedDriveText(target.driveText(row), systemDrive); });
     }
     for (int row = 1; row <= kRows; ++row) {
-        store(records::threshold(row), [&] { return NumberText(target.threshold(row)); });
+        store(records::threshold(row), [&] { return numberText(target.threshold(row)); });
     }
-    store(records::kHeight, [&] { return NumberTextSingle(target.windowHeight()); });
-    store(records::kWidth, [&] { return NumberTextSingle(target.windowWidth()); });
+    store(records::kHeight, [&] { return numberTextSingle(target.windowHeight()); });
+    store(records::kWidth, [&] { return numberTextSingle(target.windowWidth()); });
     for (int row = 1; row <= kRows; ++row) {
-        store(records::beepBox(row), [&] { return NumberText(target.beepBox(row)); });
+        store(records::beepBox(row), [&] { return numberText(target.beepBox(row)); });
     }
     file.close();
 }
@@ -100,9 +101,9 @@ std::string storedDriveText(const std::string& selection, const std::string& sys
     if (selection.size() <= SettingsFile::kMaxTextSize) {
         return selection;
     }
-    const std::string_view drivePart = std::string_view(selection).substr(0, selection.find(' '));
-    if (!drivePart.empty() && drivePart.size() <= SettingsFile::kMaxTextSize) {
-        return std::string(drivePart);
+    const std::string_view part = drivePart(selection);
+    if (!part.empty() && part.size() <= SettingsFile::kMaxTextSize) {
+        return std::string(part);
     }
     return systemDrive;
 }

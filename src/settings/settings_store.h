@@ -33,8 +33,8 @@ public:
 // The window's start-up runs these as follows:
 //
 //     try {
-//         CentreWindow(...);
-//         path = SettingsPath(currentDirectory, separator);
+//         centreWindow(...);
+//         path = settingsPath(currentDirectory, separator);
 //         loadSettings(path, window);
 //     } catch (const std::exception&) {
 //         recoverSettings(path, systemDrive, window); // not caught: its errors end the program

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/qt_platform.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Settings::CurrentDirectory,
                  "",
                  "unexpected argument 'monitor.dat'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(SettingsRemedy, SaysWhatToDoInTheTermsOfHowThePlaceWasChosen) {
     EXPECT_EQ(settingsRemedy(Settings::CurrentDirectory).toStdString(),
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlatformCase{"UsersChoiceStands", "wayland", ":0", "wayland-0", true, "", ""},
         PlatformCase{"OffscreenNeedsNoDisplay", "offscreen", nullptr, nullptr, false, "", ""},
         PlatformCase{"XcbChosenWithoutDisplay", "xcb", nullptr, "wayland-0", true, "", kNoDisplay}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 } // namespace
 } // namespace vistrel

@@ -74,7 +74,7 @@ struct FakeHost {
 
     FakeHost() {
         for (const char* root : {"/", "/home/", "/boot/"}) {
-            disk.drives[root] = DiskFigures{1, 4096, 196608, 262144};
+            disk.drives[root] = DiskFigures{1'073'741'824, 805'306'368, 805'306'368};
         }
     }
 };

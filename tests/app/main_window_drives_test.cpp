@@ -1,8 +1,9 @@
 #include "app/window_fixture.h"
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/gauge_bar.h"
-#include "platform/qt/range_slider.h"
+#include "widgets/beep_box.h"
+#include "widgets/drive_list.h"
+#include "widgets/drive_row.h"
+#include "widgets/gauge_bar.h"
+#include "widgets/range_slider.h"
 
 #include <QLabel>
 
@@ -28,28 +29,28 @@ TEST_F(DriveRows, RefreshShowsTotalsAndFreeThenATickShowsUsedAndAlarms) {
     window.load();
 
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_EQ(text(window.row(i).totalDiskSpace), "1,073,741,824") << i;
-        EXPECT_EQ(text(window.row(i).availDiskSpace), "0") << "until the first tick";
-        EXPECT_EQ(window.row(i).bar->max(), kGiB);
-        EXPECT_EQ(window.row(i).bar->gaugeValue(), kGiB / 4 * 3) << "free bytes after a refresh";
-        EXPECT_EQ(window.row(i).slider->max(), kGiB);
+        EXPECT_EQ(text(window.row(i).totalFigure()), "1,073,741,824") << i;
+        EXPECT_EQ(text(window.row(i).usedFigure()), "0") << "until the first tick";
+        EXPECT_EQ(window.row(i).bar()->max(), kGiB);
+        EXPECT_EQ(window.row(i).bar()->gaugeValue(), kGiB / 4 * 3) << "free bytes after a refresh";
+        EXPECT_EQ(window.row(i).thresholdSlider()->max(), kGiB);
     }
-    window.row(2).slider->setThreshold(kGiB / 4);     // equal to used: no alarm
-    window.row(4).slider->setThreshold(kGiB / 4 - 1); // one below: alarm
+    window.row(2).thresholdSlider()->setThreshold(kGiB / 4);     // equal to used: no alarm
+    window.row(4).thresholdSlider()->setThreshold(kGiB / 4 - 1); // one below: alarm
     host.disk.queried.clear();
     window.sampleDisks();
 
     EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/home/", "/", "/"}));
-    EXPECT_EQ(text(window.row(1).availDiskSpace), "268,435,456");
-    EXPECT_EQ(window.row(1).bar->gaugeValue(), kGiB / 4) << "used bytes after a tick";
-    EXPECT_EQ(colour(window.row(1).availDiskSpace), QColor(Qt::red));
-    EXPECT_EQ(colour(window.row(1).totalDiskSpace), QColor(Qt::red));
-    EXPECT_EQ(colour(window.row(2).availDiskSpace), QColor(Qt::black));
-    EXPECT_EQ(colour(window.row(3).availDiskSpace), QColor(Qt::red));
-    EXPECT_EQ(colour(window.row(4).totalDiskSpace), QColor(Qt::red));
+    EXPECT_EQ(text(window.row(1).usedFigure()), "268,435,456");
+    EXPECT_EQ(window.row(1).bar()->gaugeValue(), kGiB / 4) << "used bytes after a tick";
+    EXPECT_EQ(colour(window.row(1).usedFigure()), QColor(Qt::red));
+    EXPECT_EQ(colour(window.row(1).totalFigure()), QColor(Qt::red));
+    EXPECT_EQ(colour(window.row(2).usedFigure()), QColor(Qt::black));
+    EXPECT_EQ(colour(window.row(3).usedFigure()), QColor(Qt::red));
+    EXPECT_EQ(colour(window.row(4).totalFigure()), QColor(Qt::red));
     EXPECT_EQ(host.beeper.beeps, 1) << "only the ticked row in alarm beeps";
 
-    window.row(4).check->setBoxValue(1);
+    window.row(4).beepBox()->setBoxValue(1);
     window.sampleDisks();
     EXPECT_EQ(host.beeper.beeps, 3) << "every tick, every ticked row in alarm";
 }
@@ -70,17 +71,17 @@ TEST_F(DriveRows, AFailedQueryShowsThatRowUnavailableOnly) {
 
     host.disk.drives.erase("/home/"); // unmounted under row 2
     window.sampleDisks();
-    EXPECT_EQ(text(window.row(2).availDiskSpace), "n/a");
-    EXPECT_EQ(text(window.row(2).totalDiskSpace), "n/a");
-    EXPECT_EQ(colour(window.row(2).availDiskSpace), QColor(Qt::black));
-    EXPECT_EQ(window.row(2).bar->gaugeValue(), 0);
-    EXPECT_EQ(text(window.row(1).availDiskSpace), "268,435,456");
-    EXPECT_EQ(text(window.row(3).availDiskSpace), "268,435,456") << "not the failed row's";
+    EXPECT_EQ(text(window.row(2).usedFigure()), "n/a");
+    EXPECT_EQ(text(window.row(2).totalFigure()), "n/a");
+    EXPECT_EQ(colour(window.row(2).usedFigure()), QColor(Qt::black));
+    EXPECT_EQ(window.row(2).bar()->gaugeValue(), 0);
+    EXPECT_EQ(text(window.row(1).usedFigure()), "268,435,456");
+    EXPECT_EQ(text(window.row(3).usedFigure()), "268,435,456") << "not the failed row's";
 
-    host.disk.drives["/home/"] = DiskFigures{1, 4096, 0, 262144};
+    host.disk.drives["/home/"] = DiskFigures{1'073'741'824, 0, 0};
     window.sampleDisks();
-    EXPECT_EQ(text(window.row(2).availDiskSpace), "1,073,741,824");
-    EXPECT_EQ(text(window.row(2).totalDiskSpace), "1,073,741,824") << "the total is back too";
+    EXPECT_EQ(text(window.row(2).usedFigure()), "1,073,741,824");
+    EXPECT_EQ(text(window.row(2).totalFigure()), "1,073,741,824") << "the total is back too";
 }
 
 TEST_F(DriveRows, DrivesComingAndGoingUpdateTheListsKeepingTheSelection) {
@@ -88,15 +89,15 @@ TEST_F(DriveRows, DrivesComingAndGoingUpdateTheListsKeepingTheSelection) {
     auto texts = defaults();
     texts[3] = "/media/usb [STICK]";
     writeFile(file(texts));
-    host.disk.drives["/media/usb/"] = DiskFigures{1, 512, 10, 100};
+    host.disk.drives["/media/usb/"] = DiskFigures{51'200, 5'120, 5'120};
     window.load();
-    ASSERT_EQ(window.row(4).drive->drive(), "/media/usb [STICK]");
+    ASSERT_EQ(window.row(4).driveList()->drive(), "/media/usb [STICK]");
 
     host.catalog.list.pop_back();
     host.catalog.dirty = true;
     window.updateDriveLists();
-    EXPECT_EQ(window.row(4).drive->drive(), "/media/usb [STICK]");
-    EXPECT_EQ(window.row(1).drive->count(), 3) << "other lists no longer offer it";
+    EXPECT_EQ(window.row(4).driveList()->drive(), "/media/usb [STICK]");
+    EXPECT_EQ(window.row(1).driveList()->count(), 3) << "other lists no longer offer it";
 
     const int reads = host.catalog.reads;
     window.updateDriveLists();
@@ -105,9 +106,9 @@ TEST_F(DriveRows, DrivesComingAndGoingUpdateTheListsKeepingTheSelection) {
 
 TEST_F(DriveRows, ThresholdIsDescribedInBytesAndShare) {
     window.load();
-    window.row(1).slider->setThreshold(kGiB / 2);
+    window.row(1).thresholdSlider()->setThreshold(kGiB / 2);
     window.setThreshold(1, kGiB / 2);
-    const std::string tip = window.row(1).slider->toolTip().toStdString();
+    const std::string tip = window.row(1).thresholdSlider()->toolTip().toStdString();
     EXPECT_NE(tip.find("536,870,912"), std::string::npos) << tip;
     EXPECT_NE(tip.find("50"), std::string::npos) << tip;
 }

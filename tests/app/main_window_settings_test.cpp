@@ -1,9 +1,10 @@
-#include "app/outer_frame.h"
 #include "app/window_fixture.h"
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/range_slider.h"
-#include "platform/qt/sample_timer.h"
+#include "widgets/beep_box.h"
+#include "widgets/drive_list.h"
+#include "widgets/drive_row.h"
+#include "widgets/outer_frame.h"
+#include "widgets/range_slider.h"
+#include "widgets/sample_timer.h"
 
 namespace vistrel {
 namespace {
@@ -13,16 +14,16 @@ using Settings = testing::WindowInTempDir;
 TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
     window.load();
     EXPECT_EQ(readFile(), file(defaults()));
-    EXPECT_EQ(window.settingsPath(), settingsFile());
+    EXPECT_EQ(window.settingsFilePath(), settingsFile());
     for (int i = 1; i <= MainWindow::kRows; ++i) {
-        EXPECT_EQ(window.row(i).drive->drive(), "/");
-        EXPECT_EQ(window.row(i).slider->threshold(), 1);
-        EXPECT_EQ(window.row(i).check->boxValue(), 0);
+        EXPECT_EQ(window.row(i).driveList()->drive(), "/");
+        EXPECT_EQ(window.row(i).thresholdSlider()->threshold(), 1);
+        EXPECT_EQ(window.row(i).beepBox()->boxValue(), 0);
     }
     EXPECT_FLOAT_EQ(window.windowWidth(), 5790);
     EXPECT_FLOAT_EQ(window.windowHeight(), 6045);
-    EXPECT_EQ(window.timer1().interval(), 500);
-    EXPECT_EQ(window.timer2().interval(), 3000);
+    EXPECT_EQ(window.memoryTimer().interval(), 500);
+    EXPECT_EQ(window.diskTimer().interval(), 3000);
 }
 
 TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
@@ -39,14 +40,15 @@ TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
     writeFile(file(texts) + extra);
     window.load();
 
-    EXPECT_EQ(window.row(2).drive->drive(), "/home");
-    EXPECT_EQ(window.row(1).slider->threshold(), 123456789) << "survives the design range";
+    EXPECT_EQ(window.row(2).driveList()->drive(), "/home");
+    EXPECT_EQ(window.row(1).thresholdSlider()->threshold(), 123456789)
+        << "survives the design range";
     EXPECT_FLOAT_EQ(window.windowHeight(), 6600);
     EXPECT_FLOAT_EQ(window.windowWidth(), 7005);
-    EXPECT_EQ(window.row(1).check->boxValue(), 1);
-    EXPECT_EQ(window.row(2).check->boxValue(), 0);
-    EXPECT_EQ(window.timer1().interval(), 25);
-    EXPECT_EQ(window.timer2().interval(), 500);
+    EXPECT_EQ(window.row(1).beepBox()->boxValue(), 1);
+    EXPECT_EQ(window.row(2).beepBox()->boxValue(), 0);
+    EXPECT_EQ(window.memoryTimer().interval(), 25);
+    EXPECT_EQ(window.diskTimer().interval(), 500);
 
     // The save rewrites 2 to 15 from the controls and leaves 1, 16, 17 and 18 alone.
     const std::string before = readFile();
@@ -69,7 +71,7 @@ TEST_F(Settings, AStoredDriveThatIsGoneResetsEverything) {
     window.load();
     EXPECT_EQ(readFile(), file(defaults()));
     EXPECT_FLOAT_EQ(window.windowWidth(), 5790);
-    EXPECT_EQ(window.timer1().interval(), 500);
+    EXPECT_EQ(window.memoryTimer().interval(), 500);
 }
 
 TEST_F(Settings, ValuesTheControlsRefuseResetToo) {

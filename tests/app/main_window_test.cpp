@@ -1,12 +1,13 @@
 #include "app/fake_host.h"
 #include "app/main_window.h"
-#include "app/outer_frame.h"
-#include "platform/qt/beep_box.h"
-#include "platform/qt/drive_list.h"
-#include "platform/qt/gauge_bar.h"
-#include "platform/qt/range_slider.h"
-#include "platform/qt/sample_timer.h"
-#include "platform/qt/twips.h"
+#include "support/case_name.h"
+#include "widgets/beep_box.h"
+#include "widgets/drive_list.h"
+#include "widgets/gauge_bar.h"
+#include "widgets/outer_frame.h"
+#include "widgets/range_slider.h"
+#include "widgets/sample_timer.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -131,41 +132,41 @@ TEST_F(MainWindowTest, FocusOrderDrivesThenSlidersThenBoxes) {
 }
 
 TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
-    window.takeMemoryTotals();
+    window.showMemoryTotals();
     EXPECT_EQ(host.memory.queries, 2);
-    EXPECT_EQ(window.pmemory()->max(), 16318464);
-    EXPECT_EQ(window.vmemory()->max(), 40000000);
-    EXPECT_EQ(window.mLoad()->max(), 100);
-    EXPECT_EQ(window.label6()->text(), " 15936 k");
-    EXPECT_EQ(window.label7()->text(), " 39062 k");
+    EXPECT_EQ(window.physicalBar()->max(), 16318464);
+    EXPECT_EQ(window.virtualBar()->max(), 40000000);
+    EXPECT_EQ(window.loadBar()->max(), 100);
+    EXPECT_EQ(window.physicalTotalLabel()->text(), " 15936 k");
+    EXPECT_EQ(window.virtualTotalLabel()->text(), " 39062 k");
 
-    window.sampleMemory();
+    window.showMemorySample();
     EXPECT_EQ(host.memory.queries, 5);
-    EXPECT_EQ(window.pmemory()->gaugeValue(), 12318464);
-    EXPECT_EQ(window.vmemory()->gaugeValue(), 10000000);
-    EXPECT_EQ(window.mLoad()->gaugeValue(), 37);
+    EXPECT_EQ(window.physicalBar()->gaugeValue(), 12318464);
+    EXPECT_EQ(window.virtualBar()->gaugeValue(), 10000000);
+    EXPECT_EQ(window.loadBar()->gaugeValue(), 37);
 
     // A tick whose queries fail leaves the bars as they were.
     host.memory.fail = true;
-    window.sampleMemory();
-    EXPECT_EQ(window.pmemory()->gaugeValue(), 12318464);
-    EXPECT_EQ(window.mLoad()->gaugeValue(), 37);
+    window.showMemorySample();
+    EXPECT_EQ(window.physicalBar()->gaugeValue(), 12318464);
+    EXPECT_EQ(window.loadBar()->gaugeValue(), 37);
 }
 
 TEST_F(MainWindowTest, Timer1PacesTheMemorySampleAndZeroStopsIt) {
-    window.timer1().setInterval(5);
+    window.memoryTimer().setInterval(5);
     spin(60);
     EXPECT_GT(host.memory.queries, 0);
     EXPECT_EQ(host.memory.queries % 3, 0) << "three queries per tick";
 
-    window.timer1().setInterval(0);
+    window.memoryTimer().setInterval(0);
     const int before = host.memory.queries;
-    const std::int64_t shown = window.pmemory()->gaugeValue();
+    const std::int64_t shown = window.physicalBar()->gaugeValue();
     spin(40);
     EXPECT_EQ(host.memory.queries, before);
-    EXPECT_EQ(window.pmemory()->gaugeValue(), shown);
+    EXPECT_EQ(window.physicalBar()->gaugeValue(), shown);
 
-    window.timer1().setInterval(5);
+    window.memoryTimer().setInterval(5);
     spin(40);
     EXPECT_GT(host.memory.queries, before) << "sampling resumes";
 }
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, ResizeRule,
                          ::testing::Values(ResizeCase{"Wide", 6000, 5650},
                                            ResizeCase{"Design", 5670, 5320},
                                            ResizeCase{"Narrow", 1800, 1450}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName{});
 
 TEST_F(MainWindowTest, CannotBeNarrowerThanItsDriveLists) {
     window.show();

@@ -26,10 +26,7 @@ protected:
         }
         return bytes;
     }
-    static std::vector<std::string> defaults() {
-        return {"/",     "/",     "/",  "/",  " 1", " 1", " 1",   " 1",
-                " 6045", " 5790", " 0", " 0", " 0", " 0", " 500", " 3"};
-    }
+    static std::vector<std::string> defaults() { return test::defaultTexts(); }
     void writeFile(const std::string& bytes) const { test::writeBytes(settingsFile(), bytes); }
     std::string readFile() const { return test::readBytes(settingsFile()); }
     std::string recordText(int n) const {

@@ -3,18 +3,14 @@
 namespace vistrel::dialogs_test {
 
 std::string settingsFile(std::string_view memoryRate, std::string_view diskRate) {
+    std::vector<std::string> texts = test::defaultTexts();
+    texts[14] = memoryRate; // record 16
+    texts[15] = diskRate;   // record 17
     std::string bytes = record("reserved", 'r');
-    for (int row = 1; row <= 4; ++row) {
-        bytes += record("/");
+    for (const std::string& text : texts) {
+        bytes += record(text);
     }
-    for (int row = 1; row <= 4; ++row) {
-        bytes += record(" 1");
-    }
-    bytes += record(" 6045") + record(" 5790");
-    for (int row = 1; row <= 4; ++row) {
-        bytes += record(" 0");
-    }
-    return bytes + record(memoryRate) + record(diskRate) + record("later", 'z');
+    return bytes + record("later", 'z');
 }
 
 std::string withRecord(std::string bytes, int n, std::string_view text) {

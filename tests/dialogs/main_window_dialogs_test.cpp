@@ -2,10 +2,10 @@
 #include "app/main_window.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/dialog_test_support.h"
-#include "dialogs/samples_dialog.h"
-#include "platform/qt/error_guard.h"
-#include "platform/qt/sample_timer.h"
-#include "platform/qt/twips.h"
+#include "dialogs/sample_rates_dialog.h"
+#include "widgets/error_guard.h"
+#include "widgets/sample_timer.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         errors::setReporterForTest([this](const QString& what) { messages.push_back(what); });
         window.load();
-        ASSERT_EQ(window.settingsPath(), dir.path());
+        ASSERT_EQ(window.settingsFilePath(), dir.path());
     }
     void TearDown() override { errors::setReporterForTest({}); }
 
@@ -37,8 +37,8 @@ protected:
         ASSERT_NE(action, nullptr) << item;
         action->trigger();
     }
-    SamplesDialog* samples() const {
-        return qobject_cast<SamplesDialog*>(window.sampleRatesDialog());
+    SampleRatesDialog* samples() const {
+        return qobject_cast<SampleRatesDialog*>(window.sampleRatesDialog());
     }
     AboutDialog* about() const { return qobject_cast<AboutDialog*>(window.aboutDialog()); }
     // Lets closed dialogs delete themselves.
@@ -61,31 +61,31 @@ protected:
 
 TEST_F(MainWindowDialogsTest, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {
     choose("SampleRates");
-    SamplesDialog* first = samples();
+    SampleRatesDialog* first = samples();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->slider1()->value(), 500);
+    EXPECT_EQ(first->memoryRateSlider()->value(), 500);
 
     dialogs_test::writeBytes(dir.path(), settingsFile(" 7", " 1"));
     first->move(0, 0);
     choose("SampleRates");
     EXPECT_EQ(samples(), first);
-    EXPECT_EQ(first->slider1()->value(), 500) << "the open window does not read the file";
-    EXPECT_EQ(first->slider2()->value(), 3);
+    EXPECT_EQ(first->memoryRateSlider()->value(), 500) << "the open window does not read the file";
+    EXPECT_EQ(first->diskRateSlider()->value(), 3);
     EXPECT_EQ(first->pos(), QPoint(0, 0)) << "only brought to the front";
     EXPECT_EQ(QApplication::topLevelWidgets().count(first), 1);
     EXPECT_TRUE(messages.empty());
 
     // Its sliders drive the main window's own timers.
-    first->slider1()->setValue(25);
-    first->slider2()->setValue(10);
-    EXPECT_EQ(window.timer1().interval(), 25);
-    EXPECT_EQ(window.timer2().interval(), 10000);
+    first->memoryRateSlider()->setValue(25);
+    first->diskRateSlider()->setValue(10);
+    EXPECT_EQ(window.memoryTimer().interval(), 25);
+    EXPECT_EQ(window.diskTimer().interval(), 10000);
 }
 
 TEST_F(MainWindowDialogsTest, SampleRatesReopensAtItsPlaceFromTheLastClose) {
     choose("SampleRates");
-    samples()->slider1()->setValue(1500);
+    samples()->memoryRateSlider()->setValue(1500);
     samples()->move(0, 0);
     samples()->close();
     settle();
@@ -93,7 +93,7 @@ TEST_F(MainWindowDialogsTest, SampleRatesReopensAtItsPlaceFromTheLastClose) {
 
     choose("SampleRates");
     ASSERT_NE(samples(), nullptr);
-    EXPECT_EQ(samples()->slider1()->value(), 1500);
+    EXPECT_EQ(samples()->memoryRateSlider()->value(), 1500);
     EXPECT_EQ(samples()->frameGeometry().topLeft(), twipsRect(2715, 4140, 0, 0).topLeft());
 }
 
@@ -125,23 +125,23 @@ TEST_F(MainWindowDialogsTest, AboutIsANormalWindowAsDesigned) {
     EXPECT_NE(a->windowIcon().cacheKey(), window.windowIcon().cacheKey());
     EXPECT_TRUE(centredAtDesignSize(*a)) << a->frameGeometry().x() << "," << a->frameGeometry().y();
 
-    EXPECT_EQ(a->label1()->text(), "Vistrel v1.04");
-    EXPECT_DOUBLE_EQ(a->label1()->font().pointSizeF(), 11.25);
-    EXPECT_TRUE(a->label1()->font().bold());
-    EXPECT_EQ(a->command1()->text(), "EXIT");
-    EXPECT_DOUBLE_EQ(a->command1()->font().pointSizeF(), 8.25);
-    EXPECT_EQ(a->focusWidget(), a->command1());
-    EXPECT_FALSE(a->command1()->isDefault());
+    EXPECT_EQ(a->titleLabel()->text(), "Vistrel v1.04");
+    EXPECT_DOUBLE_EQ(a->titleLabel()->font().pointSizeF(), 11.25);
+    EXPECT_TRUE(a->titleLabel()->font().bold());
+    EXPECT_EQ(a->exitButton()->text(), "EXIT");
+    EXPECT_DOUBLE_EQ(a->exitButton()->font().pointSizeF(), 8.25);
+    EXPECT_EQ(a->focusWidget(), a->exitButton());
+    EXPECT_FALSE(a->exitButton()->isDefault());
 
     // Resizing moves nothing inside; Esc does not close it.
-    const QRect label = a->label1()->geometry();
-    const QRect button = a->command1()->geometry();
+    const QRect label = a->titleLabel()->geometry();
+    const QRect button = a->exitButton()->geometry();
     EXPECT_EQ(label, twipsRect(240, 120, 3135, 255));
     EXPECT_EQ(button, twipsRect(2160, 3840, 1935, 315));
     a->resize(600, 450);
     EXPECT_EQ(a->size(), QSize(600, 450)) << "the user can resize it";
-    EXPECT_EQ(a->label1()->geometry(), label);
-    EXPECT_EQ(a->command1()->geometry(), button);
+    EXPECT_EQ(a->titleLabel()->geometry(), label);
+    EXPECT_EQ(a->exitButton()->geometry(), button);
     QTest::keyClick(a, Qt::Key_Escape);
     EXPECT_TRUE(a->isVisible());
 }
@@ -155,7 +155,7 @@ TEST_F(MainWindowDialogsTest, AboutComesToTheFrontWhereMovedAndReopensCentred) {
     EXPECT_EQ(about(), first);
     EXPECT_EQ(first->geometry(), QRect(10, 20, 600, 450)) << "left where the user put it";
 
-    QTest::mouseClick(first->command1(), Qt::LeftButton);
+    QTest::mouseClick(first->exitButton(), Qt::LeftButton);
     EXPECT_FALSE(first->isVisible());
     settle();
     EXPECT_EQ(about(), nullptr) << "EXIT destroys the window";
@@ -171,14 +171,14 @@ TEST_P(AboutClose, ByCloseBoxOrExitDestroysItAndLeavesTheMainWindow) {
     window.show();
     choose("AboutMenu");
     if (GetParam()) {
-        QTest::mouseClick(about()->command1(), Qt::LeftButton);
+        QTest::mouseClick(about()->exitButton(), Qt::LeftButton);
     } else {
         about()->close(); // what the close box does
     }
     settle();
     EXPECT_EQ(about(), nullptr);
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.timer1().interval(), 500) << "the main window samples on";
+    EXPECT_EQ(window.memoryTimer().interval(), 500) << "the main window samples on";
     EXPECT_TRUE(messages.empty());
 }
 
@@ -191,8 +191,8 @@ TEST_F(MainWindowDialogsTest, ClosingTheMainWindowClosesBothAndStoresTheRates) {
     choose("AboutMenu");
     ASSERT_NE(samples(), nullptr);
     ASSERT_NE(about(), nullptr);
-    samples()->slider1()->setValue(25);
-    samples()->slider2()->setValue(10);
+    samples()->memoryRateSlider()->setValue(25);
+    samples()->diskRateSlider()->setValue(10);
 
     window.close();
     EXPECT_FALSE(window.isVisible());

@@ -1,4 +1,5 @@
 #include "sampling/digit_grouping.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // U+202F, the French locale's separator, is three bytes in UTF-8.
                     GroupingCase{"MultiByteSeparator", 1'234'567, "\u202f", "1\u202f234\u202f567"},
                     GroupingCase{"NoSeparator", 1'234'567, "", "1234567"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 } // namespace
 } // namespace vistrel

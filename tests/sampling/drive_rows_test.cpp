@@ -1,4 +1,5 @@
 #include "sampling/drive_rows.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,10 @@ public:
 };
 
 // 64 sectors of 512 bytes per cluster, 16,384 clusters, 4,096 free.
-constexpr DiskFigures kHalfGiB{64, 512, 4096, 16384};
+constexpr DiskFigures kHalfGiB{536'870'912, 134'217'728, 134'217'728};
 constexpr std::int64_t kHalfGiBUsed = 402'653'184;
 // A 4 TB disk in 4 KiB units, half full: every figure is far above 2^32.
-constexpr DiskFigures kFourTB{1, 4096, 488'377'323, 976'754'646};
+constexpr DiskFigures kFourTB{4'000'787'030'016, 2'000'393'515'008, 2'000'393'515'008};
 constexpr std::int64_t kFourTBUsed = 2'000'393'515'008;
 
 using DriveTexts = std::array<std::string_view, kDriveRowCount>;
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Single precision could not tell these apart from the used bytes.
                     AlarmCase{"TerabytesEqual", kFourTB, kFourTBUsed, 1, false, false},
                     AlarmCase{"TerabytesOneByteBelow", kFourTB, kFourTBUsed - 1, 1, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST_F(DriveRows, FiguresAboveFourGigabytesAreExact) {
     RowUpdates refreshed = sampler.refresh(DriveTexts{"/home", "/", "/", "/"});

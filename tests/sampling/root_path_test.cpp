@@ -1,4 +1,5 @@
 #include "sampling/root_path.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,9 @@ class RootPathOf : public testing::TestWithParam<RootPathCase> {};
 
 TEST_P(RootPathOf, IsTheDrivePartEndingInTheSeparator) {
     const RootPathCase& c = GetParam();
-    EXPECT_EQ(RootPath(c.driveText, c.separator), c.expected);
+    EXPECT_EQ(rootPath(c.driveText, c.separator), c.expected);
     std::string reused = "a longer text left in the buffer by an earlier row";
-    RootPath(c.driveText, c.separator, reused);
+    rootPath(c.driveText, c.separator, reused);
     EXPECT_EQ(reused, c.expected);
 }
 
@@ -34,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RootPathCase{"LeadingBlank", " /home", '/', "/"},
                     RootPathCase{"DriveLetterAndLabel", "C: [SYSTEM]", '\\', "C:\\"},
                     RootPathCase{"DriveLetter", "D:", '\\', "D:\\"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 } // namespace
 } // namespace vistrel

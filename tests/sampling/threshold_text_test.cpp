@@ -1,4 +1,5 @@
 #include "sampling/threshold_text.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"AboveARangeThatShrank", 2'147'483'648, 1'073'741'824, ",", ".",
                      "Alarm above 2,147,483,648 bytes (2.0 GiB, 200 % of the drive)"},
         DescribeCase{"TotalNotKnownYet", 0, 0, ",", ".", "Alarm above 0 bytes (0 B)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 struct StepCase {
     const char* name;
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StepCase{"NoDrive", 0, 1, 1}, StepCase{"TinyDrive", 50, 1, 2},
                     StepCase{"HalfAGibibyte", 536'870'912, 5'368'709, 26'843'545},
                     StepCase{"FourTerabytes", 4'000'787'030'016, 40'007'870'300, 200'039'351'500}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 } // namespace
 } // namespace vistrel

@@ -1,5 +1,6 @@
 #include "settings/number_text.h"
 #include "settings/settings_error.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,9 @@ class NumberTextTest : public testing::TestWithParam<IntegerTextCase> {};
 
 TEST_P(NumberTextTest, WritesTheTextAndReadsTheNumberBack) {
     const auto& c = GetParam();
-    EXPECT_EQ(NumberText(c.value), c.text);
+    EXPECT_EQ(numberText(c.value), c.text);
     if (std::abs(static_cast<double>(c.value)) <= 9007199254740992.0) { // 2^53: exact in a double
-        EXPECT_EQ(toInt64(NumberValue(c.text)), c.value);
+        EXPECT_EQ(toInt64(numberValue(c.text)), c.value);
     }
 }
 
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "-9223372036854775808"},
                     IntegerTextCase{"Highest", std::numeric_limits<std::int64_t>::max(),
                                     " 9223372036854775807"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 struct SingleTextCase {
     const char* name;
@@ -49,7 +50,7 @@ class NumberTextSingleTest : public testing::TestWithParam<SingleTextCase> {};
 
 TEST_P(NumberTextSingleTest, WritesSevenSignificantDigitsAtMost) {
     const auto& c = GetParam();
-    EXPECT_EQ(NumberTextSingle(c.value), c.text);
+    EXPECT_EQ(numberTextSingle(c.value), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SingleTextCase{"EightDigitWhole", 12345678.0f, " 1.234568E+07"},
                     SingleTextCase{"Large", 1e10f, " 1E+10"},
                     SingleTextCase{"Tiny", 1e-5f, " 1E-05"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(NumberTextSingle, RejectsWhatNoTextHolds) {
-    EXPECT_THROW(NumberTextSingle(std::numeric_limits<float>::infinity()), SettingsError);
-    EXPECT_THROW(NumberTextSingle(std::numeric_limits<float>::quiet_NaN()), SettingsError);
+    EXPECT_THROW(numberTextSingle(std::numeric_limits<float>::infinity()), SettingsError);
+    EXPECT_THROW(numberTextSingle(std::numeric_limits<float>::quiet_NaN()), SettingsError);
 }
 
 struct ValueCase {
@@ -81,7 +82,7 @@ class NumberValueTest : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(NumberValueTest, ReadsTheNumberAtTheStart) {
     const auto& c = GetParam();
-    EXPECT_EQ(NumberValue(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(numberValue(c.text), c.value) << '"' << c.text << '"';
 }
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"HugeExponent", ".5e99999999999999999999", kInfinity},
         ValueCase{"Underflow", "1e-400", 0},
         ValueCase{"ManyDigitsThenTinyExponent", "123456789e-99999999999", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 enum class Width { Bits16, Bits32, Bits64 };
 
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{"Above64Bits", Width::Bits64, kTwo63, std::nullopt},
                     ConversionCase{"Infinity", Width::Bits32, kInfinity, std::nullopt},
                     ConversionCase{"NotANumber", Width::Bits64, std::nan(""), std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(ToSingle, GivesTheNearestFloatAndRejectsWhatNoFloatHolds) {
     EXPECT_EQ(toSingle(0.1), 0.1f);

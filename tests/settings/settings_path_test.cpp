@@ -1,4 +1,5 @@
 #include "settings/settings_path.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ class SettingsPathTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(SettingsPathTest, AppendsTheSeparatorWithoutLooking) {
     const auto& c = GetParam();
-    EXPECT_EQ(SettingsPath(c.directory, c.separator), c.path);
+    EXPECT_EQ(settingsPath(c.directory, c.separator), c.path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -27,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"Directory", "/home/u", '/', "/home/u/monitor.dat"},
                     PathCase{"DriveRoot", "C:\\", '\\', "C:\\\\monitor.dat"},
                     PathCase{"DriveDirectory", "C:\\Tools", '\\', "C:\\Tools\\monitor.dat"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 } // namespace
 } // namespace vistrel

@@ -1,6 +1,7 @@
 #include "settings/settings_error.h"
 #include "settings/settings_store.h"
 #include "settings/settings_test_support.h"
+#include "support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 namespace vistrel {
 namespace {
 
+using test::defaultRecords;
 using test::readBytes;
 using test::record;
 using test::TempDir;
@@ -94,22 +96,6 @@ std::vector<int> recordsFromTo(int first, int last) {
     std::vector<int> numbers(static_cast<std::size_t>(std::max(0, last - first + 1)));
     std::iota(numbers.begin(), numbers.end(), first);
     return numbers;
-}
-
-// Records 2 to 17 as the recovery writes them, after record 1's 30 bytes.
-std::string defaultRecords(const std::string& drive) {
-    std::string bytes;
-    for (int row = 1; row <= 4; ++row) {
-        bytes += record(drive);
-    }
-    for (int row = 1; row <= 4; ++row) {
-        bytes += record(" 1");
-    }
-    bytes += record(" 6045") + record(" 5790");
-    for (int row = 1; row <= 4; ++row) {
-        bytes += record(" 0");
-    }
-    return bytes + record(" 500") + record(" 3");
 }
 
 std::string withRecord(std::string bytes, int n, const std::string& recordBytes) {
@@ -263,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"MemoryIntervalBeyond32Bits", 16, record(" 2147483648"), nullptr, 0, "32-bit"},
         LoadCase{"DiskIntervalBeyond32BitMilliseconds", 17, record(" 2147484"), nullptr, 0,
                  "32-bit"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 // A window whose every stored setting differs from the defaults.
 FakeWindow changedWindow() {
@@ -362,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "/"},
                     DriveTextCase{"NoBlank", std::string(40, 'd'), "/"},
                     DriveTextCase{"NoDrivePart", kLongLabel, "/"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(Settings, AFileThatCannotBeWrittenLoadsAndFailsToSave) {
     TempDir dir;

@@ -65,4 +65,18 @@ std::string record(std::string_view text, char rest) {
     return bytes;
 }
 
+std::vector<std::string> defaultTexts(std::string_view drive) {
+    const std::string d(drive);
+    return {d,       d,       d,    d,    " 1", " 1", " 1",   " 1",
+            " 6045", " 5790", " 0", " 0", " 0", " 0", " 500", " 3"};
+}
+
+std::string defaultRecords(std::string_view drive) {
+    std::string bytes;
+    for (const std::string& text : defaultTexts(drive)) {
+        bytes += record(text);
+    }
+    return bytes;
+}
+
 } // namespace vistrel::test

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vistrel::test {
 
@@ -40,5 +41,11 @@ void writeBytes(const std::string& path, std::string_view bytes);
 // One 30-byte record: the little-endian length, the text, then `rest` for the bytes after the
 // text (zero bytes, as the file layer writes them).
 std::string record(std::string_view text, char rest = '\0');
+
+// The texts of records 2 to 17 as a first start writes them, `drive` in the four drive
+// records; the one list of them the C++ tests share (tests/e2e/settings.sh is the shell's).
+std::vector<std::string> defaultTexts(std::string_view drive = "/");
+// Those texts as records 2 to 17, without record 1.
+std::string defaultRecords(std::string_view drive = "/");
 
 } // namespace vistrel::test

@@ -16,10 +16,8 @@ std::int64_t bytes(const ULARGE_INTEGER& figure) {
     return static_cast<std::int64_t>(figure.QuadPart < most ? figure.QuadPart : most);
 }
 
-// The byte counts come whole, so they are handed on as clusters of one one-byte sector:
-// exact on any volume, where the cluster counts of the four-figure call stop at 2^32 clusters.
-// Total and free are both what this user may use, as the four-figure call counts them, so
-// under a disk quota the used space is this user's own.
+// The byte counts come whole: exact on any volume, where the cluster counts of the four-figure
+// call stop at 2^32 clusters.
 class WindowsDiskSpaceSource final : public DiskSpaceSource {
 public:
     bool query(std::string_view rootPath, DiskFigures& out) override {
@@ -36,10 +34,9 @@ public:
                 return false;
             }
         }
-        out.sectorsPerCluster = 1;
-        out.bytesPerSector = 1;
-        out.freeClusters = bytes(freeToCaller);
-        out.totalClusters = bytes(total);
+        out.totalBytes = bytes(total);
+        out.freeBytes = bytes(freeOnVolume);
+        out.availableBytes = bytes(freeToCaller);
         return true;
     }
 };

@@ -1,4 +1,5 @@
 #include "platform/config_home.h"
+#include "support/case_name.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HomeCase{"Relative", "cfg", "/home/kim", "/home/kim/.config/vistrel"},
                     HomeCase{"RootAsHome", nullptr, "/", "/.config/vistrel"},
                     HomeCase{"NeitherKnown", "cfg", nullptr, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 // Sets an environment variable for the life of the object.
 class EnvVariable final {

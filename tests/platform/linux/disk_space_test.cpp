@@ -1,4 +1,5 @@
-#include "platform/linux/linux_disk_space.h"
+#include "platform/linux/disk_space.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         // has its device or mount id, and it is still the process's root.
         MountPointCase{"RootOfAChroot", "/", {makedev(8, 9), -1}, true},
         MountPointCase{"RootOfAChrootByMountId", "/", {makedev(8, 9), 99}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 // ---- the real backend
 
@@ -65,10 +66,10 @@ DiskFigures statvfsFigures(const char* path) {
     struct statvfs vfs {};
     EXPECT_EQ(::statvfs(path, &vfs), 0) << path;
     DiskFigures figures;
-    figures.sectorsPerCluster = 1;
-    figures.bytesPerSector = static_cast<std::int64_t>(vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize);
-    figures.totalClusters = static_cast<std::int64_t>(vfs.f_blocks);
-    figures.freeClusters = static_cast<std::int64_t>(vfs.f_bfree);
+    const auto unit = static_cast<std::int64_t>(vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize);
+    figures.totalBytes = static_cast<std::int64_t>(vfs.f_blocks) * unit;
+    figures.freeBytes = static_cast<std::int64_t>(vfs.f_bfree) * unit;
+    figures.availableBytes = static_cast<std::int64_t>(vfs.f_bavail) * unit;
     return figures;
 }
 
@@ -96,12 +97,13 @@ std::optional<DfFigures> dfFigures(const std::string& path) {
 }
 
 void expectSameFigures(const DiskFigures& got, const DiskFigures& want) {
-    EXPECT_EQ(got.totalBytes(), want.totalBytes());
-    // Free space moves while other programs write; the unit and total do not.
-    EXPECT_EQ(got.bytesPerSector, want.bytesPerSector);
-    EXPECT_EQ(got.sectorsPerCluster, 1);
-    EXPECT_NEAR(static_cast<double>(got.freeBytes()), static_cast<double>(want.freeBytes()),
+    EXPECT_EQ(got.totalBytes, want.totalBytes);
+    // Free space moves while other programs write; the total does not.
+    EXPECT_NEAR(static_cast<double>(got.freeBytes), static_cast<double>(want.freeBytes),
                 64.0 * 1024 * 1024);
+    EXPECT_NEAR(static_cast<double>(got.availableBytes), static_cast<double>(want.availableBytes),
+                64.0 * 1024 * 1024);
+    EXPECT_LE(got.availableBytes, got.freeBytes) << "the root reserve is free, not available";
 }
 
 TEST(LinuxDiskSpace, RootAgreesWithStatvfsAndDf) {
@@ -110,7 +112,7 @@ TEST(LinuxDiskSpace, RootAgreesWithStatvfsAndDf) {
     ASSERT_TRUE(disk.query("/", figures));
     expectSameFigures(figures, statvfsFigures("/"));
     if (std::optional<DfFigures> df = dfFigures("/")) {
-        EXPECT_EQ(figures.totalBytes(), df->size);
+        EXPECT_EQ(figures.totalBytes, df->size);
         EXPECT_NEAR(static_cast<double>(figures.usedBytes()), static_cast<double>(df->used),
                     64.0 * 1024 * 1024);
     }
@@ -121,11 +123,11 @@ TEST(LinuxDiskSpace, FailsForAPathThatIsNoMountPoint) {
     ASSERT_NE(::mkdtemp(dir), nullptr);
     LinuxDiskSpace disk;
     DiskFigures figures;
-    figures.totalClusters = 7;
+    figures.totalBytes = 7;
     EXPECT_FALSE(disk.query(std::string(dir) + "/", figures)) << "a plain directory";
     EXPECT_FALSE(disk.query("/nonexistent-drive/", figures));
     EXPECT_FALSE(disk.query("relative/", figures));
-    EXPECT_EQ(figures.totalClusters, 7) << "a failed query leaves the figures alone";
+    EXPECT_EQ(figures.totalBytes, 7) << "a failed query leaves the figures alone";
     ::rmdir(dir);
 }
 
@@ -211,10 +213,10 @@ TEST_F(TmpfsDrive, AgreesWithDfWhileMountedAndFailsOnceUnmounted) {
 
     DiskFigures figures;
     ASSERT_TRUE(disk.query(rootPath(), figures));
-    EXPECT_EQ(figures.totalBytes(), 8 * 1024 * 1024);
+    EXPECT_EQ(figures.totalBytes, 8 * 1024 * 1024);
     std::optional<DfFigures> df = dfFigures(m_mountPoint);
     ASSERT_TRUE(df.has_value()) << "df -B1 " << m_mountPoint;
-    EXPECT_EQ(figures.totalBytes(), df->size);
+    EXPECT_EQ(figures.totalBytes, df->size);
     EXPECT_EQ(figures.usedBytes(), df->used);
     EXPECT_GE(figures.usedBytes(), 300 * 1024);
 
@@ -228,7 +230,7 @@ TEST_F(TmpfsDrive, AgreesWithDfWhileMountedAndFailsOnceUnmounted) {
     ASSERT_EQ(::mount("tmpfs", m_mountPoint.c_str(), "tmpfs", 0, "size=4m"), 0);
     m_mounted = true;
     ASSERT_TRUE(disk.query(rootPath(), figures)) << "the drive is back";
-    EXPECT_EQ(figures.totalBytes(), 4 * 1024 * 1024);
+    EXPECT_EQ(figures.totalBytes, 4 * 1024 * 1024);
 }
 
 } // namespace

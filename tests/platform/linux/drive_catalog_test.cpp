@@ -1,4 +1,5 @@
-#include "platform/linux/linux_drive_catalog.h"
+#include "platform/linux/drive_catalog.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CatalogCase{"ContainerRootIsOverlay", kContainer, {"/", "/cache"}},
                     CatalogCase{"BindsAndOvermount", kBindsAndOvermount, {"/", "/mnt/a"}},
                     CatalogCase{"NoRootEntry", kNoRootEntry, {"/", "/data"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(DriveEntriesRoot, IsOfferedWhateverItsSize) {
     DriveProbe probe;

@@ -1,4 +1,5 @@
 #include "platform/linux/mountinfo.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/sysmacros.h>
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"Blank", "/media/my\\040disk", "/media/my disk"},
                     EscapeCase{"TabNewlineBackslash", "/a\\011b\\012c\\134d", "/a\tb\nc\\d"},
                     EscapeCase{"EscapeAtTheEnd", "/x\\040", "/x "}, EscapeCase{"Empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(UnescapeMountPath, KeepsABackslashThatStartsNoEscape) {
     EXPECT_EQ(unescapeMountPath("/a\\x20b"), "/a\\x20b");

@@ -1,4 +1,5 @@
 #include "platform/linux/sound_output.h"
+#include "support/case_name.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CardsCase{"NoCards", "--- no soundcards ---\n", false},
                     CardsCase{"Empty", "", false},
                     CardsCase{"OnlyAContinuation", "                      at 0xf7f10000\n", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 class SoundPlacesFixture : public testing::Test {
 protected:

@@ -15,6 +15,7 @@ namespace {
 struct SystemFigures {
     std::int64_t total = 0;
     std::int64_t freeToCaller = 0;
+    std::int64_t freeOnVolume = 0;
     bool operator==(const SystemFigures&) const = default;
 };
 
@@ -22,7 +23,8 @@ SystemFigures systemFigures(const std::wstring& root) {
     ULARGE_INTEGER freeToCaller{}, total{}, freeOnVolume{};
     EXPECT_TRUE(::GetDiskFreeSpaceExW(root.c_str(), &freeToCaller, &total, &freeOnVolume));
     return {static_cast<std::int64_t>(total.QuadPart),
-            static_cast<std::int64_t>(freeToCaller.QuadPart)};
+            static_cast<std::int64_t>(freeToCaller.QuadPart),
+            static_cast<std::int64_t>(freeOnVolume.QuadPart)};
 }
 
 // Other processes write to the same disk; compare a query that two readings around it agree on.
@@ -34,13 +36,15 @@ void expectFiguresOf(const std::string& path, const std::wstring& rootForSystem)
         ASSERT_TRUE(source->query(path, got)) << path;
         const SystemFigures after = systemFigures(rootForSystem);
 
-        EXPECT_EQ(got.totalBytes(), before.total) << path;
-        EXPECT_GE(got.freeBytes(), 0);
-        EXPECT_LE(got.freeBytes(), got.totalBytes());
+        EXPECT_EQ(got.totalBytes, before.total) << path;
+        EXPECT_GE(got.availableBytes, 0);
+        EXPECT_LE(got.availableBytes, got.totalBytes);
+        EXPECT_LE(got.availableBytes, got.freeBytes);
         if (before == after || attempt == 20) {
             ASSERT_EQ(before, after) << "the free space never held still for a query";
-            EXPECT_EQ(got.freeBytes(), before.freeToCaller) << path;
-            EXPECT_EQ(got.usedBytes(), before.total - before.freeToCaller) << path;
+            EXPECT_EQ(got.availableBytes, before.freeToCaller) << path;
+            EXPECT_EQ(got.freeBytes, before.freeOnVolume) << path;
+            EXPECT_EQ(got.usedBytes(), before.total - before.freeOnVolume) << path;
             return;
         }
     }
@@ -80,12 +84,11 @@ TEST(WindowsDiskSpace, FailsAndLeavesTheFiguresAsTheyWere) {
     };
     const auto source = makeDiskSpaceSource();
     for (const std::string& path : cases) {
-        DiskFigures figures{7, 11, 13, 17};
+        DiskFigures figures{17, 13, 11};
         EXPECT_FALSE(source->query(path, figures)) << path;
-        EXPECT_EQ(figures.sectorsPerCluster, 7);
-        EXPECT_EQ(figures.bytesPerSector, 11);
-        EXPECT_EQ(figures.freeClusters, 13);
-        EXPECT_EQ(figures.totalClusters, 17);
+        EXPECT_EQ(figures.totalBytes, 17);
+        EXPECT_EQ(figures.freeBytes, 13);
+        EXPECT_EQ(figures.availableBytes, 11);
     }
 }
 

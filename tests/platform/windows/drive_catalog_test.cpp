@@ -2,6 +2,8 @@
 #include "platform/host.h"
 #include "platform/windows/drive_entry.h"
 #include "scratch_dir.h"
+#include "settings/drive_text.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DriveEntryText,
                                            EntryCase{"LabelOutsideAscii", "F:\\",
                                                      "\xc3\x89T\xc3\x89", "f: [\xc3\x89T\xc3\x89]"},
                                            EntryCase{"AlreadyLowerCase", "z:\\", "", "z:"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-std::string drivePart(const std::string& entry) {
-    return entry.substr(0, entry.find(' '));
-}
+                         test::CaseName{});
 
 TEST(WindowsDriveCatalog, ListsEveryLetteredDriveAndTheSystemDriveAnswers) {
     const auto catalog = makeDriveCatalog();
@@ -59,7 +57,7 @@ TEST(WindowsDriveCatalog, ListsEveryLetteredDriveAndTheSystemDriveAnswers) {
     EXPECT_EQ(entries.size(), static_cast<std::size_t>(std::popcount(drives)));
 
     for (const std::string& entry : entries) {
-        const std::string drive = drivePart(entry);
+        const std::string drive(drivePart(entry));
         ASSERT_EQ(drive.size(), 2u) << entry;
         EXPECT_TRUE(drive[0] >= 'a' && drive[0] <= 'z' && drive[1] == ':') << entry;
         EXPECT_TRUE(drives & (1u << (drive[0] - 'a'))) << entry;
@@ -75,8 +73,8 @@ TEST(WindowsDriveCatalog, ListsEveryLetteredDriveAndTheSystemDriveAnswers) {
                                  [&](const std::string& e) { return drivePart(e) == system; });
     ASSERT_NE(it, entries.end()) << system;
     DiskFigures figures;
-    EXPECT_TRUE(makeDiskSpaceSource()->query(drivePart(*it) + "\\", figures));
-    EXPECT_GT(figures.totalBytes(), 0);
+    EXPECT_TRUE(makeDiskSpaceSource()->query(std::string(drivePart(*it)) + "\\", figures));
+    EXPECT_GT(figures.totalBytes, 0);
 }
 
 // A drive letter defined for the test, as `subst` does, and removed again.

@@ -1,4 +1,5 @@
 #include "platform/windows/wide_text.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToWide,
                                            WideCase{"CutSequence", "C:\\\xe2\x82", std::nullopt},
                                            WideCase{"Overlong", "\xc0\xaf", std::nullopt},
                                            WideCase{"EmbeddedNul", "C:\\\0D:\\"s, std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName{});
 
 TEST(ToUtf8, RoundTripsAndReplacesALoneSurrogate) {
     const std::string text = "c: [\xc3\xa9\xe2\x82\xac\xf0\x9f\x92\xbe]";

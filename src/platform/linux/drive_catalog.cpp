@@ -1,0 +1,191 @@
+#include "platform/linux/drive_catalog.h"
+
+#include "platform/backend.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <map>
+
+namespace vistrel {
+
+namespace {
+
+constexpr std::array<std::string_view, 33> kSystemTypes = {
+    "anon_inodefs", "aufs",      "autofs",   "binder", "binfmt_misc", "bpf",        "cgroup",
+    "cgroup2",      "configfs",  "debugfs",  "devpts", "devtmpfs",    "efivarfs",   "erofs",
+    "fusectl",      "hugetlbfs", "mqueue",   "nfsd",   "nsfs",        "overlay",    "pipefs",
+    "proc",         "pstore",    "ramfs",    "rootfs", "rpc_pipefs",  "securityfs", "selinuxfs",
+    "shiftfs",      "sockfs",    "squashfs", "sysfs",  "tmpfs",
+};
+// FUSE filesystems of the desktop and of containers, by subtype ("fuse.<subtype>").
+constexpr std::array<std::string_view, 7> kSystemFuse = {
+    "portal", "gvfsd-fuse", "gvfs-fuse-daemon", "lxcfs", "snapfuse", "squashfuse", "revokefs-fuse",
+};
+constexpr std::array<std::string_view, 6> kSystemTrees = {"/proc", "/sys",  "/dev",
+                                                          "/run",  "/snap", "/var/lib/snapd"};
+
+bool contains(auto& list, std::string_view word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+bool isUnder(std::string_view path, std::string_view tree) {
+    return path.starts_with(tree) && (path.size() == tree.size() || path[tree.size()] == '/');
+}
+
+bool hasHiddenPart(std::string_view path) {
+    return path.find("/.") != std::string_view::npos;
+}
+
+std::int64_t sizeOfMount(const MountEntry& mount) {
+    struct stat st {};
+    struct statvfs vfs {};
+    if (::stat(mount.mountPoint.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        ::statvfs(mount.mountPoint.c_str(), &vfs) != 0) {
+        return 0;
+    }
+    std::int64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+    return static_cast<std::int64_t>(vfs.f_blocks) * unit;
+}
+
+// Labels by block device, from the links udev keeps for them.
+std::map<dev_t, std::string> readLabels(const std::string& labelDir) {
+    std::map<dev_t, std::string> labels;
+    std::error_code error;
+    for (const auto& link : std::filesystem::directory_iterator(labelDir, error)) {
+        struct stat st {};
+        if (::stat(link.path().c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
+            labels.emplace(st.st_rdev, decodeLabelName(link.path().filename().string()));
+        }
+    }
+    return labels;
+}
+
+} // namespace
+
+bool isSystemMount(const MountEntry& mount) {
+    std::string_view type = mount.fsType;
+    if (contains(kSystemTypes, type) ||
+        (type.starts_with("fuse.") && contains(kSystemFuse, type.substr(5)))) {
+        return true;
+    }
+    std::string_view path = mount.mountPoint;
+    if (isUnder(path, "/run/media")) {
+        return hasHiddenPart(path);
+    }
+    return std::any_of(kSystemTrees.begin(), kSystemTrees.end(),
+                       [path](std::string_view tree) { return isUnder(path, tree); }) ||
+           hasHiddenPart(path);
+}
+
+std::vector<std::string> driveEntries(const std::vector<MountEntry>& mounts,
+                                      const DriveProbe& probe) {
+    // A later mount on the same mount point hides the earlier one.
+    std::vector<const MountEntry*> visible;
+    for (const MountEntry& mount : mounts) {
+        auto hidden = std::find_if(visible.begin(), visible.end(), [&](const MountEntry* seen) {
+            return seen->mountPoint == mount.mountPoint;
+        });
+        if (hidden != visible.end()) {
+            *hidden = &mount;
+        } else {
+            visible.push_back(&mount);
+        }
+    }
+
+    std::vector<const MountEntry*> drives;
+    const MountEntry* root = nullptr;
+    for (const MountEntry* mount : visible) {
+        if (mount->mountPoint == "/") {
+            root = mount;
+        } else if (!isSystemMount(*mount) && probe.totalBytes(*mount) > 0) {
+            drives.push_back(mount);
+        }
+    }
+    if (root != nullptr) {
+        drives.push_back(root);
+    }
+
+    // Each device once, at its shortest mount point; the root wins over its bind mounts.
+    std::sort(drives.begin(), drives.end(), [](const MountEntry* a, const MountEntry* b) {
+        if (a->mountPoint.size() != b->mountPoint.size()) {
+            return a->mountPoint.size() < b->mountPoint.size();
+        }
+        return a->mountPoint < b->mountPoint;
+    });
+    std::vector<const MountEntry*> unique;
+    for (const MountEntry* drive : drives) {
+        bool seen = std::any_of(unique.begin(), unique.end(), [drive](const MountEntry* kept) {
+            return kept->device == drive->device;
+        });
+        if (!seen) {
+            unique.push_back(drive);
+        }
+    }
+    std::sort(unique.begin(), unique.end(), [](const MountEntry* a, const MountEntry* b) {
+        return a->mountPoint < b->mountPoint;
+    });
+
+    std::vector<std::string> entries;
+    entries.reserve(unique.size() + 1);
+    if (root == nullptr) {
+        entries.emplace_back("/");
+    }
+    for (const MountEntry* drive : unique) {
+        std::string text = escapeMountPath(drive->mountPoint);
+        std::string label = probe.label ? probe.label(*drive) : std::string();
+        if (!label.empty()) {
+            text += " [" + label + "]";
+        }
+        entries.push_back(std::move(text));
+    }
+    return entries;
+}
+
+std::string decodeLabelName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        unsigned int byte = 0;
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x') {
+            const char* first = name.data() + i + 2;
+            auto [end, ec] = std::from_chars(first, first + 2, byte, 16);
+            if (ec == std::errc() && end == first + 2) {
+                out.push_back(static_cast<char>(byte));
+                i += 3;
+                continue;
+            }
+        }
+        out.push_back(name[i]);
+    }
+    return out;
+}
+
+LinuxDriveCatalog::LinuxDriveCatalog(const std::string& procRoot, std::string labelDir)
+    : m_table(procRoot), m_labelDir(std::move(labelDir)) {}
+
+std::vector<std::string> LinuxDriveCatalog::entries() {
+    m_table.read();
+    std::map<dev_t, std::string> labels = readLabels(m_labelDir);
+    DriveProbe probe;
+    probe.totalBytes = sizeOfMount;
+    probe.label = [&labels](const MountEntry& mount) {
+        auto found = labels.find(mount.device);
+        return found != labels.end() ? found->second : std::string();
+    };
+    return driveEntries(m_table.entries(), probe);
+}
+
+bool LinuxDriveCatalog::changed() {
+    return m_table.stale();
+}
+
+std::unique_ptr<DriveCatalog> makeDriveCatalog() {
+    return std::make_unique<LinuxDriveCatalog>();
+}
+
+} // namespace vistrel

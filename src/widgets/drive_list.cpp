@@ -1,0 +1,85 @@
+#include "widgets/drive_list.h"
+
+#include "platform/host.h"
+#include "settings/drive_text.h"
+
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace vistrel {
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveList::onIndexChanged);
+}
+
+void DriveList::setEntries(const std::vector<std::string>& entries) {
+    if (entries == m_entries && count() >= static_cast<int>(entries.size())) {
+        return;
+    }
+    const std::string selected = drive();
+    m_entries = entries;
+    m_quiet = true;
+    clear();
+    int keep = -1;
+    for (const std::string& entry : entries) {
+        if (!selected.empty() && host::sameDrive(drivePart(entry), drivePart(selected))) {
+            keep = count();
+        }
+        addItem(QString::fromStdString(entry));
+    }
+    if (keep < 0 && !selected.empty()) {
+        // The drive is gone for now; keep its text selected so the row can say so.
+        keep = count();
+        addItem(QString::fromStdString(selected));
+    }
+    setCurrentIndex(keep);
+    m_quiet = false;
+    syncDrive();
+    // An entry whose label changed is the same drive: no change of selection to report,
+    // unless the kept selection is now a different text.
+    if (keep >= 0 && drive() != selected) {
+        Q_EMIT driveChanged();
+    }
+}
+
+void DriveList::setDrive(const std::string& text) {
+    const std::string_view part = drivePart(text);
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& entry) {
+        return !part.empty() && host::sameDrive(drivePart(entry), part);
+    });
+    if (found == m_entries.end()) {
+        throw std::invalid_argument("no drive \"" + text + "\" on this system");
+    }
+    // Drop a kept entry of a vanished drive: the user picked one that is present.
+    const int index = static_cast<int>(found - m_entries.begin());
+    if (count() > static_cast<int>(m_entries.size())) {
+        const QSignalBlocker block(this);
+        const int wasIndex = currentIndex();
+        removeItem(count() - 1);
+        if (wasIndex == count()) {
+            setCurrentIndex(-1);
+        }
+    }
+    setCurrentIndex(index); // raises driveChanged through onIndexChanged when it differs
+    syncDrive();
+}
+
+void DriveList::onIndexChanged(int /*index*/) {
+    if (m_quiet) {
+        return;
+    }
+    // A user's pick of another entry drops a kept entry of a vanished drive.
+    if (count() > static_cast<int>(m_entries.size()) && currentIndex() < count() - 1) {
+        m_quiet = true;
+        removeItem(count() - 1);
+        m_quiet = false;
+    }
+    syncDrive();
+    Q_EMIT driveChanged();
+}
+
+} // namespace vistrel

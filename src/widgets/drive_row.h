@@ -1,0 +1,69 @@
+#pragma once
+
+#include "sampling/drive_rows.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <string>
+
+class QLabel;
+class QPixmap;
+class QWidget;
+
+namespace vistrel {
+
+class BeepBox;
+class DriveList;
+class GaugeBar;
+class RangeSlider;
+
+// One drive row of the main window: its drive list, the used and total figures with "of"
+// between them, the beep box and its loudspeaker picture, the threshold slider and the bar.
+// The controls are children of the window's client area, at their design places in its
+// coordinates (a row has no box of its own: the picture reaches above the row's top, and the
+// window's focus order and stacking run across the rows). The row applies what the core
+// decided for it; the window owns the timers and the beep.
+class DriveRow final : public QObject {
+    Q_OBJECT
+public:
+    // Row `number` (1 to 4) on `client`, figures grouped with `groupSeparator`.
+    DriveRow(int number, QWidget& client, const QPixmap& speaker, std::string groupSeparator,
+             QObject* parent = nullptr);
+
+    DriveList* driveList() const { return m_driveList; }
+    QLabel* usedFigure() const { return m_usedFigure; }
+    QLabel* totalFigure() const { return m_totalFigure; }
+    QLabel* ofCaption() const { return m_ofCaption; }
+    BeepBox* beepBox() const { return m_beepBox; }
+    QLabel* speakerPicture() const { return m_speakerPicture; }
+    RangeSlider* thresholdSlider() const { return m_thresholdSlider; }
+    GaugeBar* bar() const { return m_bar; }
+
+    // The row as the disk sample reads it; the drive text stays valid until the list changes.
+    RowInput input() const;
+    // Shows an update on the controls, in the order RowUpdate gives; the beep is the caller's.
+    void apply(const RowUpdate& update);
+    // The threshold's description as tooltip and accessible description; shown at once as a
+    // tooltip under the slider when `showNow` (while the user moves it).
+    void updateThresholdTip(bool showNow);
+    // The stretched controls (bar and slider) take the given width in pixels.
+    void stretchTo(int width);
+
+Q_SIGNALS:
+    // The user or the settings chose another drive.
+    void driveChanged();
+
+private:
+    std::string m_groupSeparator;
+    DriveList* m_driveList = nullptr;
+    QLabel* m_usedFigure = nullptr;
+    QLabel* m_totalFigure = nullptr;
+    QLabel* m_ofCaption = nullptr;
+    BeepBox* m_beepBox = nullptr;
+    QLabel* m_speakerPicture = nullptr;
+    RangeSlider* m_thresholdSlider = nullptr;
+    GaugeBar* m_bar = nullptr;
+};
+
+} // namespace vistrel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+
+class QWidget;
+
+namespace vistrel {
+
+// A top-level window's Left, Top, Width and Height in twips are those of its outer frame,
+// caption and border included, so that the size stored at close is the size applied at the
+// next start. The frame's margins are known only once the window manager has framed the
+// window: until then the whole size goes to the client, and it is applied once more, less the
+// margins, when they become known.
+class OuterFrame final : public QObject {
+    Q_OBJECT
+public:
+    explicit OuterFrame(QWidget& window);
+
+    void setOuterSize(double widthTwips, double heightTwips);
+    void setOuterWidth(double widthTwips);
+    void setOuterHeight(double heightTwips);
+    double outerWidth() const;
+    double outerHeight() const;
+
+    // Places the outer top-left corner; a half pixel goes to the even neighbour.
+    void moveTo(double leftTwips, double topTwips);
+    double left() const;
+    double top() const;
+
+    bool marginsKnown() const { return m_marginsKnown; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QSize margins() const;
+    void apply();
+
+    QWidget& m_window;
+    double m_width = 0;
+    double m_height = 0;
+    bool m_sizeRequested = false;
+    bool m_marginsKnown = false;
+};
+
+// Centres a window of the given outer size on its screen (the whole screen, not only its free
+// area), in floating point and unclamped, and moves it there.
+void centreWindow(QWidget& window, OuterFrame& frame, double widthTwips, double heightTwips);
+
+} // namespace vistrel

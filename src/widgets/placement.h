@@ -1,0 +1,23 @@
+#pragma once
+
+namespace vistrel {
+
+// The placement rules of the main window, in twips, free of any widget.
+
+struct WindowPlace {
+    float left = 0;
+    float top = 0;
+};
+
+// The middle of the screen for a window of the given outer size, in floating point, a half
+// twip included, and not clamped: a window larger than the screen gets negative values.
+WindowPlace centredPlace(double screenWidth, double screenHeight, double width, double height);
+
+// The width the gauges and sliders are stretched to: the window's outer width less 350
+// twips, so their right edges stay 230 twips inside it. Never negative.
+float stretchedWidth(double windowWidth);
+
+// The narrowest outer width the window can be given: the drive lists stay whole.
+inline constexpr double kMinimumWindowWidth = 1440;
+
+} // namespace vistrel

@@ -1,0 +1,276 @@
+#include "dialogs/dialog_test_support.h"
+#include "dialogs/sample_rates_dialog.h"
+#include "support/case_name.h"
+#include "widgets/error_guard.h"
+#include "widgets/sample_timer.h"
+#include "widgets/twips.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace vistrel {
+namespace {
+
+using dialogs_test::SettingsDir;
+using dialogs_test::settingsFile;
+using dialogs_test::withRecord;
+
+// The dialog on its own, with timers that run at rates the file does not hold, so a load that
+// touched them would show.
+class SampleRatesDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        errors::setReporterForTest([this](const QString& what) { messages.push_back(what); });
+        memoryTimer.setInterval(123);
+        diskTimer.setInterval(4567);
+    }
+    void TearDown() override {
+        dialog.reset();
+        errors::setReporterForTest({});
+    }
+    SampleRatesDialog& open(std::string_view memoryRate = " 500",
+                            std::string_view diskRate = " 3") {
+        dir = std::make_unique<SettingsDir>(settingsFile(memoryRate, diskRate));
+        dialog = std::make_unique<SampleRatesDialog>(memoryTimer, diskTimer, dir->path());
+        dialog->load();
+        dialog->show();
+        return *dialog;
+    }
+    template <typename T = QWidget> T* child(const char* name) {
+        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    SampleTimer memoryTimer;
+    SampleTimer diskTimer;
+    std::unique_ptr<SettingsDir> dir;
+    std::unique_ptr<SampleRatesDialog> dialog;
+    std::vector<QString> messages;
+};
+
+TEST_F(SampleRatesDialogTest, FixedToolWindowAtItsDesignPlace) {
+    SampleRatesDialog& d = open();
+    EXPECT_EQ(d.objectName(), "Samples");
+    EXPECT_EQ(d.windowTitle(), "Sample Rates");
+    EXPECT_EQ(d.windowType(), Qt::Tool) << "no taskbar button, short caption";
+    EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinMaxButtonsHint));
+    EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(d.frameGeometry().topLeft(), twipsRect(2715, 4140, 0, 0).topLeft());
+    EXPECT_EQ(d.size(), twipsRect(0, 0, 6120, 2490).size()) << "the controls' area, Exit whole";
+    EXPECT_EQ(d.minimumSize(), d.maximumSize()) << "the user cannot resize it";
+
+    struct Place {
+        const char* name;
+        QRect rect;
+    };
+    for (const Place& p : {Place{"Label10", twipsRect(0, 120, 6135, 255)},
+                           Place{"Slider1", twipsRect(0, 360, 6015, 255)},
+                           Place{"Label5", twipsRect(2760, 720, 495, 255)},
+                           Place{"Label2", twipsRect(0, 1080, 6135, 255)},
+                           Place{"Slider2", twipsRect(0, 1320, 6015, 255)},
+                           Place{"Label16", twipsRect(3555, 1680, 255, 255)},
+                           Place{"Label20", twipsRect(5805, 1680, 255, 255)},
+                           Place{"Command1", twipsRect(2520, 2040, 1215, 375)}}) {
+        QWidget* w = child(p.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), p.rect) << p.name;
+    }
+    EXPECT_EQ(child<QLabel>("Label20")->text(), "10");
+    EXPECT_EQ(child<QLabel>("Label8")->text(), "3000");
+    for (const char* name : {"Label10", "Label2", "Command1"}) {
+        EXPECT_TRUE(child(name)->font().bold()) << name;
+        EXPECT_DOUBLE_EQ(child(name)->font().pointSizeF(), 8.25) << name;
+    }
+    EXPECT_EQ(child<QLabel>("Label10")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+TEST_F(SampleRatesDialogTest, SliderRangesAndSteps) {
+    SampleRatesDialog& d = open();
+    struct Expect {
+        QSlider* slider;
+        int max, tick, page;
+    };
+    for (const Expect& e :
+         {Expect{d.memoryRateSlider(), 3000, 500, 25}, Expect{d.diskRateSlider(), 10, 1, 1}}) {
+        const std::string name = e.slider->objectName().toStdString();
+        EXPECT_EQ(e.slider->orientation(), Qt::Horizontal) << name;
+        EXPECT_EQ(e.slider->minimum(), 0) << name;
+        EXPECT_EQ(e.slider->maximum(), e.max) << name;
+        EXPECT_EQ(e.slider->tickInterval(), e.tick) << name;
+        EXPECT_NE(e.slider->tickPosition(), QSlider::NoTicks) << name;
+        EXPECT_EQ(e.slider->singleStep(), 1) << name;
+        EXPECT_EQ(e.slider->pageStep(), e.page) << name;
+    }
+}
+
+TEST_F(SampleRatesDialogTest, FocusOrderAndNoEscapeOrDefaultButton) {
+    SampleRatesDialog& d = open();
+    EXPECT_EQ(d.focusWidget(), d.memoryRateSlider());
+    std::vector<QWidget*> order;
+    for (QWidget* w = d.memoryRateSlider(); order.size() < 3; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus) {
+            order.push_back(w);
+        }
+    }
+    EXPECT_EQ(order,
+              (std::vector<QWidget*>{d.memoryRateSlider(), d.diskRateSlider(), d.exitButton()}));
+    EXPECT_FALSE(d.exitButton()->isDefault());
+    EXPECT_FALSE(d.exitButton()->autoDefault());
+
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible()) << "Esc does not close the dialog";
+}
+
+TEST_F(SampleRatesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
+    SampleRatesDialog& d = open(" 500", " 3");
+    EXPECT_EQ(d.memoryRateSlider()->value(), 500);
+    EXPECT_EQ(d.diskRateSlider()->value(), 3);
+    EXPECT_EQ(d.memoryRateLine()->text(), "1 memory sample every  500 milliseconds");
+    EXPECT_EQ(d.diskRateLine()->text(), "1 Disk sample every  3 second(s)");
+    EXPECT_EQ(memoryTimer.interval(), 123);
+    EXPECT_EQ(diskTimer.interval(), 4567);
+}
+
+TEST_F(SampleRatesDialogTest, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
+    SampleRatesDialog& d = open();
+    const std::string before = dir->bytes();
+
+    QTest::keyClick(d.memoryRateSlider(), Qt::Key_Home);
+    EXPECT_EQ(memoryTimer.interval(), 0);
+    EXPECT_FALSE(memoryTimer.isRunning()) << "0 stops memory sampling";
+    EXPECT_EQ(d.memoryRateLine()->text(), "1 memory sample every  0 milliseconds");
+    QTest::keyClick(d.memoryRateSlider(), Qt::Key_PageUp);
+    EXPECT_EQ(memoryTimer.interval(), 25);
+    EXPECT_TRUE(memoryTimer.isRunning());
+    QTest::keyClick(d.memoryRateSlider(), Qt::Key_Right);
+    EXPECT_EQ(memoryTimer.interval(), 26);
+    EXPECT_EQ(diskTimer.interval(), 4567) << "each slider sets only its own timer";
+
+    QTest::keyClick(d.diskRateSlider(), Qt::Key_End);
+    EXPECT_EQ(diskTimer.interval(), 10000);
+    EXPECT_EQ(d.diskRateLine()->text(), "1 Disk sample every  10 second(s)");
+    QTest::keyClick(d.diskRateSlider(), Qt::Key_Home);
+    EXPECT_EQ(diskTimer.interval(), 0);
+    EXPECT_FALSE(diskTimer.isRunning()) << "0 stops disk sampling and the alarm";
+    EXPECT_EQ(memoryTimer.interval(), 26);
+    EXPECT_EQ(d.memoryRateLine()->text(), "1 memory sample every  26 milliseconds");
+
+    EXPECT_EQ(dir->bytes(), before) << "nothing is written before the close";
+}
+
+struct CloseCase {
+    const char* name;
+    bool byExit; // else by the close box
+    int memoryRate;
+    int diskRate;
+    const char* memoryText;
+    const char* diskText;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SampleRatesClose : public SampleRatesDialogTest,
+                         public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(SampleRatesClose, WritesRecords16And17AndNothingElse) {
+    const CloseCase& c = GetParam();
+    SampleRatesDialog& d = open(" 500", " 3");
+    d.memoryRateSlider()->setValue(c.memoryRate);
+    d.diskRateSlider()->setValue(c.diskRate);
+    const std::string before = dir->bytes();
+
+    if (c.byExit) {
+        QTest::mouseClick(d.exitButton(), Qt::LeftButton);
+    } else {
+        d.close(); // what the close box does
+    }
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(dir->bytes(), withRecord(withRecord(before, 16, c.memoryText), 17, c.diskText));
+    EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SampleRatesClose,
+                         ::testing::Values(CloseCase{"ExitUnmoved", true, 500, 3, " 500", " 3"},
+                                           CloseCase{"CloseBoxUnmoved", false, 500, 3, " 500",
+                                                     " 3"},
+                                           CloseCase{"ExitMoved", true, 25, 10, " 25", " 10"},
+                                           CloseCase{"CloseBoxAtZero", false, 0, 0, " 0", " 0"}),
+                         test::CaseName{});
+
+struct OddRecordCase {
+    const char* name;
+    const char* memoryRecord;
+    const char* diskRecord;
+    int memoryRate;
+    int diskRate;
+    const char* memoryStored;
+    const char* diskStored;
+};
+
+void PrintTo(const OddRecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OddRecords : public SampleRatesDialogTest,
+                   public ::testing::WithParamInterface<OddRecordCase> {};
+
+TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatTheSlidersShow) {
+    const OddRecordCase& c = GetParam();
+    SampleRatesDialog& d = open(c.memoryRecord, c.diskRecord);
+    EXPECT_EQ(d.memoryRateSlider()->value(), c.memoryRate);
+    EXPECT_EQ(d.diskRateSlider()->value(), c.diskRate);
+    EXPECT_EQ(memoryTimer.interval(), 123);
+    EXPECT_EQ(diskTimer.interval(), 4567);
+    d.close();
+    const std::string bytes = dir->bytes();
+    EXPECT_EQ(bytes.substr(15 * 30, 60),
+              dialogs_test::record(c.memoryStored) + dialogs_test::record(c.diskStored));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, OddRecords,
+    ::testing::Values(OddRecordCase{"AboveRange", " 99999", " 11", 3000, 10, " 3000", " 10"},
+                      OddRecordCase{"NoNumber", "abc", "", 0, 0, " 0", " 0"},
+                      OddRecordCase{"NumberThenLetters", " 12 ms", " 2 s", 12, 2, " 12", " 2"},
+                      OddRecordCase{"Beyond32Bits", " 99999999999", "-99999999999", 3000, 0,
+                                    " 3000", " 0"}),
+    test::CaseName{});
+
+TEST_F(SampleRatesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
+    dir = std::make_unique<SettingsDir>(settingsFile(" 500", " 3"));
+    std::string bytes = dir->bytes();
+    bytes[15 * 30] = 29; // a length no record holds
+    dialogs_test::writeBytes(dir->path(), bytes);
+    dialog = std::make_unique<SampleRatesDialog>(memoryTimer, diskTimer, dir->path());
+    try {
+        dialog->load();
+        FAIL() << "the load accepted a record 16 of 29 bytes";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(dir->path()), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(SampleRatesDialogTest, CloseThatCannotWriteEndsTheProgramNamingTheFile) {
+    SampleRatesDialog& d = open();
+    std::filesystem::remove(dir->path());
+    std::filesystem::create_directory(dir->path()); // opens as no file can
+    d.close();
+    EXPECT_FALSE(d.isVisible()) << "the close is never refused";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir->path())))
+        << messages[0].toStdString();
+    EXPECT_TRUE(errors::hasFailed());
+}
+
+} // namespace
+} // namespace vistrel

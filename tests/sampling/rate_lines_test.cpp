@@ -1,0 +1,76 @@
+#include "sampling/rate_lines.h"
+#include "support/case_name.h"
+
+#include <gtest/gtest.h>
+
+namespace vistrel {
+namespace {
+
+struct LineCase {
+    const char* name;
+    std::int32_t value;
+    const char* memory;
+    const char* disk;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RateLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(RateLines, TwoBlanksBeforeTheNumber) {
+    const LineCase& c = GetParam();
+    EXPECT_EQ(memoryLine(c.value), c.memory);
+    EXPECT_EQ(diskLine(c.value), c.disk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RateLines,
+    ::testing::Values(LineCase{"Zero", 0, "1 memory sample every  0 milliseconds",
+                               "1 Disk sample every  0 second(s)"},
+                      LineCase{"One", 1, "1 memory sample every  1 milliseconds",
+                               "1 Disk sample every  1 second(s)"},
+                      LineCase{"Three", 3, "1 memory sample every  3 milliseconds",
+                               "1 Disk sample every  3 second(s)"},
+                      LineCase{"Ten", 10, "1 memory sample every  10 milliseconds",
+                               "1 Disk sample every  10 second(s)"},
+                      LineCase{"TwentyFive", 25, "1 memory sample every  25 milliseconds",
+                               "1 Disk sample every  25 second(s)"},
+                      LineCase{"FiveHundred", 500, "1 memory sample every  500 milliseconds",
+                               "1 Disk sample every  500 second(s)"},
+                      LineCase{"ThreeThousand", 3000, "1 memory sample every  3000 milliseconds",
+                               "1 Disk sample every  3000 second(s)"}),
+    test::CaseName{});
+
+struct RateCase {
+    const char* name;
+    const char* text;
+    std::int32_t expected;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoredRate : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(StoredRate, NearestPositionWithinTheSlider) {
+    EXPECT_EQ(storedRate(GetParam().text, 0, 3000), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StoredRate,
+    ::testing::Values(RateCase{"Stored", " 500", 500}, RateCase{"Top", " 3000", 3000},
+                      RateCase{"NumberThenLetters", " 12 ms", 12}, RateCase{"NoNumber", "abc", 0},
+                      RateCase{"Empty", "", 0}, RateCase{"HalfToEven", " 2.5", 2},
+                      RateCase{"RoundsToTop", " 2999.6", 3000},
+                      RateCase{"JustAboveTop", " 3000.4", 3000},
+                      RateCase{"AboveRange", " 99999", 3000}, RateCase{"Negative", "-5", 0},
+                      RateCase{"Beyond32Bits", " 1E+300", 3000},
+                      RateCase{"BeyondDouble", " 1E+999", 3000},
+                      RateCase{"FarNegative", "-1E+999", 0}),
+    test::CaseName{});
+
+} // namespace
+} // namespace vistrel

@@ -1,0 +1,160 @@
+#include "widgets/beep_box.h"
+#include "widgets/command_button.h"
+#include "widgets/drive_list.h"
+#include "widgets/gauge_bar.h"
+#include "widgets/range_slider.h"
+#include "widgets/sample_timer.h"
+#include "widgets/twips.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace vistrel {
+namespace {
+
+constexpr std::int64_t TB = 1000LL * 1000 * 1000 * 1000;
+
+TEST(Twips, FifteenPerPixelHalvesToEven) {
+    EXPECT_EQ(twipsToPixels(337.5), 22);
+    EXPECT_EQ(twipsToPixels(352.5), 24);
+    EXPECT_EQ(twipsToPixels(5175), 345);
+    EXPECT_EQ(twipsToPixels(-7.5), 0);
+}
+
+TEST(GaugeBar, SixtyFourBitRangeMapsOntoTheWidget) {
+    GaugeBar bar;
+    bar.setMax(8 * TB);
+    bar.setGaugeValue(2 * TB);
+    EXPECT_EQ(bar.max(), 8 * TB);
+    EXPECT_EQ(bar.gaugeValue(), 2 * TB);
+    EXPECT_EQ(bar.value() * 4, bar.maximum()) << "a quarter of the bar is filled";
+
+    bar.setGaugeValue(-5);
+    EXPECT_EQ(bar.value(), 0) << "below the range draws empty";
+    bar.setGaugeValue(9 * TB);
+    EXPECT_EQ(bar.value(), bar.maximum()) << "above the range draws full";
+
+    bar.setMax(0);
+    EXPECT_LT(bar.minimum(), bar.maximum()) << "no busy animation for an empty range";
+    EXPECT_EQ(bar.value(), 0);
+}
+
+TEST(RangeSlider, StoredThresholdSurvivesTheDesignRange) {
+    RangeSlider slider;
+    ASSERT_EQ(slider.max(), 10);
+    slider.setThreshold(123456789);
+    EXPECT_EQ(slider.threshold(), 123456789) << "kept although above 0..10";
+    slider.setMax(500000000);
+    EXPECT_EQ(slider.threshold(), 123456789) << "every digit kept on a large range";
+    slider.setMax(100000000);
+    EXPECT_EQ(slider.threshold(), 100000000) << "a smaller drive limits it";
+    EXPECT_THROW(slider.setThreshold(-1), std::invalid_argument);
+}
+
+TEST(RangeSlider, UserMovesGiveBytesAndStepsArePercentsOfTheDrive) {
+    RangeSlider slider;
+    slider.setMax(4 * TB);
+    slider.setSteps(4 * TB / 100, 4 * TB / 20);
+    slider.setThreshold(0);
+    QSignalSpy moved(&slider, &RangeSlider::thresholdMoved);
+
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(&slider, &right);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(slider.threshold(), 4 * TB / 100);
+
+    QKeyEvent pageUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QApplication::sendEvent(&slider, &pageUp);
+    EXPECT_EQ(slider.threshold(), 4 * TB * 6 / 100);
+
+    slider.setThreshold(1234567);
+    EXPECT_EQ(moved.count(), 2) << "setting the threshold is not a move of the user";
+}
+
+TEST(RangeSlider, SmallRangeIsOneValuePerPosition) {
+    RangeSlider slider; // design: 0..10, steps 1 and 5
+    QKeyEvent pageUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QApplication::sendEvent(&slider, &pageUp);
+    EXPECT_EQ(slider.threshold(), 5);
+    EXPECT_EQ(slider.tickInterval(), 1);
+}
+
+TEST(SampleTimer, ZeroMeansStoppedNegativeIsRefused) {
+    SampleTimer timer;
+    int ticks = 0;
+    QObject::connect(&timer, &SampleTimer::tick, [&ticks] { ++ticks; });
+    timer.setInterval(0);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30) {
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(ticks, 0) << "a QTimer at 0 would fire on every pass";
+    EXPECT_FALSE(timer.isRunning());
+    timer.setInterval(2);
+    EXPECT_TRUE(timer.isRunning());
+    EXPECT_EQ(timer.interval(), 2);
+    EXPECT_THROW(timer.setInterval(-1), std::invalid_argument);
+    EXPECT_EQ(timer.interval(), 2);
+}
+
+TEST(DriveList, DriveSelectsByDrivePartAndRejectsUnknown) {
+    DriveList list;
+    list.setEntries({"/", "/home [HOME]", "/media/my\\040stick [STICK]"});
+    QSignalSpy changed(&list, &DriveList::driveChanged);
+
+    list.setDrive("/home");
+    EXPECT_EQ(list.drive(), "/home [HOME]");
+    EXPECT_EQ(changed.count(), 1) << "selecting raises the change before returning";
+    list.setDrive("/home [OLD LABEL]");
+    EXPECT_EQ(changed.count(), 1) << "the same drive is no change";
+
+    EXPECT_THROW(list.setDrive(""), std::invalid_argument);
+    EXPECT_THROW(list.setDrive("C:"), std::invalid_argument);
+    EXPECT_THROW(list.setDrive("/media/my"), std::invalid_argument);
+    list.setDrive("/media/my\\040stick");
+    EXPECT_EQ(list.drive(), "/media/my\\040stick [STICK]");
+}
+
+TEST(DriveList, VanishedDriveKeepsItsTextAndComesBack) {
+    DriveList list;
+    list.setEntries({"/", "/media/usb [USB]"});
+    list.setDrive("/media/usb");
+    QSignalSpy changed(&list, &DriveList::driveChanged);
+
+    list.setEntries({"/"});
+    EXPECT_EQ(list.drive(), "/media/usb [USB]") << "selection kept while the drive is away";
+    list.setEntries({"/", "/media/usb [USB]"});
+    EXPECT_EQ(list.drive(), "/media/usb [USB]");
+    EXPECT_EQ(list.count(), 2) << "no leftover entry once it is back";
+    EXPECT_EQ(changed.count(), 0) << "coming and going is not a change of selection";
+}
+
+TEST(BeepBox, ValuesZeroOneTwoAndClicksTick) {
+    BeepBox box;
+    box.setBoxValue(2);
+    EXPECT_EQ(box.boxValue(), 2);
+    box.click();
+    EXPECT_EQ(box.boxValue(), 1) << "a click on a greyed box ticks it";
+    box.click();
+    EXPECT_EQ(box.boxValue(), 0);
+    EXPECT_THROW(box.setBoxValue(3), std::invalid_argument);
+}
+
+TEST(CommandButton, EnterPressesTheFocusedButtonOnly) {
+    CommandButton button(QStringLiteral("Exit"));
+    QSignalSpy clicked(&button, &QPushButton::clicked);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&button, &press);
+    }
+    EXPECT_EQ(clicked.count(), 2);
+    EXPECT_FALSE(button.isDefault());
+    EXPECT_FALSE(button.autoDefault());
+}
+
+} // namespace
+} // namespace vistrel
