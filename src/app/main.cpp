@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -75,7 +76,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform.platform));
     }
 
+    std::optional<vistrel::PlatformStartGuard> starting(std::in_place);
     QApplication app(argc, argv);
+    starting.reset();
     nameTheProgram();
     // The desktop entry's name: the window's icon and its app id on Wayland.
     QApplication::setDesktopFileName(QStringLiteral(VISTREL_APP_ID));

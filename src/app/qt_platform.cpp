@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QLibraryInfo>
+#include <QMessageLogContext>
 #include <QStringList>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -13,7 +17,53 @@ bool isSet(const char* value) {
     return value != nullptr && value[0] != '\0';
 }
 
+struct HeldMessage {
+    QtMsgType type;
+    QString category;
+    QString text;
+};
+
+QtMessageHandler g_previousHandler = nullptr;
+std::vector<HeldMessage> g_held;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    if (type == QtFatalMsg) {
+        // The plugin's own warning says what failed ("could not connect to display :1").
+        QString cause = text.section(QLatin1Char('\n'), 0, 0);
+        for (const HeldMessage& held : g_held) {
+            if (held.category.startsWith(QLatin1String("qt.qpa"))) {
+                cause = held.text;
+                break;
+            }
+        }
+        std::fprintf(stderr, "vistrel: no display to open the window on: %s\n",
+                     cause.toLocal8Bit().constData());
+        std::_Exit(1);
+    }
+    g_held.push_back({type, category, text});
+}
+
 } // namespace
+
+PlatformStartGuard::PlatformStartGuard() {
+    g_previousHandler = qInstallMessageHandler(holdMessage);
+}
+
+PlatformStartGuard::~PlatformStartGuard() {
+    qInstallMessageHandler(g_previousHandler);
+    for (const HeldMessage& held : g_held) {
+        const QByteArray category = held.category.toLatin1();
+        const QMessageLogContext context(nullptr, 0, nullptr,
+                                         category.isEmpty() ? "default" : category.constData());
+        if (g_previousHandler != nullptr) {
+            g_previousHandler(held.type, context, held.text);
+        } else {
+            std::fprintf(stderr, "%s\n", held.text.toLocal8Bit().constData());
+        }
+    }
+    g_held.clear();
+}
 
 PlatformChoice choosePlatform(const char* qtPlatform, const char* display,
                               const char* waylandDisplay, bool waylandPluginInstalled) {

@@ -20,4 +20,16 @@ PlatformChoice choosePlatform(const char* qtPlatform, const char* display,
 // Whether Qt's Wayland platform plugin is installed (Debian: qt6-wayland).
 bool waylandPluginInstalled();
 
+// Held while QApplication is made. Should the window system plugin fail there (a DISPLAY whose
+// X server does not answer), Qt would abort after a screenful of advice; instead one line names
+// what failed and the program ends with status 1. Qt's messages meanwhile are held back and,
+// once the application stands, passed on as they came.
+class PlatformStartGuard final {
+public:
+    PlatformStartGuard();
+    ~PlatformStartGuard();
+    PlatformStartGuard(const PlatformStartGuard&) = delete;
+    PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
+};
+
 } // namespace vistrel

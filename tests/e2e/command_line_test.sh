@@ -47,6 +47,12 @@ expect "no display: exit status" "$STATUS" 1
 expect "no display: one line on stderr" "$(wc -l <"$E2E_ROOT/err")" 1
 check "no display: says so ($ERR)" grep -q '^vistrel: no display to open the window on' \
     "$E2E_ROOT/err"
+# A DISPLAY that names no X server: the same, in place of Qt's abort.
+(cd "$dir" && env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:none timeout 20 "$VISTREL") \
+    >"$E2E_ROOT/out" 2>"$E2E_ROOT/err"
+expect "a display that does not answer: exit status" "$?" 1
+check "a display that does not answer: one line ($(head -1 "$E2E_ROOT/err"))" \
+    test "$(grep -c . "$E2E_ROOT/err")" -eq 1 -a "$(grep -c '^vistrel: no display' "$E2E_ROOT/err")" -eq 1
 check "no display, help and version: no monitor.dat made" test -z "$(ls -A "$dir")"
 
 # --- where the settings live -------------------------------------------------------------------
