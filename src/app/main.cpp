@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/end_requests.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
 #include "platform/backend.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     vistrel::AlertSound beeper(vistrel::makeBeeper());
 
     vistrel::MainWindow window({*memory, *disk, *catalog, beeper});
+    vistrel::closeOnEndRequests(window);
     if (line.settings == CommandLine::Settings::UserConfig) {
         // Started from the menu there is no terminal: a failure shows in a message box.
         vistrel::guarded([&] { settingsDirectory = vistrel::host::userConfigDirectory(); });

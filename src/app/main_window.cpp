@@ -14,6 +14,7 @@
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
 
+#include "settings/message_text.h"
 #include "settings/settings_path.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace vistrel {
 
@@ -80,7 +82,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     m_frame->setOuterSize(kDesignWidth, kDesignHeight);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    errors::setLastStep(nullptr);
+}
 
 void MainWindow::load() {
     // The catalog is read once for all four lists.
@@ -89,22 +93,39 @@ void MainWindow::load() {
         row->driveList()->setEntries(drives);
     }
     m_loading = true;
+    // Without a current directory there is no file to load or to reset: that ends start-up,
+    // naming why.
+    std::string directory = m_settingsDirectory;
+    try {
+        if (directory.empty()) {
+            directory = host::currentDirectory();
+        }
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Cannot find the settings file: ") + e.what());
+    }
+    m_settingsPath = settingsPath(directory, host::pathSeparator());
     try {
         centreWindow(*this, *m_frame, kDesignWidth, kDesignHeight);
-        m_settingsPath = settingsPath(m_settingsDirectory.empty() ? host::currentDirectory()
-                                                                  : m_settingsDirectory,
-                                      host::pathSeparator());
-        loadSettings(m_settingsPath, *this);
+        loadSettings(m_settingsPath, host::systemDrive(), *this);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", e.what());
-        // Not caught here: an error while writing or loading the defaults ends start-up.
-        recoverSettings(m_settingsPath, host::systemDrive(), *this);
+        const std::string cause = e.what();
+        // Not caught here: an error while writing or loading the defaults ends start-up, and
+        // then nothing was reset.
+        const std::string kept = recoverSettings(m_settingsPath, host::systemDrive(), *this);
+        std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", cause.c_str());
+        if (!kept.empty()) {
+            std::fprintf(stderr, "vistrel: the settings file's former bytes are kept in %s\n",
+                         quotedText(kept).c_str());
+        }
     }
     m_loading = false;
     refreshDriveRows();
     showMemoryTotals();
     setEnabled(true);
     m_driveWatch->setInterval(2000);
+    m_loaded = true;
+    // An error elsewhere that ends the program does not lose the window's settings.
+    errors::setLastStep([this] { unload(); });
 }
 
 void MainWindow::showMemoryTotals() {
@@ -175,15 +196,20 @@ void MainWindow::setAlwaysOnTop(bool on) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing is never refused. The settings are written once, however the window closes.
     event->accept();
-    if (m_unloaded) {
+    guarded([this] { unload(); });
+    closeDialogs();
+}
+
+void MainWindow::unload() {
+    if (m_unloaded || !m_loaded) {
         return;
     }
     m_unloaded = true;
+    errors::setLastStep(nullptr);
     m_memoryTimer->setInterval(0);
     m_diskTimer->setInterval(0);
     m_driveWatch->setInterval(0);
-    guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
-    closeDialogs();
+    saveSettings(m_settingsPath, host::systemDrive(), *this);
 }
 
 } // namespace vistrel

@@ -117,6 +117,8 @@ private:
     void buildTabOrder();
     void applyRow(DriveRow& row, const RowUpdate& update);
     void closeDialogs();
+    // The unload's save, once: at the close, or when an error ends the program.
+    void unload();
 
     MainWindowServices m_services;
     DiskSampler m_disks;
@@ -124,6 +126,7 @@ private:
     std::string m_settingsPath;
     std::string m_settingsDirectory; // empty: the current directory
     bool m_loading = false;
+    bool m_loaded = false;
     bool m_unloaded = false;
     SampleTimer* m_driveWatch = nullptr;
     QPointer<QWidget> m_sampleRatesDialog;

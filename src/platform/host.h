@@ -22,5 +22,9 @@ std::string systemDrive();
 // case-sensitive; letters compared without case on Windows ("C:" is "c:").
 bool sameDrive(std::string_view a, std::string_view b);
 
+// Whether a drive part has the form of a drive on this system, listed now or not: an absolute
+// path on Linux; a drive letter and colon, or a network path, on Windows.
+bool hasDriveForm(std::string_view drivePart);
+
 } // namespace host
 } // namespace vistrel

@@ -34,4 +34,8 @@ bool sameDrive(std::string_view a, std::string_view b) {
     return a == b;
 }
 
+bool hasDriveForm(std::string_view drivePart) {
+    return drivePart.starts_with('/');
+}
+
 } // namespace vistrel::host

@@ -62,4 +62,10 @@ bool sameDrive(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool hasDriveForm(std::string_view drivePart) {
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return (drivePart.size() >= 2 && letter(drivePart[0]) && drivePart[1] == ':') ||
+           drivePart.starts_with("\\\\");
+}
+
 } // namespace vistrel::host
