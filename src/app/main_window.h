@@ -33,6 +33,9 @@ struct MainWindowServices {
     Beeper& beeper;
 };
 
+// Keeps a top-level window above ordinary windows, or stacks it like one again, in place.
+void keepOnTop(QWidget& window, bool on);
+
 class MainWindow final : public QMainWindow, public SettingsTarget {
     Q_OBJECT
 public:
@@ -117,6 +120,7 @@ private:
     void buildTabOrder();
     void applyRow(DriveRow& row, const RowUpdate& update);
     void closeDialogs();
+    void keepRowsWhole();
     // The unload's save, once: at the close, or when an error ends the program.
     void unload();
 

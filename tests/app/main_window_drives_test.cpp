@@ -1,11 +1,16 @@
 #include "app/window_fixture.h"
+#include "sampling/alarm_cues.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
 
+#include "support/case_name.h"
+
 #include <QLabel>
+
+#include <ostream>
 
 namespace vistrel {
 namespace {
@@ -16,6 +21,15 @@ protected:
         return label->palette().color(QPalette::WindowText);
     }
     std::string text(const QLabel* label) const { return label->text().toStdString(); }
+    // The figures' "black" and "red" on the window's palette.
+    QColor black() const { return window.centralWidget()->palette().color(QPalette::WindowText); }
+    QColor red() const {
+        const QColor bg = window.centralWidget()->palette().color(QPalette::Window);
+        const Rgb r =
+            alarmRed(Rgb{static_cast<std::uint8_t>(bg.red()), static_cast<std::uint8_t>(bg.green()),
+                         static_cast<std::uint8_t>(bg.blue())});
+        return {r.red, r.green, r.blue};
+    }
 };
 
 constexpr std::int64_t kGiB = 1073741824;
@@ -43,11 +57,11 @@ TEST_F(DriveRows, RefreshShowsTotalsAndFreeThenATickShowsUsedAndAlarms) {
     EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/home/", "/", "/"}));
     EXPECT_EQ(text(window.row(1).usedFigure()), "268,435,456");
     EXPECT_EQ(window.row(1).bar()->gaugeValue(), kGiB / 4) << "used bytes after a tick";
-    EXPECT_EQ(colour(window.row(1).usedFigure()), QColor(Qt::red));
-    EXPECT_EQ(colour(window.row(1).totalFigure()), QColor(Qt::red));
-    EXPECT_EQ(colour(window.row(2).usedFigure()), QColor(Qt::black));
-    EXPECT_EQ(colour(window.row(3).usedFigure()), QColor(Qt::red));
-    EXPECT_EQ(colour(window.row(4).totalFigure()), QColor(Qt::red));
+    EXPECT_EQ(colour(window.row(1).usedFigure()), red());
+    EXPECT_EQ(colour(window.row(1).totalFigure()), red());
+    EXPECT_EQ(colour(window.row(2).usedFigure()), black());
+    EXPECT_EQ(colour(window.row(3).usedFigure()), red());
+    EXPECT_EQ(colour(window.row(4).totalFigure()), red());
     EXPECT_EQ(host.beeper.beeps, 1) << "only the ticked row in alarm beeps";
 
     window.row(4).beepBox()->setBoxValue(1);
@@ -73,7 +87,7 @@ TEST_F(DriveRows, AFailedQueryShowsThatRowUnavailableOnly) {
     window.sampleDisks();
     EXPECT_EQ(text(window.row(2).usedFigure()), "n/a");
     EXPECT_EQ(text(window.row(2).totalFigure()), "n/a");
-    EXPECT_EQ(colour(window.row(2).usedFigure()), QColor(Qt::black));
+    EXPECT_EQ(colour(window.row(2).usedFigure()), black());
     EXPECT_EQ(window.row(2).bar()->gaugeValue(), 0);
     EXPECT_EQ(text(window.row(1).usedFigure()), "268,435,456");
     EXPECT_EQ(text(window.row(3).usedFigure()), "268,435,456") << "not the failed row's";
@@ -112,6 +126,75 @@ TEST_F(DriveRows, ThresholdIsDescribedInBytesAndShare) {
     EXPECT_NE(tip.find("536,870,912"), std::string::npos) << tip;
     EXPECT_NE(tip.find("50"), std::string::npos) << tip;
 }
+
+double contrast(const QColor& a, const QColor& b) {
+    const auto rgb = [](const QColor& c) {
+        return Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                   static_cast<std::uint8_t>(c.blue())};
+    };
+    return contrastRatio(rgb(a), rgb(b));
+}
+
+struct PaletteCase {
+    const char* name;
+    QColor window;
+    QColor text;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PaletteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AlarmOnPalette : public DriveRows, public ::testing::WithParamInterface<PaletteCase> {};
+
+// The figures read on light and dark desktops alike, and the alarm shows without its colour.
+TEST_P(AlarmOnPalette, FiguresReadAndTheAlarmShowsThreeWays) {
+    const PaletteCase& c = GetParam();
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, c.window);
+    palette.setColor(QPalette::WindowText, c.text);
+    window.setPalette(palette);
+    window.load();
+    window.row(1).thresholdSlider()->setThreshold(kGiB);     // above the used quarter
+    window.row(2).thresholdSlider()->setThreshold(kGiB / 8); // below it
+    window.sampleDisks();
+
+    const QWidget* client = window.centralWidget();
+    const QColor background = client->palette().color(QPalette::Window);
+    const QLabel* calm = window.row(1).usedFigure();
+    EXPECT_EQ(calm->palette().color(QPalette::WindowText), c.text);
+    EXPECT_FALSE(window.row(1).alarmMark()->isVisibleTo(&window));
+    EXPECT_TRUE(window.row(1).driveList()->accessibleDescription().isEmpty());
+
+    for (const QLabel* figure : {window.row(2).usedFigure(), window.row(2).totalFigure()}) {
+        const QColor red = figure->palette().color(QPalette::WindowText);
+        EXPECT_GE(contrast(red, background), kMinimumTextContrast) << red.name().toStdString();
+        EXPECT_GT(red.red(), red.green()) << "still a red";
+    }
+    EXPECT_TRUE(window.row(2).alarmMark()->isVisibleTo(&window));
+    EXPECT_FALSE(window.row(2).alarmMark()->pixmap().isNull());
+    EXPECT_EQ(window.row(2).driveList()->accessibleDescription().toStdString(), kAlarmWording);
+
+    // Another palette while in alarm: the red is chosen again for the new background.
+    palette.setColor(QPalette::Window, c.text);
+    palette.setColor(QPalette::WindowText, c.window);
+    window.setPalette(palette);
+    const QColor red = window.row(2).usedFigure()->palette().color(QPalette::WindowText);
+    EXPECT_GE(contrast(red, c.text), kMinimumTextContrast) << red.name().toStdString();
+
+    window.row(2).thresholdSlider()->setThreshold(kGiB);
+    window.sampleDisks();
+    EXPECT_EQ(window.row(2).usedFigure()->palette().color(QPalette::WindowText), c.window);
+    EXPECT_FALSE(window.row(2).alarmMark()->isVisibleTo(&window));
+    EXPECT_TRUE(window.row(2).driveList()->accessibleDescription().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, AlarmOnPalette,
+    ::testing::Values(PaletteCase{"Light", QColor(0xef, 0xef, 0xef), Qt::black},
+                      PaletteCase{"Dark", QColor(0x22, 0x20, 0x20), QColor(0xee, 0xee, 0xee)}),
+    test::CaseName{});
 
 } // namespace
 } // namespace vistrel
