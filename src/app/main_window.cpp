@@ -59,7 +59,7 @@ void keepOnTop(QWidget& window, bool on) {
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_disks(services.disk, host::pathSeparator()),
+      m_services(services), m_disks(services.queries, host::pathSeparator()),
       m_groupSeparator(QLocale().groupSeparator().toStdString()) {
     initResources();
     setObjectName("MainWindow");
@@ -113,7 +113,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::load() {
     // The catalog is read once for all four lists.
-    const std::vector<std::string> drives = m_services.catalog.entries();
+    const std::vector<std::string> drives = m_services.catalog.entries(m_services.queries);
     for (DriveRow* row : m_rows) {
         row->driveList()->setEntries(drives);
     }

@@ -5,6 +5,7 @@
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
 #include "sampling/drive_rows.h"
+#include "sampling/query_pool.h"
 #include "settings/settings_store.h"
 
 #include <QMainWindow>
@@ -25,10 +26,12 @@ class GaugeBar;
 class OuterFrame;
 class SampleTimer;
 
-// What the window takes from its host: the sources of its figures and its alert sound.
+// What the window takes from its host: the sources of its figures and its alert sound. Every
+// query that can block on a filesystem (a row's free space, the catalog's look at a mount)
+// goes through `queries`, off the window's thread.
 struct MainWindowServices {
     MemorySource& memory;
-    DiskSpaceSource& disk;
+    QueryPool& queries;
     DriveCatalog& catalog;
     Beeper& beeper;
 };

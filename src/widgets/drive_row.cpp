@@ -182,6 +182,9 @@ void DriveRow::apply(const RowUpdate& u) {
     if (u.colour) {
         showAlarm(*u.colour == FigureColour::Red);
     }
+    if (u.notResponding || m_notResponding) {
+        describeResponding(u.notResponding);
+    }
 }
 
 void DriveRow::nameFigures() {
@@ -214,6 +217,23 @@ bool DriveRow::eventFilter(QObject* watched, QEvent* event) {
         showAlarm(true);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void DriveRow::describeResponding(bool notResponding) {
+    // The figures read "n/a" either way; this says why, to the eye and to a screen reader.
+    m_notResponding = notResponding;
+    QString text;
+    if (notResponding) {
+        const std::string_view drive = m_driveList->drive();
+        text = QStringLiteral("%1 is not responding")
+                   .arg(QString::fromUtf8(drive.substr(0, drive.find(' '))));
+    }
+    for (QLabel* figure : {m_usedFigure, m_totalFigure}) {
+        if (figure->toolTip() != text) { // the drive may change while it is not responding
+            figure->setToolTip(text);
+            figure->setAccessibleDescription(text);
+        }
+    }
 }
 
 void DriveRow::updateThresholdTip(bool showNow) {

@@ -72,11 +72,14 @@ private:
     // The figures' colour, the warning mark and the row's description follow the alarm.
     void showAlarm(bool alarm);
     void nameFigures();
+    // The figures' tooltip and description say when the drive has stopped answering.
+    void describeResponding(bool notResponding);
 
     int m_number;
     QWidget& m_client;
     std::string m_groupSeparator;
     bool m_alarm = false;
+    bool m_notResponding = false;
     DriveList* m_driveList = nullptr;
     QLabel* m_usedFigure = nullptr;
     QLabel* m_totalFigure = nullptr;

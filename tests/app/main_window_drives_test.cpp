@@ -9,6 +9,10 @@
 #include "support/case_name.h"
 
 #include <QLabel>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
 
 #include <ostream>
 
@@ -54,7 +58,8 @@ TEST_F(DriveRows, RefreshShowsTotalsAndFreeThenATickShowsUsedAndAlarms) {
     host.disk.queried.clear();
     window.sampleDisks();
 
-    EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/home/", "/", "/"}));
+    // One query per drive and tick, whatever the number of rows on it.
+    EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/home/"}));
     EXPECT_EQ(text(window.row(1).usedFigure()), "268,435,456");
     EXPECT_EQ(window.row(1).bar()->gaugeValue(), kGiB / 4) << "used bytes after a tick";
     EXPECT_EQ(colour(window.row(1).usedFigure()), red());
@@ -72,8 +77,14 @@ TEST_F(DriveRows, RefreshShowsTotalsAndFreeThenATickShowsUsedAndAlarms) {
 TEST_F(DriveRows, AnyListChangeRefreshesAllFourRows) {
     window.load();
     host.disk.queried.clear();
+    host.disk.drives["/"].totalBytes = 2 * kGiB; // seen only by a refresh of rows 1, 2 and 4
     window.selectDrive(3, "/boot");
-    EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/", "/boot/", "/"}));
+    EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/boot/"}))
+        << "each drive once, for all the rows on it";
+    for (int i : {1, 2, 4}) {
+        EXPECT_EQ(text(window.row(i).totalFigure()), "2,147,483,648") << i;
+    }
+    EXPECT_EQ(text(window.row(3).totalFigure()), "1,073,741,824");
 }
 
 TEST_F(DriveRows, AFailedQueryShowsThatRowUnavailableOnly) {
@@ -96,6 +107,48 @@ TEST_F(DriveRows, AFailedQueryShowsThatRowUnavailableOnly) {
     window.sampleDisks();
     EXPECT_EQ(text(window.row(2).usedFigure()), "1,073,741,824");
     EXPECT_EQ(text(window.row(2).totalFigure()), "1,073,741,824") << "the total is back too";
+}
+
+TEST_F(DriveRows, ADriveThatStopsAnsweringReadsNotRespondingUntilItAnswers) {
+    auto texts = defaults();
+    texts[1] = "/home";
+    writeFile(file(texts));
+    window.load();
+    window.sampleDisks();
+    const QLabel* used = window.row(2).usedFigure();
+
+    const auto homeQueries = [&] {
+        return std::count(host.disk.queried.begin(), host.disk.queried.end(), "/home/");
+    };
+    const auto before = homeQueries();
+    host.disk.hang("/home/");
+    window.sampleDisks();
+    EXPECT_EQ(text(used), "268,435,456") << "the last answer stands within the bound";
+    EXPECT_TRUE(used->toolTip().isEmpty());
+
+    host.advance(std::chrono::seconds(6)); // twice the disk interval of 3 s
+    host.disk.drives["/"].freeBytes = kGiB / 2;
+    window.sampleDisks();
+    EXPECT_EQ(text(used), "n/a");
+    EXPECT_EQ(text(window.row(2).totalFigure()), "n/a");
+    EXPECT_EQ(used->toolTip().toStdString(), "/home is not responding");
+    EXPECT_EQ(window.row(2).totalFigure()->accessibleDescription(), used->toolTip());
+    EXPECT_EQ(window.row(2).bar()->gaugeValue(), 0);
+    for (int i : {1, 3, 4}) {
+        EXPECT_EQ(text(window.row(i).usedFigure()), "536,870,912") << "row " << i << " goes on";
+        EXPECT_TRUE(window.row(i).usedFigure()->toolTip().isEmpty());
+    }
+    EXPECT_EQ(homeQueries(), before + 1) << "the stuck query is not started again";
+
+    host.disk.release();
+    for (int tick = 0; tick < 200 && text(used) == "n/a"; ++tick) {
+        QTest::qWait(10);
+        window.sampleDisks();
+    }
+    EXPECT_EQ(text(used), "268,435,456");
+    EXPECT_EQ(text(window.row(2).totalFigure()), "1,073,741,824");
+    EXPECT_TRUE(used->toolTip().isEmpty());
+    EXPECT_TRUE(window.row(2).totalFigure()->accessibleDescription().isEmpty());
 }
 
 TEST_F(DriveRows, DrivesComingAndGoingUpdateTheListsKeepingTheSelection) {

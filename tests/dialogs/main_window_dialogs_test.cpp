@@ -56,7 +56,7 @@ protected:
     std::vector<QString> messages;
     SettingsDir dir{settingsFile(" 500", " 3")};
     testing::FakeHost host;
-    MainWindow window{{host.memory, host.disk, host.catalog, host.beeper}};
+    MainWindow window{{host.memory, host.queries, host.catalog, host.beeper}};
 };
 
 TEST_F(MainWindowDialogsTest, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {
