@@ -5,6 +5,7 @@
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
 #include "sampling/drive_rows.h"
+#include "sampling/query_pool.h"
 #include "settings/settings_store.h"
 
 #include <QMainWindow>
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class QAction;
 class QLabel;
@@ -24,13 +26,18 @@ class GaugeBar;
 class OuterFrame;
 class SampleTimer;
 
-// What the window takes from its host: the sources of its figures and its alert sound.
+// What the window takes from its host: the sources of its figures and its alert sound. Every
+// query that can block on a filesystem (a row's free space, the catalog's look at a mount)
+// goes through `queries`, off the window's thread.
 struct MainWindowServices {
     MemorySource& memory;
-    DiskSpaceSource& disk;
+    QueryPool& queries;
     DriveCatalog& catalog;
     Beeper& beeper;
 };
+
+// Keeps a top-level window above ordinary windows, or stacks it like one again, in place.
+void keepOnTop(QWidget& window, bool on);
 
 class MainWindow final : public QMainWindow, public SettingsTarget {
     Q_OBJECT
@@ -46,6 +53,9 @@ public:
     // The start-up steps, run once before the window is shown. Throws when start-up cannot go
     // on; the caller shows the message and ends the program.
     void load();
+    // The directory the load takes the settings file from, in place of the current directory
+    // (given on the command line). Set before load().
+    void setSettingsDirectory(std::string directory) { m_settingsDirectory = std::move(directory); }
 
     // Writes the settings as the close does, and runs on: the desktop session asks for it when
     // it saves itself, whether or not it ends after.
@@ -117,6 +127,7 @@ private:
     void buildTabOrder();
     void applyRow(DriveRow& row, const RowUpdate& update);
     void closeDialogs();
+    void keepRowsWhole();
     // The unload's save, once: at the close, or when an error ends the program.
     void unload();
 
@@ -124,6 +135,7 @@ private:
     DiskSampler m_disks;
     std::string m_groupSeparator;
     std::string m_settingsPath;
+    std::string m_settingsDirectory; // empty: the current directory
     bool m_loading = false;
     bool m_loaded = false;
     bool m_unloaded = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/disk_space.h"
+#include "sampling/disk_answers.h"
 
 #include <array>
 #include <cstdint>
@@ -39,9 +40,10 @@ struct RowUpdate {
     std::optional<Figure> used;
     std::optional<Figure> total;
     std::optional<FigureColour> colour;
-    bool alarm = false;        // the used bytes are above the threshold
-    bool beep = false;         // sound one beep, after the rows before this one
-    bool alarmStarted = false; // alarm now, none on the last tick: ask for attention once
+    bool alarm = false;         // the used bytes are above the threshold
+    bool beep = false;          // sound one beep, after the rows before this one
+    bool alarmStarted = false;  // alarm now, none on the last tick: ask for attention once
+    bool notResponding = false; // unavailable because its drive's query has not come back
 };
 
 // The two operations for one row, from its query's figures (none when the query failed).
@@ -64,9 +66,11 @@ struct RowInput {
 
 using RowUpdates = std::array<RowUpdate, kDriveRowCount>;
 
-// The refresh and the disk sample for the four rows, 1 to 4 in order, each row queried
-// on its own (two rows on one drive are queried twice). It remembers what each row shows
-// for what the single-row rules cannot know:
+// The refresh and the disk sample for the four rows, 1 to 4 in order, from one round of
+// answers for the four root paths (with a DiskSpaceSource, each row queried on its own, so
+// two rows on one drive are queried twice). A row without an answer (Pending) is unavailable;
+// one whose query is NotResponding is too, with notResponding set. It remembers what each
+// row shows for what the single-row rules cannot know:
 // - a row whose figures read kUnavailableText gets them back as soon as its drive answers
 //   again: a tick then also sets the total, a refresh also the used bytes;
 // - alarmStarted is set on the first tick of an alarm only, not on every tick of it.
@@ -74,21 +78,26 @@ using RowUpdates = std::array<RowUpdate, kDriveRowCount>;
 class DiskSampler final {
 public:
     DiskSampler(DiskSpaceSource& source, char separator);
+    DiskSampler(DiskAnswers& answers, char separator);
 
     RowUpdates refresh(const std::array<std::string_view, kDriveRowCount>& driveTexts);
     RowUpdates tick(const std::array<RowInput, kDriveRowCount>& rows);
 
 private:
-    std::optional<DiskFigures> query(std::string_view driveText);
+    // Asks for the four rows' root paths at once; the answers land in m_answers.
+    void ask(const std::array<std::string_view, kDriveRowCount>& driveTexts);
+    std::optional<DiskFigures> figuresOf(std::size_t row) const;
 
     struct RowState {
         bool figuresUnavailable = false;
         bool alarm = false;
     };
 
-    DiskSpaceSource& m_source;
+    std::optional<DirectDiskAnswers> m_direct;
+    DiskAnswers& m_source;
     char m_separator;
-    std::string m_rootPath;
+    std::array<std::string, kDriveRowCount> m_rootPaths;
+    std::array<DiskAnswer, kDriveRowCount> m_answers{};
     std::array<RowState, kDriveRowCount> m_rows{};
 };
 

@@ -1,5 +1,7 @@
 #include "widgets/gauge_bar.h"
 
+#include "widgets/accessibility.h"
+
 #include <algorithm>
 
 namespace vistrel {
@@ -10,6 +12,7 @@ constexpr std::int64_t kSteps = 10000;
 } // namespace
 
 GaugeBar::GaugeBar(QWidget* parent) : QProgressBar(parent) {
+    installAccessibility();
     setTextVisible(false);
     setRange(0, m_steps);
     setValue(0);
