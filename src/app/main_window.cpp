@@ -116,9 +116,11 @@ void MainWindow::load() {
     m_loading = true;
     // Without a current directory there is no file to load or to reset: that ends start-up,
     // naming why.
-    std::string directory;
+    std::string directory = m_settingsDirectory;
     try {
-        directory = host::currentDirectory();
+        if (directory.empty()) {
+            directory = host::currentDirectory();
+        }
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Cannot find the settings file: ") + e.what());
     }
@@ -245,6 +247,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     guarded([this] { unload(); });
     closeDialogs();
+}
+
+void MainWindow::saveNow() {
+    if (m_unloaded || !m_loaded) {
+        return;
+    }
+    guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
 }
 
 void MainWindow::unload() {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class QAction;
 class QLabel;
@@ -51,6 +52,13 @@ public:
     // The start-up steps, run once before the window is shown. Throws when start-up cannot go
     // on; the caller shows the message and ends the program.
     void load();
+    // The directory the load takes the settings file from, in place of the current directory
+    // (given on the command line). Set before load().
+    void setSettingsDirectory(std::string directory) { m_settingsDirectory = std::move(directory); }
+
+    // Writes the settings as the close does, and runs on: the desktop session asks for it when
+    // it saves itself, whether or not it ends after.
+    void saveNow();
 
     // The full path of the settings file, fixed by the load.
     const std::string& settingsFilePath() const { return m_settingsPath; }
@@ -126,6 +134,7 @@ private:
     DiskSampler m_disks;
     std::string m_groupSeparator;
     std::string m_settingsPath;
+    std::string m_settingsDirectory; // empty: the current directory
     bool m_loading = false;
     bool m_loaded = false;
     bool m_unloaded = false;
