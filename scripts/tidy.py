@@ -82,8 +82,16 @@ def qt_mapping(db, path):
                     for spelt in (m.group(1), f"{module}/{m.group(1)}"):
                         for q in (f'\\"{spelt}\\"', f"<{spelt}>"):
                             rows.append(f'{{ include: ["{q}", "private", "<{name}>", "public"] }}')
+    # Aliases that Qt declares early (qcontainerfwd.h) but documents under a class header.
+    for alias, header in QT_ALIASES.items():
+        rows.append(f'{{ symbol: ["{alias}", "private", "<{header}>", "public"] }}')
     with open(path, "w") as f:
         f.write("[\n" + ",\n".join(rows) + "\n]\n")
+
+
+QT_ALIASES = {"QStringList": "QStringList", "QByteArrayList": "QByteArrayList",
+              "QVariantList": "QVariantList", "QVariantMap": "QVariantMap",
+              "QVariantHash": "QVariantHash"}
 
 
 # libstdc++ 12's internal headers that include-what-you-use 0.18 does not know yet; unmapped,
