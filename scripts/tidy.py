@@ -6,6 +6,8 @@ Every .cpp under src/ is checked with the compile command of the build that comp
 default build for Linux and the program's widgets, the Windows cross build for the Windows
 backend. Headers are checked through the sources that include them; a header that no source
 includes, or a source that no build compiles, is an error too, so nothing is skipped unseen.
+The one exception is named in the output: the program's Windows-only sources, which need Qt
+built for mingw.
 
 Only include-what-you-use's "remove" advice is taken: its "add" advice asks for the Qt and
 Windows headers behind the ones the code includes, which is churn without a fault to catch.
