@@ -20,29 +20,33 @@ protected:
 
 constexpr std::int64_t kGiB = 1073741824;
 
-TEST_F(DriveRows, RefreshShowsTotalsAndFreeThenATickShowsUsedAndAlarms) {
+TEST_F(DriveRows, TheFirstFrameShowsUsedBytesAndColoursThenTicksBeep) {
     auto texts = defaults();
     texts[1] = "/home";
-    texts[10] = " 1"; // row 1 beeps
-    texts[12] = " 2"; // row 3 greyed: red without a beep
+    texts[5] = "268435456"; // row 2: threshold equal to the used bytes, no alarm
+    texts[10] = " 1";       // row 1 beeps
+    texts[12] = " 2";       // row 3 greyed: red without a beep
     writeFile(file(texts));
     window.load();
 
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(text(window.row(i).totalFigure()), "1,073,741,824") << i;
-        EXPECT_EQ(text(window.row(i).usedFigure()), "0") << "until the first tick";
+        EXPECT_EQ(text(window.row(i).usedFigure()), "268,435,456") << "before the first tick";
         EXPECT_EQ(window.row(i).bar()->max(), kGiB);
-        EXPECT_EQ(window.row(i).bar()->gaugeValue(), kGiB / 4 * 3) << "free bytes after a refresh";
+        EXPECT_EQ(window.row(i).bar()->gaugeValue(), kGiB / 4) << "used bytes from the start";
         EXPECT_EQ(window.row(i).thresholdSlider()->max(), kGiB);
     }
-    window.row(2).thresholdSlider()->setThreshold(kGiB / 4);     // equal to used: no alarm
+    EXPECT_EQ(colour(window.row(1).usedFigure()), QColor(Qt::red));
+    EXPECT_EQ(colour(window.row(2).usedFigure()), QColor(Qt::black));
+    EXPECT_EQ(host.beeper.beeps, 0) << "the refresh never beeps";
+
     window.row(4).thresholdSlider()->setThreshold(kGiB / 4 - 1); // one below: alarm
     host.disk.queried.clear();
     window.sampleDisks();
 
     EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/home/", "/", "/"}));
     EXPECT_EQ(text(window.row(1).usedFigure()), "268,435,456");
-    EXPECT_EQ(window.row(1).bar()->gaugeValue(), kGiB / 4) << "used bytes after a tick";
+    EXPECT_EQ(window.row(1).bar()->gaugeValue(), kGiB / 4);
     EXPECT_EQ(colour(window.row(1).usedFigure()), QColor(Qt::red));
     EXPECT_EQ(colour(window.row(1).totalFigure()), QColor(Qt::red));
     EXPECT_EQ(colour(window.row(2).usedFigure()), QColor(Qt::black));
@@ -53,6 +57,23 @@ TEST_F(DriveRows, RefreshShowsTotalsAndFreeThenATickShowsUsedAndAlarms) {
     window.row(4).beepBox()->setBoxValue(1);
     window.sampleDisks();
     EXPECT_EQ(host.beeper.beeps, 3) << "every tick, every ticked row in alarm";
+}
+
+TEST_F(DriveRows, ChoosingADriveShowsItsOwnFiguresInEveryRowAtOnce) {
+    host.disk.drives["/boot/"] = DiskFigures{88'566'784, 88'566'784 - 1'048'576, 0};
+    auto texts = defaults();
+    texts[15] = " 0"; // no disk samples: the refresh alone must be right
+    writeFile(file(texts));
+    window.load();
+    window.selectDrive(3, "/boot");
+    EXPECT_EQ(text(window.row(3).usedFigure()), "1,048,576");
+    EXPECT_EQ(text(window.row(3).totalFigure()), "88,566,784");
+    EXPECT_EQ(window.row(3).bar()->max(), 88'566'784);
+    EXPECT_EQ(window.row(3).bar()->gaugeValue(), 1'048'576);
+    for (int i : {1, 2, 4}) {
+        EXPECT_EQ(window.row(i).bar()->gaugeValue(), kGiB / 4) << "row " << i;
+    }
+    EXPECT_EQ(host.beeper.beeps, 0);
 }
 
 TEST_F(DriveRows, AnyListChangeRefreshesAllFourRows) {
