@@ -151,6 +151,17 @@ TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
     window.showMemorySample();
     EXPECT_EQ(window.physicalBar()->gaugeValue(), 12318464);
     EXPECT_EQ(window.loadBar()->gaugeValue(), 37);
+
+    // Swap added while running: the virtual bar takes the new total, range and caption,
+    // before the value that counts against it.
+    host.memory.fail = false;
+    host.memory.status.totalPageFile = 80000000;
+    host.memory.status.availPageFile = 50000000;
+    window.showMemorySample();
+    EXPECT_EQ(window.virtualBar()->max(), 80000000);
+    EXPECT_EQ(window.virtualTotalLabel()->text(), " 78125 k");
+    EXPECT_EQ(window.virtualBar()->gaugeValue(), 30000000);
+    EXPECT_EQ(window.physicalTotalLabel()->text(), " 15936 k") << "unchanged";
 }
 
 TEST_F(MainWindowTest, Timer1PacesTheMemorySampleAndZeroStopsIt) {
