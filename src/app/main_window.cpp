@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace vistrel {
 
@@ -89,12 +90,19 @@ void MainWindow::load() {
         row->driveList()->setEntries(drives);
     }
     m_loading = true;
+    bool firstStart = false;
     try {
         centreWindow(*this, *m_frame, kDesignWidth, kDesignHeight);
         m_settingsPath = settingsPath(host::currentDirectory(), host::pathSeparator());
+        // No file at all is an ordinary first start, not a fault worth a message.
+        std::error_code ignored;
+        firstStart = std::filesystem::symlink_status(m_settingsPath, ignored).type() ==
+                     std::filesystem::file_type::not_found;
         loadSettings(m_settingsPath, *this);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", e.what());
+        if (!firstStart) {
+            std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", e.what());
+        }
         // Not caught here: an error while writing or loading the defaults ends start-up.
         recoverSettings(m_settingsPath, host::systemDrive(), *this);
     }

@@ -12,7 +12,9 @@ namespace {
 using Settings = testing::WindowInTempDir;
 
 TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
+    ::testing::internal::CaptureStderr();
     window.load();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a first start is quiet";
     EXPECT_EQ(readFile(), file(defaults()));
     EXPECT_EQ(window.settingsFilePath(), settingsFile());
     for (int i = 1; i <= MainWindow::kRows; ++i) {
@@ -68,7 +70,10 @@ TEST_F(Settings, AStoredDriveThatIsGoneResetsEverything) {
     texts[9] = " 7005";
     texts[14] = " 25";
     writeFile(file(texts));
+    ::testing::internal::CaptureStderr();
     window.load();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("settings reset to their defaults"), std::string::npos) << said;
     EXPECT_EQ(readFile(), file(defaults()));
     EXPECT_FLOAT_EQ(window.windowWidth(), 5790);
     EXPECT_EQ(window.memoryTimer().interval(), 500);
