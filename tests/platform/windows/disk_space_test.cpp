@@ -43,8 +43,10 @@ void expectFiguresOf(const std::string& path, const std::wstring& rootForSystem)
         if (before == after || attempt == 20) {
             ASSERT_EQ(before, after) << "the free space never held still for a query";
             EXPECT_EQ(got.availableBytes, before.freeToCaller) << path;
-            EXPECT_EQ(got.freeBytes, before.freeOnVolume) << path;
-            EXPECT_EQ(got.usedBytes(), before.total - before.freeOnVolume) << path;
+            // The user's share throughout: under a quota the total is the share, and the
+            // volume's free space would make the used figure read 0.
+            EXPECT_EQ(got.freeBytes, before.freeToCaller) << path;
+            EXPECT_EQ(got.usedBytes(), before.total - before.freeToCaller) << path;
             return;
         }
     }
