@@ -22,5 +22,10 @@ std::string systemDrive();
 // case-sensitive; letters compared without case on Windows ("C:" is "c:").
 bool sameDrive(std::string_view a, std::string_view b);
 
+// The text a drive list shows for an entry: on Linux its drive part with the escapes of a
+// blank and a backslash undone ("/mnt/my\\040disk" shows as "/mnt/my disk"); the entry itself,
+// whose drive part ends at its first blank, stays what is stored. As it is on Windows.
+std::string driveDisplayText(std::string_view driveText);
+
 } // namespace host
 } // namespace vistrel

@@ -29,12 +29,12 @@ void DriveList::setEntries(const std::vector<std::string>& entries) {
         if (!selected.empty() && host::sameDrive(drivePart(entry), drivePart(selected))) {
             keep = count();
         }
-        addItem(QString::fromStdString(entry));
+        addEntry(entry);
     }
     if (keep < 0 && !selected.empty()) {
         // The drive is gone for now; keep its text selected so the row can say so.
         keep = count();
-        addItem(QString::fromStdString(selected));
+        addEntry(selected);
     }
     setCurrentIndex(keep);
     m_quiet = false;
@@ -66,6 +66,11 @@ void DriveList::setDrive(const std::string& text) {
     }
     setCurrentIndex(index); // raises driveChanged through onIndexChanged when it differs
     syncDrive();
+}
+
+void DriveList::addEntry(const std::string& entry) {
+    addItem(QString::fromStdString(host::driveDisplayText(entry)),
+            QByteArray::fromStdString(entry));
 }
 
 void DriveList::onIndexChanged(int /*index*/) {

@@ -8,7 +8,8 @@
 namespace vistrel {
 
 // A drive list: its entries come from the drive catalog, and its Drive is the text of the
-// current selection, whose drive part ends at the first blank.
+// current selection, whose drive part ends at the first blank. Each entry shows as the host
+// shows a drive text (a mount point's blanks as blanks); Drive is the entry as stored.
 class DriveList final : public QComboBox {
     Q_OBJECT
 public:
@@ -29,7 +30,8 @@ Q_SIGNALS:
 
 private:
     void onIndexChanged(int index);
-    void syncDrive() { m_drive = currentText().toStdString(); }
+    void syncDrive() { m_drive = currentData().toByteArray().toStdString(); }
+    void addEntry(const std::string& entry);
 
     std::vector<std::string> m_entries;
     std::string m_drive;

@@ -116,7 +116,12 @@ TEST(DriveList, DriveSelectsByDrivePartAndRejectsUnknown) {
     EXPECT_THROW(list.setDrive("C:"), std::invalid_argument);
     EXPECT_THROW(list.setDrive("/media/my"), std::invalid_argument);
     list.setDrive("/media/my\\040stick");
-    EXPECT_EQ(list.drive(), "/media/my\\040stick [STICK]");
+    EXPECT_EQ(list.drive(), "/media/my\\040stick [STICK]") << "the stored form";
+    EXPECT_EQ(list.currentText().toStdString(), "/media/my stick [STICK]") << "blanks shown";
+
+    list.setEntries({"/"});
+    EXPECT_EQ(list.drive(), "/media/my\\040stick [STICK]") << "kept while away";
+    EXPECT_EQ(list.currentText().toStdString(), "/media/my stick [STICK]");
 }
 
 TEST(DriveList, VanishedDriveKeepsItsTextAndComesBack) {

@@ -62,4 +62,8 @@ bool sameDrive(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string driveDisplayText(std::string_view driveText) {
+    return std::string(driveText);
+}
+
 } // namespace vistrel::host

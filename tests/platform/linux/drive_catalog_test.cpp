@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,8 @@ namespace vistrel {
 namespace {
 
 // A desktop: system filesystems, a snap, portals, a bind mount of /home, a labelled stick,
-// a disk with a blank in its mount point, a network share, an empty filesystem.
+// a disk with a blank in its mount point, a network share, an empty filesystem, /tmp and a
+// RAM disk in memory, and a ramfs (no size).
 constexpr std::string_view kDesktop =
     "22 29 0:21 / /proc rw - proc proc rw\n"
     "23 29 0:22 / /sys rw - sysfs sysfs rw\n"
@@ -43,7 +45,9 @@ constexpr std::string_view kDesktop =
     "45 29 8:49 / /mnt/empty rw - ext4 /dev/sdd1 rw\n"
     "46 29 0:41 / /home/kim/.cache/mnt rw - fuse.sshfs me@box:/ rw\n"
     "47 29 0:42 / /net rw - autofs /etc/auto.net rw\n"
-    "48 29 0:43 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n";
+    "48 29 0:43 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n"
+    "49 29 0:44 / /mnt/ram\\040disk rw - tmpfs tmpfs rw,size=1g\n"
+    "50 29 0:45 / /mnt/ramfs rw - ramfs ramfs rw\n";
 
 // A container: the root is an overlay, the host's disk appears only through files bound in.
 constexpr std::string_view kContainer =
@@ -74,7 +78,7 @@ class DriveEntries : public testing::TestWithParam<CatalogCase> {};
 TEST_P(DriveEntries, OfferOnlyWhatAUserCallsDrives) {
     // Everything is 1 GiB but the empty filesystem and the files bound into the container.
     const std::map<std::string, std::int64_t> sizes = {
-        {"/mnt/empty", 0}, {"/etc/hosts", 0}, {"/etc/hostname", 0}};
+        {"/mnt/empty", 0}, {"/etc/hosts", 0}, {"/etc/hostname", 0}, {"/mnt/ramfs", 0}};
     const std::map<dev_t, std::string> labels = {{makedev(8, 17), "USB STICK"},
                                                  {makedev(259, 3), "Home"}};
     DriveProbe probe;
@@ -94,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CatalogCase{"Desktop",
                                 kDesktop,
                                 {"/", "/boot", "/boot/efi", "/home [Home]", "/media/my\\040disk",
-                                 "/mnt/nfs", "/run/media/kim/USB\\040STICK [USB STICK]"}},
+                                 "/mnt/nfs", "/mnt/ram\\040disk",
+                                 "/run/media/kim/USB\\040STICK [USB STICK]", "/tmp"}},
                     CatalogCase{"ContainerRootIsOverlay", kContainer, {"/", "/cache"}},
                     CatalogCase{"BindsAndOvermount", kBindsAndOvermount, {"/", "/mnt/a"}},
                     CatalogCase{"NoRootEntry", kNoRootEntry, {"/", "/data"}}),
@@ -142,7 +147,9 @@ TEST(LinuxDriveCatalog, ChangedReportsAMountUntilTheNextRead) {
     ASSERT_EQ(::mount("tmpfs", dir, "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
     EXPECT_TRUE(catalog.changed());
     EXPECT_TRUE(catalog.changed()) << "the change is kept until entries() reads it";
-    EXPECT_EQ(catalog.entries(), before) << "a tmpfs is no drive";
+    std::vector<std::string> after = catalog.entries();
+    EXPECT_NE(std::find(after.begin(), after.end(), dir), after.end())
+        << "a tmpfs a user mounts is a drive";
     EXPECT_FALSE(catalog.changed());
 
     ASSERT_EQ(::umount(dir), 0);
