@@ -15,11 +15,17 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default
 
+# A minute of sampling every millisecond, left out of the everyday loop above; run alone so that
+# the other end-to-end tests do not load the machine while it times the menu.
+step "soak: default"
+ctest --preset soak
+
 step "build and test: address and undefined-behaviour sanitizers"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-# The soak measures resident size, which the sanitizers' quarantine inflates by design.
-ctest --preset asan -E '^e2e\.soak'
+# The asan preset leaves the soak out: it measures resident size, which the sanitizers'
+# quarantine inflates by design.
+ctest --preset asan
 
 for extra in scripts/test.d/*.sh; do
     [ -e "$extra" ] || continue

@@ -35,9 +35,11 @@ figures() { # MEMAVAILABLE_KB
 figures 4000000 >"$meminfo"
 
 dir=$(new_dir faults)
-# Memory every 100 ms, disks every second.
+# Memory every 50 ms, disks every half second (record 17 holds seconds; a fraction is kept).
+# A wait of $span s spans two disk ticks with a margin, and about 20 memory samples.
+span=1.1
 write_settings "$dir/monitor.dat" 2="$E2E_ROOT/a" 3="$E2E_ROOT/b" 4="$E2E_ROOT/c" 5="$E2E_ROOT/a" \
-    16=" 100" 17=" 1"
+    16=" 50" 17=" 0.5"
 inside='mount --bind "$1" /proc/meminfo && for d in a b c; do mount -o loop "$2/$d.img" "$2/$d" || exit 1; done && exec "$3"'
 start_vistrel "$dir" unshare -m --propagation private sh -c "$inside" sh "$meminfo" "$E2E_ROOT"
 win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
@@ -61,7 +63,7 @@ settled_shot() {
     a=$(mktemp "$E2E_ROOT/shot.XXXXXX")
     shot "$a"
     while [ "$SECONDS" -lt "$deadline" ]; do
-        sleep 2.2
+        sleep "$span"
         b=$(mktemp "$E2E_ROOT/shot.XXXXXX")
         shot "$b"
         same "$a" "$b" && { echo "$b"; return 0; }
@@ -110,7 +112,7 @@ for fault in empty garbage; do
     empty) : >"$meminfo" ;;
     garbage) printf 'MemTotal: lots\nMemAvailable: -\n\0\0\0' >"$meminfo" ;;
     esac
-    sleep 2.2
+    sleep "$span"
     check "meminfo $fault: the gauges keep their values" same "$base" "$(settled_shot)"
     check "meminfo $fault: the program runs" alive "$VPID"
     only_window "meminfo $fault"
