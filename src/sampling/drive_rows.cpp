@@ -37,6 +37,7 @@ RowUpdate shownRow(const DiskFigures& figures, std::int64_t threshold) {
     row.used = Figure{true, used};
     row.alarm = threshold < used;
     row.colour = row.alarm ? FigureColour::Red : FigureColour::Black;
+    row.figures = figures;
     return row;
 }
 

@@ -39,9 +39,10 @@ struct RowUpdate {
     std::optional<Figure> used;
     std::optional<Figure> total;
     std::optional<FigureColour> colour;
-    bool alarm = false;        // the used bytes are above the threshold
-    bool beep = false;         // sound one beep, after the rows before this one
-    bool alarmStarted = false; // alarm now, none on the last tick: ask for attention once
+    std::optional<DiskFigures> figures; // what the row's description says; none when unavailable
+    bool alarm = false;                 // the used bytes are above the threshold
+    bool beep = false;                  // sound one beep, after the rows before this one
+    bool alarmStarted = false;          // alarm now, none on the last tick: ask for attention once
 };
 
 // A row as the refresh and the tick read it: its drive list's text, its threshold and its

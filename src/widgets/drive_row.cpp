@@ -1,10 +1,12 @@
 #include "widgets/drive_row.h"
 
 #include "sampling/threshold_text.h"
+#include "sampling/usage_text.h"
 #include "widgets/beep_box.h"
 #include "widgets/design_font.h"
 #include "widgets/drive_list.h"
 #include "widgets/error_guard.h"
+#include "widgets/figure_label.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
 #include "widgets/twips.h"
@@ -28,8 +30,8 @@ QString indexed(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
-QLabel* figureLabel(QWidget& parent, const QString& name, const QString& text) {
-    auto* l = new QLabel(text, &parent);
+FigureLabel* figureLabel(QWidget& parent, const QString& name, const QString& text) {
+    auto* l = new FigureLabel(text, &parent);
     l->setObjectName(name);
     l->setFont(designFont(true));
     return l;
@@ -107,6 +109,10 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
         m_usedFigure->setPalette(black);
     }
 
+    for (FigureLabel* figure : {m_usedFigure, m_totalFigure}) {
+        figure->setDescriber([this] { return figuresDescription(); });
+    }
+
     connect(m_driveList, &DriveList::driveChanged, this, &DriveRow::driveChanged);
     connect(m_thresholdSlider, &RangeSlider::thresholdMoved, this,
             [this] { guarded([this] { updateThresholdTip(true); }); });
@@ -137,6 +143,16 @@ void DriveRow::apply(const RowUpdate& u) {
         setFigureColour(m_usedFigure, *u.colour);
         setFigureColour(m_totalFigure, *u.colour);
     }
+    m_figures = u.figures;
+}
+
+QString DriveRow::figuresDescription() const {
+    if (!m_figures) {
+        return QStringLiteral("The drive cannot be read now");
+    }
+    // Further words about the row (its alarm) follow the figures here.
+    return QString::fromStdString(
+        describeDrive(*m_figures, QLocale().decimalPoint().toStdString()));
 }
 
 void DriveRow::updateThresholdTip(bool showNow) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "sampling/drive_rows.h"
+#include "widgets/figure_label.h"
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -49,6 +52,8 @@ public:
     void updateThresholdTip(bool showNow);
     // The stretched controls (bar and slider) take the given width in pixels.
     void stretchTo(int width);
+    // What the two figures say as tooltip and accessible description, made when asked for.
+    QString figuresDescription() const;
 
 Q_SIGNALS:
     // The user or the settings chose another drive.
@@ -57,13 +62,14 @@ Q_SIGNALS:
 private:
     std::string m_groupSeparator;
     DriveList* m_driveList = nullptr;
-    QLabel* m_usedFigure = nullptr;
-    QLabel* m_totalFigure = nullptr;
+    FigureLabel* m_usedFigure = nullptr;
+    FigureLabel* m_totalFigure = nullptr;
     QLabel* m_ofCaption = nullptr;
     BeepBox* m_beepBox = nullptr;
     QLabel* m_speakerPicture = nullptr;
     RangeSlider* m_thresholdSlider = nullptr;
     GaugeBar* m_bar = nullptr;
+    std::optional<DiskFigures> m_figures; // as the last update showed them
 };
 
 } // namespace vistrel

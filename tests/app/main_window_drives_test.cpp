@@ -5,7 +5,11 @@
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 
 namespace vistrel {
 namespace {
@@ -74,6 +78,39 @@ TEST_F(DriveRows, ChoosingADriveShowsItsOwnFiguresInEveryRowAtOnce) {
         EXPECT_EQ(window.row(i).bar()->gaugeValue(), kGiB / 4) << "row " << i;
     }
     EXPECT_EQ(host.beeper.beeps, 0);
+}
+
+TEST_F(DriveRows, FiguresSayUsedTotalAvailableAndFreeWhenAsked) {
+    host.disk.drives["/home/"] = DiskFigures{270'553'174'016, 245'153'174'016, 77'300'000'000};
+    auto texts = defaults();
+    texts[1] = "/home";
+    writeFile(file(texts));
+    window.load();
+    const QString home = QStringLiteral(
+        "23.7 GiB in use of 252.0 GiB (9.4 %); 72.0 GiB available to you, 228.3 GiB free");
+    for (QLabel* figure : {window.row(2).usedFigure(), window.row(2).totalFigure()}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(figure);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Description), home);
+        EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+        EXPECT_EQ(accessible->text(QAccessible::Name), figure->text()) << "named by its figure";
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window.row(1).usedFigure())
+                  ->text(QAccessible::Description),
+              QStringLiteral("256.0 MiB in use of 1.00 GiB (25.0 %); 768.0 MiB available to you, "
+                             "768.0 MiB free"));
+
+    window.show();
+    QLabel* used = window.row(2).usedFigure();
+    QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), used->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(used, &ask);
+    EXPECT_EQ(QToolTip::text(), home);
+    QToolTip::hideText();
+
+    host.disk.drives.erase("/home/");
+    window.sampleDisks();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(used)->text(QAccessible::Description),
+              QStringLiteral("The drive cannot be read now"));
 }
 
 TEST_F(DriveRows, AnyListChangeRefreshesAllFourRows) {

@@ -1,0 +1,13 @@
+#include "widgets/figure_label.h"
+
+namespace vistrel {
+
+FigureLabel::FigureLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    installDescribedAccessibility();
+}
+
+bool FigureLabel::event(QEvent* event) {
+    return showDescriptionTip(*this, *event, m_describe) || QLabel::event(event);
+}
+
+} // namespace vistrel
