@@ -109,9 +109,11 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
         m_usedFigure->setPalette(black);
     }
 
+    // The figures and the bar say the same when asked.
     for (FigureLabel* figure : {m_usedFigure, m_totalFigure}) {
         figure->setDescriber([this] { return figuresDescription(); });
     }
+    m_bar->setDescriber([this] { return figuresDescription(); });
 
     connect(m_driveList, &DriveList::driveChanged, this, &DriveRow::driveChanged);
     connect(m_thresholdSlider, &RangeSlider::thresholdMoved, this,
