@@ -1,6 +1,7 @@
 #include "widgets/gauge_bar.h"
 
 #include <QAccessible>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
@@ -72,10 +73,14 @@ void GaugeBar::findArea() {
     QStyleOptionProgressBar option;
     initOption(option);
     m_area = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
+    m_areaFor = size();
     m_filled = filledPixels(m_value, m_max, m_area.width());
 }
 
 void GaugeBar::updateFill() {
+    if (m_areaFor != size()) {
+        findArea(); // resized while hidden: the resize event comes only when it is shown
+    }
     const int filled = filledPixels(m_value, m_max, m_area.width());
     if (filled == m_filled) {
         return; // the same pixels: nothing to paint
@@ -96,20 +101,45 @@ void GaugeBar::updateFill() {
     }
 }
 
-void GaugeBar::paintEvent(QPaintEvent* /*event*/) {
-    QPainter painter(this);
+void GaugeBar::drawLooks() {
+    // The style draws the bar once empty and once full at this size and state; a paint then
+    // only copies columns of the two, so a one-pixel move costs a few blits.
+    const qreal ratio = devicePixelRatioF();
     QStyleOptionProgressBar option;
     initOption(option);
-    QStyleOptionProgressBar part = option;
-    part.rect = style()->subElementRect(QStyle::SE_ProgressBarGroove, &option, this);
-    style()->drawControl(QStyle::CE_ProgressBarGroove, &part, &painter, this);
-    if (m_filled > 0) {
-        // The style's full bar, cut at the filled pixel: its own look, to the pixel. Styles
-        // draw small values coarsely or not at all (no fill below a chunk's width).
-        part.rect = m_area;
-        part.progress = part.maximum;
-        painter.setClipRect(fillRect(m_filled), Qt::IntersectClip);
-        style()->drawControl(QStyle::CE_ProgressBarContents, &part, &painter, this);
+    for (QPixmap* look : {&m_emptyLook, &m_fullLook}) {
+        *look = QPixmap(size() * ratio);
+        look->setDevicePixelRatio(ratio);
+        look->fill(Qt::transparent);
+        QPainter painter(look);
+        QStyleOptionProgressBar part = option;
+        part.rect = style()->subElementRect(QStyle::SE_ProgressBarGroove, &option, this);
+        style()->drawControl(QStyle::CE_ProgressBarGroove, &part, &painter, this);
+        if (look == &m_fullLook) {
+            // The style's full bar, cut at the filled pixel when painted: its own look, to
+            // the pixel. Styles draw small values coarsely or not at all (no fill below a
+            // chunk's width).
+            part.rect = m_area;
+            part.progress = part.maximum;
+            style()->drawControl(QStyle::CE_ProgressBarContents, &part, &painter, this);
+        }
+    }
+    m_looksFor = size();
+    m_looksValid = true;
+}
+
+void GaugeBar::paintEvent(QPaintEvent* event) {
+    if (!m_looksValid || m_looksFor != size()) {
+        drawLooks();
+    }
+    QPainter painter(this);
+    const QRegion wanted = event->region();
+    const QRect fill = m_filled > 0 ? fillRect(m_filled) : QRect();
+    painter.setClipRegion(wanted.subtracted(fill));
+    painter.drawPixmap(0, 0, m_emptyLook);
+    if (!fill.isEmpty()) {
+        painter.setClipRegion(wanted.intersected(fill));
+        painter.drawPixmap(0, 0, m_fullLook);
     }
 }
 
@@ -120,9 +150,20 @@ void GaugeBar::resizeEvent(QResizeEvent* event) {
 
 void GaugeBar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutDirectionChange) {
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
         findArea();
+        [[fallthrough]];
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+    case QEvent::FontChange:
+        m_looksValid = false;
         update();
+        break;
+    default:
+        break;
     }
 }
 
@@ -133,9 +174,8 @@ bool GaugeBar::event(QEvent* event) {
 QSize GaugeBar::sizeHint() const {
     QStyleOptionProgressBar option;
     initOption(option);
-    const int thickness = style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, &option, this);
     return style()->sizeFromContents(QStyle::CT_ProgressBar, &option,
-                                     QSize(100, std::max(thickness, fontMetrics().height())), this);
+                                     QSize(100, fontMetrics().height() + 2), this);
 }
 
 QSize GaugeBar::minimumSizeHint() const {

@@ -2,6 +2,7 @@
 
 #include "widgets/described.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -49,14 +50,20 @@ protected:
 
 private:
     void initOption(QStyleOptionProgressBar& option) const;
+    void drawLooks();
     QRect fillRect(int filled) const;
     void findArea();
     void updateFill();
 
     std::int64_t m_max = 100;
     std::int64_t m_value = 0;
-    QRect m_area;     // where the style draws the bar's contents
-    int m_filled = 0; // pixels of m_area filled
+    QRect m_area;        // where the style draws the bar's contents
+    QSize m_areaFor;     // the size m_area was found for
+    int m_filled = 0;    // pixels of m_area filled
+    QPixmap m_emptyLook; // the whole bar as the style draws it empty
+    QPixmap m_fullLook;  // and full
+    QSize m_looksFor;
+    bool m_looksValid = false;
     Describer m_describe;
 };
 

@@ -27,6 +27,7 @@ TEST(GaugeBar, SixtyFourBitRangeMapsOntoTheWidget) {
     EXPECT_EQ(bar.max(), 8 * TB);
     EXPECT_EQ(bar.gaugeValue(), 2 * TB);
     EXPECT_DOUBLE_EQ(bar.percent(), 25);
+    EXPECT_GT(bar.fillArea(), 300) << "the area of its size, shown or not";
     EXPECT_EQ(bar.filledWidth(), filledPixels(1, 4, bar.fillArea()));
 
     bar.setGaugeValue(-5);
