@@ -391,13 +391,13 @@ void refreshDriveRows(benchmark::State& state,
 void BM_SettingsLoad(benchmark::State& state) {
     PlainTarget target;
     for (auto _ : state) {
-        loadSettings(g_settingsPath, target);
+        loadSettings(g_settingsPath, "/", target);
     }
 }
 
 void BM_SettingsSave(benchmark::State& state) {
     PlainTarget target;
-    loadSettings(g_settingsPath, target);
+    loadSettings(g_settingsPath, "/", target);
     for (auto _ : state) {
         saveSettings(g_settingsPath, "/", target);
     }

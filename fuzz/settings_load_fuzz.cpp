@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool loaded = false;
     PermissiveWindow window;
     try {
-        vistrel::loadSettings(path, window);
+        vistrel::loadSettings(path, "/", window);
         loaded = true;
     } catch (const SettingsError&) {
     }
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Throws nothing it should not: anything thrown here ends the run as a crash.
         vistrel::saveSettings(path, "/", window);
         PermissiveWindow again;
-        vistrel::loadSettings(path, again);
+        vistrel::loadSettings(path, "/", again);
         expect(again.sameStoredSettings(window), "saved settings load back the same");
     }
 

@@ -1,3 +1,4 @@
+#include "app/end_requests.h"
 #include "app/main_window.h"
 #include "platform/backend.h"
 #include "widgets/alert_sound.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     vistrel::AlertSound beeper(vistrel::makeBeeper());
 
     vistrel::MainWindow window({*memory, *disk, *catalog, beeper});
+    vistrel::closeOnEndRequests(window);
     vistrel::guarded([&] { window.load(); });
     if (vistrel::errors::hasFailed()) {
         return vistrel::errors::kFailureStatus;

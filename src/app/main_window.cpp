@@ -14,6 +14,7 @@
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
 
+#include "settings/message_text.h"
 #include "settings/settings_path.h"
 
 #include <QAction>
@@ -26,7 +27,7 @@
 #include <QWindow>
 
 #include <cstdio>
-#include <filesystem>
+#include <stdexcept>
 
 namespace vistrel {
 
@@ -81,7 +82,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     m_frame->setOuterSize(kDesignWidth, kDesignHeight);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    errors::setLastStep(nullptr);
+}
 
 void MainWindow::load() {
     // The catalog is read once for all four lists.
@@ -90,27 +93,37 @@ void MainWindow::load() {
         row->driveList()->setEntries(drives);
     }
     m_loading = true;
-    bool firstStart = false;
+    // Without a current directory there is no file to load or to reset: that ends start-up,
+    // naming why.
+    std::string directory;
+    try {
+        directory = host::currentDirectory();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Cannot find the settings file: ") + e.what());
+    }
+    m_settingsPath = settingsPath(directory, host::pathSeparator());
     try {
         centreWindow(*this, *m_frame, kDesignWidth, kDesignHeight);
-        m_settingsPath = settingsPath(host::currentDirectory(), host::pathSeparator());
-        // No file at all is an ordinary first start, not a fault worth a message.
-        std::error_code ignored;
-        firstStart = std::filesystem::symlink_status(m_settingsPath, ignored).type() ==
-                     std::filesystem::file_type::not_found;
-        loadSettings(m_settingsPath, *this);
+        loadSettings(m_settingsPath, host::systemDrive(), *this);
     } catch (const std::exception& e) {
-        if (!firstStart) {
-            std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", e.what());
+        const std::string cause = e.what();
+        // Not caught here: an error while writing or loading the defaults ends start-up, and
+        // then nothing was reset.
+        const std::string kept = recoverSettings(m_settingsPath, host::systemDrive(), *this);
+        std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", cause.c_str());
+        if (!kept.empty()) {
+            std::fprintf(stderr, "vistrel: the settings file's former bytes are kept in %s\n",
+                         quotedText(kept).c_str());
         }
-        // Not caught here: an error while writing or loading the defaults ends start-up.
-        recoverSettings(m_settingsPath, host::systemDrive(), *this);
     }
     m_loading = false;
     refreshDriveRows();
     showMemoryTotals();
     setEnabled(true);
     m_driveWatch->setInterval(2000);
+    m_loaded = true;
+    // An error elsewhere that ends the program does not lose the window's settings.
+    errors::setLastStep([this] { unload(); });
 }
 
 namespace {
@@ -193,15 +206,20 @@ void MainWindow::setAlwaysOnTop(bool on) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing is never refused. The settings are written once, however the window closes.
     event->accept();
-    if (m_unloaded) {
+    guarded([this] { unload(); });
+    closeDialogs();
+}
+
+void MainWindow::unload() {
+    if (m_unloaded || !m_loaded) {
         return;
     }
     m_unloaded = true;
+    errors::setLastStep(nullptr);
     m_memoryTimer->setInterval(0);
     m_diskTimer->setInterval(0);
     m_driveWatch->setInterval(0);
-    guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
-    closeDialogs();
+    saveSettings(m_settingsPath, host::systemDrive(), *this);
 }
 
 } // namespace vistrel

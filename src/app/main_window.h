@@ -113,12 +113,15 @@ private:
     void buildTabOrder();
     void applyRow(DriveRow& row, const RowUpdate& update);
     void closeDialogs();
+    // The unload's save, once: at the close, or when an error ends the program.
+    void unload();
 
     MainWindowServices m_services;
     DiskSampler m_disks;
     std::string m_groupSeparator;
     std::string m_settingsPath;
     bool m_loading = false;
+    bool m_loaded = false;
     bool m_unloaded = false;
     SampleTimer* m_driveWatch = nullptr;
     QPointer<QWidget> m_sampleRatesDialog;

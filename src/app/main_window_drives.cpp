@@ -1,6 +1,7 @@
 // The four drive rows: the refresh, the disk sample and the alarm.
 #include "app/main_window.h"
 
+#include "settings/drive_text.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 
@@ -48,7 +49,17 @@ void MainWindow::updateDriveLists() {
     }
     const std::vector<std::string> drives = m_services.catalog.entries();
     for (DriveRow* row : m_rows) {
-        row->driveList()->setEntries(drives);
+        DriveList* list = row->driveList();
+        list->setEntries(drives);
+        // A drive kept under its stable name is back once the name leads to a mount again.
+        if (list->keepsMissingDrive()) {
+            const std::string_view part = drivePart(list->drive());
+            if (m_services.catalog.isStableName(part)) {
+                if (const std::string at = m_services.catalog.resolve(part); !at.empty()) {
+                    list->setDrive(at);
+                }
+            }
+        }
     }
 }
 

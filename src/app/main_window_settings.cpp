@@ -9,24 +9,17 @@
 #include "widgets/range_slider.h"
 #include "widgets/sample_timer.h"
 
+#include "platform/host.h"
+#include "settings/drive_text.h"
+#include "settings/message_text.h"
+#include "settings/settings_file.h"
+
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 namespace vistrel {
-namespace {
-
-// A stored size the window can take: no window is wider than a million twips (694 inches).
-float checkedSize(float twips, const char* what) {
-    if (!std::isfinite(twips) || twips < 0 || twips > 1.0e6f) {
-        throw std::invalid_argument(std::string("invalid window ") + what + " of " +
-                                    std::to_string(twips) + " twips");
-    }
-    return twips;
-}
-
-} // namespace
-
 DriveRow& MainWindow::row(int number) const {
     if (number < 1 || number > kRows) {
         throw std::out_of_range("no drive row " + std::to_string(number));
@@ -35,7 +28,19 @@ DriveRow& MainWindow::row(int number) const {
 }
 
 void MainWindow::selectDrive(int row, const std::string& text) {
-    this->row(row).driveList()->setDrive(text);
+    DriveList* list = this->row(row).driveList();
+    const std::string part(drivePart(text));
+    // A drive stored under its stable name is selected where it is mounted now.
+    if (m_services.catalog.isStableName(part)) {
+        if (const std::string at = m_services.catalog.resolve(part); !at.empty()) {
+            list->setDrive(at);
+            return;
+        }
+    } else if (!host::hasDriveForm(part)) {
+        list->setDrive(text); // names no drive of this system: throws
+    }
+    // A drive that is not there now is watched anyway, and comes back with the drive.
+    list->setDriveOrKeep(text);
 }
 
 void MainWindow::setThreshold(int row, std::int64_t bytes) {
@@ -45,11 +50,11 @@ void MainWindow::setThreshold(int row, std::int64_t bytes) {
 }
 
 void MainWindow::setWindowHeight(float twips) {
-    m_frame->setOuterHeight(checkedSize(twips, "height"));
+    m_frame->setOuterHeight(twips); // the load took it within the limits of a window
 }
 
 void MainWindow::setWindowWidth(float twips) {
-    m_frame->setOuterWidth(checkedSize(twips, "width"));
+    m_frame->setOuterWidth(twips);
 }
 
 void MainWindow::setBeepBox(int row, std::int16_t value) {
@@ -65,7 +70,23 @@ void MainWindow::setDiskInterval(std::int32_t ms) {
 }
 
 std::string MainWindow::driveText(int row) const {
-    return this->row(row).driveList()->drive();
+    const std::string& text = this->row(row).driveList()->drive();
+    const std::string part(drivePart(text));
+    if (text.size() <= SettingsFile::kMaxTextSize || part.size() <= SettingsFile::kMaxTextSize) {
+        return text; // the save drops the label where the whole text does not fit
+    }
+    // A mount point longer than a record: a short name of the same drive, else the system
+    // drive, which the user should know of.
+    if (std::string name = m_services.catalog.stableName(part, SettingsFile::kMaxTextSize);
+        !name.empty()) {
+        return name;
+    }
+    const std::string system = host::systemDrive();
+    std::fprintf(stderr,
+                 "vistrel: the drive %s of row %d has no name short enough for the settings "
+                 "file; %s is stored in its place\n",
+                 quotedText(part).c_str(), row, quotedText(system).c_str());
+    return system;
 }
 
 std::int64_t MainWindow::threshold(int row) const {

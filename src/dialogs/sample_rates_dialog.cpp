@@ -139,10 +139,15 @@ void SampleRatesDialog::load() {
         const QSignalBlocker block2(m_diskRateSlider);
         SettingsFile file;
         file.open(m_settingsPath);
-        m_memoryRateSlider->setValue(storedRate(file.readRecord(records::kMemoryInterval), 0,
-                                                m_memoryRateSlider->maximum()));
+        // A record past the end of the file takes its default, as the main window's load did.
+        const auto stored = [&file](int record) {
+            return file.holdsRecord(record) ? file.readRecord(record)
+                                            : records::defaultText(record, {});
+        };
+        m_memoryRateSlider->setValue(
+            storedRate(stored(records::kMemoryInterval), 0, m_memoryRateSlider->maximum()));
         m_diskRateSlider->setValue(
-            storedRate(file.readRecord(records::kDiskInterval), 0, m_diskRateSlider->maximum()));
+            storedRate(stored(records::kDiskInterval), 0, m_diskRateSlider->maximum()));
         file.close();
     }
     m_memoryRateLine->setText(QString::fromStdString(memoryLine(m_memoryRateSlider->value())));
@@ -150,6 +155,7 @@ void SampleRatesDialog::load() {
 }
 
 void SampleRatesDialog::memoryRateMoved(int ms) {
+    m_memoryMoved = true;
     m_memoryRateLine->setText(QString::fromStdString(memoryLine(ms)));
     if (m_memoryTimer) {
         m_memoryTimer->setInterval(ms);
@@ -157,6 +163,7 @@ void SampleRatesDialog::memoryRateMoved(int ms) {
 }
 
 void SampleRatesDialog::diskRateMoved(int seconds) {
+    m_diskMoved = true;
     m_diskRateLine->setText(QString::fromStdString(diskLine(seconds)));
     if (m_diskTimer) {
         m_diskTimer->setInterval(seconds * 1000);
@@ -171,8 +178,19 @@ void SampleRatesDialog::closeEvent(QCloseEvent* event) {
 void SampleRatesDialog::save() {
     SettingsFile file;
     file.open(m_settingsPath);
-    file.writeRecord(records::kMemoryInterval, numberText(m_memoryRateSlider->value()));
-    file.writeRecord(records::kDiskInterval, numberText(m_diskRateSlider->value()));
+    // A slider the user did not move stores the rate that runs, which it may not be able to
+    // show (a rate beyond its range, a fraction of a second): the close changes no rate.
+    const int memoryMs =
+        m_memoryMoved || !m_memoryTimer ? m_memoryRateSlider->value() : m_memoryTimer->interval();
+    file.writeRecord(records::kMemoryInterval, numberText(memoryMs));
+    if (m_diskMoved || !m_diskTimer) {
+        file.writeRecord(records::kDiskInterval, numberText(m_diskRateSlider->value()));
+    } else {
+        const int ms = m_diskTimer->interval();
+        file.writeRecord(records::kDiskInterval,
+                         ms % 1000 == 0 ? numberText(ms / 1000)
+                                        : numberTextSingle(static_cast<float>(ms) / 1000.0f));
+    }
     file.close();
 }
 

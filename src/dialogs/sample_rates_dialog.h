@@ -59,6 +59,8 @@ private:
     QLabel* m_diskRateLine = nullptr;
     QSlider* m_diskRateSlider = nullptr;
     QPushButton* m_exitButton = nullptr;
+    bool m_memoryMoved = false; // by the user, since the load
+    bool m_diskMoved = false;
 };
 
 } // namespace vistrel

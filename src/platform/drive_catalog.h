@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vistrel {
@@ -14,6 +16,19 @@ public:
     virtual std::vector<std::string> entries() = 0;
     // Cheap check whether the set of drives may have changed since the last entries().
     virtual bool changed() = 0;
+
+    // A text of at most `limit` bytes that names the drive at a drive part and stays the same
+    // from one mount of it to the next, for a drive part too long to be stored; "" where the
+    // host has none. Such a text is a drive part of its own that resolve() turns back into the
+    // drive part where the drive is mounted.
+    virtual std::string stableName(std::string_view /*drivePart*/, std::size_t /*limit*/) {
+        return {};
+    }
+    // Whether a drive part is a stable name rather than the drive itself.
+    virtual bool isStableName(std::string_view /*drivePart*/) { return false; }
+    // The drive part of the drive a stable name names, where it is mounted now; "" when it is
+    // not there.
+    virtual std::string resolve(std::string_view /*stableName*/) { return {}; }
 };
 
 } // namespace vistrel

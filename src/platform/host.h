@@ -27,5 +27,9 @@ bool sameDrive(std::string_view a, std::string_view b);
 // whose drive part ends at its first blank, stays what is stored. As it is on Windows.
 std::string driveDisplayText(std::string_view driveText);
 
+// Whether a drive part has the form of a drive on this system, listed now or not: an absolute
+// path on Linux; a drive letter and colon, or a network path, on Windows.
+bool hasDriveForm(std::string_view drivePart);
+
 } // namespace host
 } // namespace vistrel

@@ -29,6 +29,9 @@ inline constexpr int kDiskInterval = 17;   // disk sample interval in seconds
 inline constexpr std::int64_t kDefaultThreshold = 1;
 inline constexpr float kDefaultHeight = 6045.0f;
 inline constexpr float kDefaultWidth = 5790.0f;
+// The largest window height or width the load takes and the save writes (694 inches): one
+// limit for both, so whatever the close stores, the next start loads.
+inline constexpr float kMaxWindowSize = 1.0e6f;
 inline constexpr std::int16_t kDefaultBeepBox = 0;
 inline constexpr std::int32_t kDefaultMemoryIntervalMs = 500;
 inline constexpr std::int32_t kDefaultDiskIntervalS = 3;

@@ -1,188 +1,137 @@
 #include "settings/settings_file.h"
 
+#include "settings/message_text.h"
 #include "settings/settings_error.h"
+#include "settings/stored_file.h"
 
-#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <filesystem>
+#include <vector>
 
 namespace vistrel {
 
 namespace {
 
-std::string causeOf(int error) {
-    return std::strerror(error);
-}
-
-std::string inQuotes(const std::string& path) {
-    return "\"" + path + "\"";
-}
+// Record numbers are ints; their offsets are 64-bit.
+constexpr int kLastRecord = INT_MAX;
 
 } // namespace
 
-SettingsFile::~SettingsFile() {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-    }
-}
+SettingsFile::SettingsFile() = default;
+SettingsFile::~SettingsFile() = default;
 
 void SettingsFile::open(const std::string& path) {
-    close();
+    m_file.reset();
+    m_pending.clear();
     m_path = path;
-    m_readOnly = false;
-    m_notWritable.clear();
-
-    // "r+b" neither creates nor truncates; "ab" creates a missing file and never truncates
-    // ("w" would empty an existing one).
-    m_file = std::fopen(path.c_str(), "r+b");
-    if (m_file != nullptr) {
-        return;
-    }
-    int cause = errno;
-    if (std::FILE* created = std::fopen(path.c_str(), "ab")) {
-        std::fclose(created);
-        m_file = std::fopen(path.c_str(), "r+b");
-        if (m_file != nullptr) {
-            return;
-        }
-    }
-    cause = errno;
-    // On Linux "rb" opens a directory too; the settings file is never one.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(std::filesystem::path(path), ignored)) {
-        throw SettingsError("Cannot open the settings file " + inQuotes(path) +
-                            ": it is a directory");
-    }
-    m_file = std::fopen(path.c_str(), "rb");
-    if (m_file == nullptr) {
-        throw SettingsError("Cannot open the settings file " + inQuotes(path) + ": " +
-                            causeOf(cause));
-    }
-    m_readOnly = true;
-    m_notWritable = causeOf(cause);
+    m_file = std::make_unique<StoredFile>(path);
 }
 
-long SettingsFile::recordOffset(int n, const char* action) const {
+bool SettingsFile::isReadOnly() const {
+    return m_file != nullptr && m_file->readOnly();
+}
+
+std::size_t SettingsFile::recordOffset(int n, const char* action) const {
     if (m_file == nullptr) {
         throw SettingsError(std::string("Cannot ") + action + " record " + std::to_string(n) +
-                            " of the settings file " + inQuotes(m_path) + ": the file is not open");
+                            " of the settings file " + quotedText(m_path) +
+                            ": the file is not open");
     }
-    // The record's offset must fit a long, which has 32 bits on Windows.
-    constexpr int kLastRecord =
-        static_cast<int>(std::min<long long>(LONG_MAX / static_cast<long>(kRecordSize), INT_MAX));
     if (n < 1 || n > kLastRecord) {
         fail(action, n, "there is no record with that number");
     }
-    return static_cast<long>(n - 1) * static_cast<long>(kRecordSize);
+    return static_cast<std::size_t>(n - 1) * kRecordSize;
 }
 
 void SettingsFile::fail(const char* action, int n, const std::string& cause) const {
     throw SettingsError(std::string("Cannot ") + action + " record " + std::to_string(n) +
-                        " of the settings file " + inQuotes(m_path) + ": " + cause);
+                        " of the settings file " + quotedText(m_path) + ": " + cause);
+}
+
+bool SettingsFile::holdsRecord(int n) {
+    const std::size_t offset = recordOffset(n, "read");
+    if (m_pending.contains(n)) {
+        return true;
+    }
+    std::array<char, 2> field{};
+    try {
+        return m_file->read(offset, field.data(), field.size()) == field.size();
+    } catch (const SettingsError& error) {
+        fail("read", n, error.what());
+    }
 }
 
 std::string SettingsFile::readRecord(int n) {
-    const long offset = recordOffset(n, "read");
-    if (std::fseek(m_file, offset, SEEK_SET) != 0) {
-        fail("read", n, causeOf(errno));
-    }
-    std::array<unsigned char, 2> field{};
-    const std::size_t got = std::fread(field.data(), 1, field.size(), m_file);
-    if (got < field.size()) {
-        if (std::ferror(m_file)) {
-            const int error = errno;
-            std::clearerr(m_file);
-            fail("read", n, causeOf(error));
+    const std::size_t offset = recordOffset(n, "read");
+    std::array<char, kRecordSize> bytes{};
+    std::size_t got = 0;
+    if (const auto pending = m_pending.find(n); pending != m_pending.end()) {
+        got = kRecordSize;
+        std::memcpy(bytes.data(), pending->second.data(), kRecordSize);
+    } else {
+        try {
+            got = m_file->read(offset, bytes.data(), bytes.size());
+        } catch (const SettingsError& error) {
+            fail("read", n, error.what());
         }
-        std::clearerr(m_file);
+    }
+    if (got < 2) {
         return {}; // past the end of the file
     }
-    const std::size_t length = field[0] | (static_cast<std::size_t>(field[1]) << 8);
+    const std::size_t length =
+        static_cast<unsigned char>(bytes[0]) |
+        (static_cast<std::size_t>(static_cast<unsigned char>(bytes[1])) << 8);
     if (length > kMaxTextSize) {
         fail("read", n,
              "its length field says " + std::to_string(length) + " bytes, more than the " +
                  std::to_string(kMaxTextSize) + " a record holds");
     }
-    std::string text(length, '\0');
-    const std::size_t read = std::fread(text.data(), 1, length, m_file);
-    if (read < length) {
-        const bool error = std::ferror(m_file) != 0;
-        const int code = errno;
-        std::clearerr(m_file);
+    if (got - 2 < length) {
         fail("read", n,
-             error ? causeOf(code)
-                   : "the end of the file cuts its text short (" + std::to_string(read) + " of " +
-                         std::to_string(length) + " bytes)");
+             "the end of the file cuts its text short (" + std::to_string(got - 2) + " of " +
+                 std::to_string(length) + " bytes)");
     }
-    return text;
+    return std::string(bytes.data() + 2, length);
 }
 
 void SettingsFile::writeRecord(int n, std::string_view text) {
-    const long offset = recordOffset(n, "write");
+    recordOffset(n, "write");
     if (text.size() > kMaxTextSize) {
         fail("write", n,
              "a text of " + std::to_string(text.size()) + " bytes is longer than the " +
                  std::to_string(kMaxTextSize) + " a record holds");
     }
-    if (m_readOnly) {
-        fail("write", n, "the file can only be read (" + m_notWritable + ")");
+    if (m_file->readOnly()) {
+        fail("write", n, "the file can only be read (" + m_file->notWritable() + ")");
     }
-    const auto writeFailed = [&] {
-        const int error = errno;
-        std::clearerr(m_file);
-        fail("write", n, causeOf(error));
-    };
-
-    // Fill a gap up to the record with zero bytes: a seek past the end leaves the gap's
-    // content undefined on some systems.
-    if (std::fseek(m_file, 0, SEEK_END) != 0) {
-        writeFailed();
-    }
-    long size = std::ftell(m_file);
-    if (size < 0) {
-        writeFailed();
-    }
-    const std::array<unsigned char, kRecordSize> zeros{};
-    while (size < offset) {
-        const auto chunk = static_cast<std::size_t>(std::min<long>(offset - size, kRecordSize));
-        if (std::fwrite(zeros.data(), 1, chunk, m_file) != chunk) {
-            writeFailed();
-        }
-        size += static_cast<long>(chunk);
-    }
-
-    std::array<unsigned char, kRecordSize> record{};
-    record[0] = static_cast<unsigned char>(text.size() & 0xFF);
-    record[1] = static_cast<unsigned char>(text.size() >> 8);
-    if (!text.empty()) {
-        std::memcpy(record.data() + 2, text.data(), text.size());
-    }
-    if (std::fseek(m_file, offset, SEEK_SET) != 0 ||
-        std::fwrite(record.data(), 1, record.size(), m_file) != record.size() ||
-        std::fflush(m_file) != 0) {
-        writeFailed();
-    }
+    std::string record(kRecordSize, '\0');
+    record[0] = static_cast<char>(text.size() & 0xFF);
+    record[1] = static_cast<char>(text.size() >> 8);
+    std::memcpy(record.data() + 2, text.data(), text.size());
+    m_pending[n] = std::move(record);
 }
 
 void SettingsFile::close() {
     if (m_file == nullptr) {
         return;
     }
-    std::FILE* file = m_file;
-    m_file = nullptr;
-    const bool flushed = std::fflush(file) == 0;
-    int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (flushed && !closed) {
-        error = errno;
+    std::vector<StoredFile::Patch> patches;
+    patches.reserve(m_pending.size());
+    for (auto& [n, bytes] : m_pending) {
+        patches.push_back({static_cast<std::uint64_t>(n - 1) * kRecordSize, std::move(bytes)});
     }
-    if (!flushed || !closed) {
-        throw SettingsError("Cannot close the settings file " + inQuotes(m_path) + ": " +
-                            causeOf(error));
+    m_pending.clear();
+    const std::unique_ptr<StoredFile> file = std::move(m_file);
+    file->commit(patches);
+}
+
+std::string SettingsFile::keepCopy() {
+    if (m_file == nullptr) {
+        throw SettingsError("Cannot keep a copy of the settings file " + quotedText(m_path) +
+                            ": the file is not open");
     }
+    return m_file->keepCopy();
 }
 
 } // namespace vistrel

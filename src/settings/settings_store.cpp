@@ -1,10 +1,15 @@
 #include "settings/settings_store.h"
 
 #include "settings/drive_text.h"
+#include "settings/message_text.h"
 #include "settings/number_text.h"
 #include "settings/record_map.h"
 #include "settings/settings_error.h"
 #include "settings/settings_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include <exception>
 #include <string_view>
@@ -23,19 +28,52 @@ auto annotated(const char* action, const std::string& path, int record, Step&& s
         return step();
     } catch (const std::exception& error) {
         std::throw_with_nested(SettingsError(std::string("Cannot ") + action + " record " +
-                                             std::to_string(record) + " of the settings file \"" +
-                                             path + "\": " + error.what()));
+                                             std::to_string(record) + " of the settings file " +
+                                             quotedText(path) + ": " + error.what()));
     }
+}
+
+// A stored number converted for its control; a failure quotes the text as it is stored, not
+// the number read from it.
+template <typename Number>
+Number numberOf(const std::string& text, Number (*convert)(double), const char* what) {
+    try {
+        return convert(numberValue(text));
+    } catch (const SettingsError&) {
+        throw SettingsError("its text " + quotedText(text) + " is outside the range of " + what);
+    }
+}
+
+float windowSizeOf(const std::string& text, const char* what) {
+    const float twips = numberOf(text, toSingle, "a single-precision number");
+    if (!(twips >= 0 && twips <= records::kMaxWindowSize)) {
+        throw SettingsError(
+            "its text " + quotedText(text) + " is no window " + what + " (0 to " +
+            numberText(static_cast<std::int64_t>(records::kMaxWindowSize)).substr(1) + " twips)");
+    }
+    return twips;
 }
 
 } // namespace
 
-void loadSettings(const std::string& path, SettingsTarget& target) {
+float storedWindowSize(float twips) {
+    return std::isnan(twips) ? 0.0f : std::clamp(twips, 0.0f, records::kMaxWindowSize);
+}
+
+void loadSettings(const std::string& path, const std::string& systemDrive, SettingsTarget& target) {
     SettingsFile file;
     file.open(path);
     // Each record is read just before it is applied, so a failure leaves the later ones unread.
+    // A record past the end of the file takes its default, which the load then writes.
+    std::vector<int> missing;
     const auto apply = [&](int record, auto&& use) {
-        const std::string text = file.readRecord(record);
+        std::string text;
+        if (file.holdsRecord(record)) {
+            text = file.readRecord(record);
+        } else {
+            text = records::defaultText(record, systemDrive);
+            missing.push_back(record);
+        }
         annotated("load", path, record, [&] { use(text); });
     };
     for (int row = 1; row <= kRows; ++row) {
@@ -43,35 +81,47 @@ void loadSettings(const std::string& path, SettingsTarget& target) {
     }
     for (int row = 1; row <= kRows; ++row) {
         apply(records::threshold(row), [&](const std::string& text) {
-            target.setThreshold(row, toInt64(numberValue(text)));
+            target.setThreshold(row, numberOf(text, toInt64, "a 64-bit integer"));
         });
     }
     apply(records::kHeight,
-          [&](const std::string& text) { target.setWindowHeight(toSingle(numberValue(text))); });
+          [&](const std::string& text) { target.setWindowHeight(windowSizeOf(text, "height")); });
     apply(records::kWidth,
-          [&](const std::string& text) { target.setWindowWidth(toSingle(numberValue(text))); });
+          [&](const std::string& text) { target.setWindowWidth(windowSizeOf(text, "width")); });
     for (int row = 1; row <= kRows; ++row) {
-        apply(records::beepBox(row),
-              [&](const std::string& text) { target.setBeepBox(row, toInt16(numberValue(text))); });
+        apply(records::beepBox(row), [&](const std::string& text) {
+            target.setBeepBox(row, numberOf(text, toInt16, "a 16-bit integer"));
+        });
     }
-    apply(records::kMemoryInterval,
-          [&](const std::string& text) { target.setMemoryInterval(toInt32(numberValue(text))); });
-    apply(records::kDiskInterval, [&](const std::string& text) {
-        target.setDiskInterval(toInt32(numberValue(text) * 1000.0));
+    apply(records::kMemoryInterval, [&](const std::string& text) {
+        target.setMemoryInterval(numberOf(text, toInt32, "a 32-bit integer"));
     });
+    apply(records::kDiskInterval, [&](const std::string& text) {
+        target.setDiskInterval(numberOf(
+            text, +[](double seconds) { return toInt32(seconds * 1000.0); },
+            "a 32-bit integer of milliseconds"));
+    });
+    if (!missing.empty() && !file.isReadOnly()) {
+        for (const int record : missing) {
+            file.writeRecord(record, records::defaultText(record, systemDrive));
+        }
+    }
     file.close();
 }
 
-void recoverSettings(const std::string& path, const std::string& systemDrive,
-                     SettingsTarget& target) {
+std::string recoverSettings(const std::string& path, const std::string& systemDrive,
+                            SettingsTarget& target) {
     // The failed load closed its file on the way out, so there is nothing left open to close.
     SettingsFile file;
     file.open(path);
+    // The defaults go over bytes that may still matter to the user: keep them first.
+    const std::string kept = file.isReadOnly() ? std::string() : file.keepCopy();
     for (int record = records::kFirst; record <= records::kLast; ++record) {
         file.writeRecord(record, records::defaultText(record, systemDrive));
     }
     file.close();
-    loadSettings(path, target);
+    loadSettings(path, systemDrive, target);
+    return kept;
 }
 
 void saveSettings(const std::string& path, const std::string& systemDrive,
@@ -89,8 +139,10 @@ void saveSettings(const std::string& path, const std::string& systemDrive,
     for (int row = 1; row <= kRows; ++row) {
         store(records::threshold(row), [&] { return numberText(target.threshold(row)); });
     }
-    store(records::kHeight, [&] { return numberTextSingle(target.windowHeight()); });
-    store(records::kWidth, [&] { return numberTextSingle(target.windowWidth()); });
+    store(records::kHeight,
+          [&] { return numberTextSingle(storedWindowSize(target.windowHeight())); });
+    store(records::kWidth,
+          [&] { return numberTextSingle(storedWindowSize(target.windowWidth())); });
     for (int row = 1; row <= kRows; ++row) {
         store(records::beepBox(row), [&] { return numberText(target.beepBox(row)); });
     }

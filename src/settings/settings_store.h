@@ -32,10 +32,10 @@ public:
 
 // The window's start-up runs these as follows:
 //
+//     path = settingsPath(currentDirectory, separator); // no path: nothing to load or reset
 //     try {
 //         centreWindow(...);
-//         path = settingsPath(currentDirectory, separator);
-//         loadSettings(path, window);
+//         loadSettings(path, systemDrive, window);
 //     } catch (const std::exception&) {
 //         recoverSettings(path, systemDrive, window); // not caught: its errors end the program
 //     }
@@ -45,24 +45,31 @@ public:
 // Reads records 2 to 17 and applies each to the target just after reading it, in increasing
 // record order, so when record n fails the records before it have been applied and those after
 // it not read. Drives as read; thresholds as 64-bit integers; height and width as
-// single-precision numbers; beep boxes as 16-bit integers; record 16 as milliseconds and
-// record 17 as seconds, both given to the target as 32-bit milliseconds. Any failure is a
-// SettingsError naming the path, the record and the cause; a setter's own exception is kept
-// as its nested exception.
-void loadSettings(const std::string& path, SettingsTarget& target);
+// single-precision numbers from 0 to records::kMaxWindowSize; beep boxes as 16-bit integers;
+// record 16 as milliseconds and record 17 as seconds, both given to the target as 32-bit
+// milliseconds. A record past the end of the file (a first start, a file cut short) takes its
+// default, and the load writes the defaults it took into the file where it can be written. Any
+// failure is a SettingsError naming the path, the record, the stored text and the cause; a
+// setter's own exception is kept as its nested exception.
+void loadSettings(const std::string& path, const std::string& systemDrive, SettingsTarget& target);
 
-// The recovery from a failed load: writes the defaults into records 2 to 17 in increasing
-// order (the system drive for the drive rows), then runs the load once more. One bad record
-// thus resets all of them. Its errors propagate.
-void recoverSettings(const std::string& path, const std::string& systemDrive,
-                     SettingsTarget& target);
+// The recovery from a failed load: keeps the file's bytes beside it (see
+// SettingsFile::keepCopy), writes the defaults into records 2 to 17 (the system drive for the
+// drive rows), then runs the load once more. One bad record thus resets all of them, and the
+// reset destroys nothing. Gives the path of the copy kept ("" when the file was empty). Its
+// errors propagate, and where no copy can be kept nothing is written.
+std::string recoverSettings(const std::string& path, const std::string& systemDrive,
+                            SettingsTarget& target);
 
-// Writes records 2 to 15 from the target, in increasing order; records 1, 16, 17 and those
-// after 17 are left as they are. When record k fails, records 2 to k - 1 hold their new texts
-// and the later ones their old; the SettingsError names the path, the record and the cause.
-// Drive texts too long for a record go through storedDriveText.
+// Writes records 2 to 15 from the target as one change; records 1, 16, 17 and those after 17
+// are left as they are. When a record fails the file is left as it was; the SettingsError
+// names the path, the record and the cause. Drive texts too long for a record go through
+// storedDriveText, window sizes through storedWindowSize.
 void saveSettings(const std::string& path, const std::string& systemDrive,
                   const SettingsTarget& target);
+
+// The window size the save stores: limited to the range the load takes.
+float storedWindowSize(float twips);
 
 // The text a drive row stores: the selection text when it fits a record; else its drive part
 // (the text before its first blank, the list entry's label dropped) when that fits and is not

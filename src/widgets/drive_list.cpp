@@ -2,6 +2,7 @@
 
 #include "platform/host.h"
 #include "settings/drive_text.h"
+#include "settings/message_text.h"
 
 #include <QSignalBlocker>
 
@@ -34,6 +35,7 @@ void DriveList::setEntries(const std::vector<std::string>& entries) {
     if (keep < 0 && !selected.empty()) {
         // The drive is gone for now; keep its text selected so the row can say so.
         keep = count();
+        m_kept = selected;
         addEntry(selected);
     }
     setCurrentIndex(keep);
@@ -52,7 +54,7 @@ void DriveList::setDrive(const std::string& text) {
         return !part.empty() && host::sameDrive(drivePart(entry), part);
     });
     if (found == m_entries.end()) {
-        throw std::invalid_argument("no drive \"" + text + "\" on this system");
+        throw std::invalid_argument("no drive " + quotedText(text) + " on this system");
     }
     // Drop a kept entry of a vanished drive: the user picked one that is present.
     const int index = static_cast<int>(found - m_entries.begin());
@@ -71,6 +73,52 @@ void DriveList::setDrive(const std::string& text) {
 void DriveList::addEntry(const std::string& entry) {
     addItem(QString::fromStdString(host::driveDisplayText(entry)),
             QByteArray::fromStdString(entry));
+}
+
+void DriveList::setDriveOrKeep(const std::string& text) {
+    const std::string_view part = drivePart(text);
+    if (part.empty()) {
+        throw std::invalid_argument("no drive " + quotedText(text) + " on this system");
+    }
+    const bool listed = std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& entry) {
+        return host::sameDrive(drivePart(entry), part);
+    });
+    if (listed) {
+        setDrive(text);
+    } else {
+        keep(text);
+    }
+}
+
+void DriveList::keep(const std::string& text) {
+    const std::string before = m_drive;
+    m_quiet = true;
+    if (count() > static_cast<int>(m_entries.size())) {
+        removeItem(count() - 1);
+    }
+    m_kept = text;
+    addEntry(text);
+    setCurrentIndex(count() - 1);
+    m_quiet = false;
+    syncDrive();
+    if (m_drive != before) {
+        Q_EMIT driveChanged();
+    }
+}
+
+bool DriveList::keepsMissingDrive() const {
+    return currentIndex() >= static_cast<int>(m_entries.size());
+}
+
+void DriveList::syncDrive() {
+    const int index = currentIndex();
+    if (index < 0) {
+        m_drive.clear();
+    } else if (index < static_cast<int>(m_entries.size())) {
+        m_drive = m_entries[static_cast<std::size_t>(index)];
+    } else {
+        m_drive = m_kept;
+    }
 }
 
 void DriveList::onIndexChanged(int /*index*/) {

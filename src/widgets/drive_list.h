@@ -22,7 +22,14 @@ public:
     // Selects the entry whose drive part is that of `text`; throws when none is listed (the
     // empty text included). Selecting another drive raises driveChanged before returning.
     void setDrive(const std::string& text);
-    // Kept as a byte string so the disk sample reads it without converting on every tick.
+    // The same, but a drive that is not listed now is selected under its own text, as one
+    // that went away while the program ran: the row shows it as unavailable and comes back
+    // with the drive. Throws only for a text without a drive part.
+    void setDriveOrKeep(const std::string& text);
+    // Whether the selection is a drive that is not listed now.
+    bool keepsMissingDrive() const;
+    // The bytes of the selection as the catalog gave them (or as they were stored), never
+    // passed through a conversion: the list decodes them for display only.
     const std::string& drive() const { return m_drive; }
 
 Q_SIGNALS:
@@ -30,10 +37,12 @@ Q_SIGNALS:
 
 private:
     void onIndexChanged(int index);
-    void syncDrive() { m_drive = currentData().toByteArray().toStdString(); }
+    void syncDrive();
+    void keep(const std::string& text);
     void addEntry(const std::string& entry);
 
     std::vector<std::string> m_entries;
+    std::string m_kept; // the text of a selected drive that is not listed now
     std::string m_drive;
     bool m_quiet = false;
 };

@@ -4,12 +4,19 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <exception>
+#include <utility>
 
 namespace vistrel::errors {
 namespace {
 bool g_failed = false;
 std::function<void(const QString&)> g_reporter;
+std::function<void()> g_lastStep;
 } // namespace
+
+void setLastStep(std::function<void()> step) {
+    g_lastStep = std::move(step);
+}
 
 void fail(const QString& what) {
     if (g_failed) {
@@ -17,6 +24,15 @@ void fail(const QString& what) {
     }
     g_failed = true;
     std::fprintf(stderr, "vistrel: %s\n", what.toLocal8Bit().constData());
+    if (auto step = std::exchange(g_lastStep, nullptr)) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vistrel: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "vistrel: unknown error\n");
+        }
+    }
     if (g_reporter) {
         g_reporter(what);
     } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {

@@ -19,6 +19,11 @@ void fail(const QString& what);
 
 bool hasFailed();
 
+// Work that must still run when an error ends the program: the main window's save, so that an
+// error elsewhere does not lose the window's settings. Runs once, before the message; its own
+// error is only written to stderr. An empty function removes it.
+void setLastStep(std::function<void()> step);
+
 // Tests replace the message box to see the message without a modal loop; an empty function
 // brings the box back. Also clears the failed state.
 void setReporterForTest(std::function<void(const QString&)> reporter);

@@ -40,7 +40,8 @@ void RangeSlider::setMax(std::int64_t max) {
         return;
     }
     m_max = max;
-    m_value = std::min(m_value, m_max);
+    // The threshold is the user's (or the file's) and stays as it is: a smaller drive, even one
+    // seen only for a moment at a watched path, only moves the thumb to the end of the range.
     m_applying = true;
     setRange(0, static_cast<int>(std::min(m_max, kPositions)));
     m_applying = false;

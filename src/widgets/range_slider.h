@@ -11,9 +11,10 @@ namespace vistrel {
 // above that the positions are a scale of the range and a move of the thumb gives the value of
 // its position, while a value that was set keeps all its digits until the user moves it.
 //
-// A value set above the current range is kept until a range is set: start-up applies the
-// stored threshold while the slider still has its design range of 0 to 10, and the drive's
-// size comes later. Setting a range then limits the value to it.
+// A value set above the current range is kept whatever range is set later: start-up applies
+// the stored threshold while the slider still has its design range of 0 to 10, and the drive's
+// size comes later, perhaps of a smaller filesystem seen for a moment at the watched path. The
+// thumb shows the value within the range; only the user moving the thumb changes the value.
 class RangeSlider final : public QSlider {
     Q_OBJECT
 public:

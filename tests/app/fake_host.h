@@ -54,6 +54,32 @@ public:
         return list;
     }
     bool changed() override { return dirty; }
+
+    // Stable names of drives: name -> drive part.
+    std::map<std::string, std::string, std::less<>> stable;
+    std::string stableName(std::string_view drivePart, std::size_t limit) override {
+        for (const auto& [name, part] : stable) {
+            if (part == drivePart && name.size() <= limit) {
+                return name;
+            }
+        }
+        return {};
+    }
+    bool isStableName(std::string_view drivePart) override {
+        return drivePart.starts_with("UUID=") || drivePart.starts_with("LABEL=");
+    }
+    std::string resolve(std::string_view name) override {
+        const auto found = stable.find(name);
+        if (found == stable.end()) {
+            return {};
+        }
+        for (const std::string& entry : list) {
+            if (entry.substr(0, entry.find(' ')) == found->second) {
+                return found->second;
+            }
+        }
+        return {};
+    }
 };
 
 class CountingBeeper final : public Beeper {

@@ -6,6 +6,8 @@
 #include "widgets/range_slider.h"
 #include "widgets/sample_timer.h"
 
+#include <QLabel>
+
 namespace vistrel {
 namespace {
 
@@ -64,30 +66,78 @@ TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
     EXPECT_EQ(recordText(11), " 7005");
 }
 
-TEST_F(Settings, AStoredDriveThatIsGoneResetsEverything) {
+// A stored drive that is not there now is watched anyway: no reset, the row shows it as
+// unavailable, comes back with the drive, and the close stores its text unchanged.
+TEST_F(Settings, AStoredDriveThatIsNotThereNowIsKept) {
     auto texts = defaults();
     texts[0] = "/media/gone [OLD]";
+    texts[1] = "/mnt/also\xfcgone";
     texts[9] = " 7005";
     texts[14] = " 25";
     writeFile(file(texts));
-    ::testing::internal::CaptureStderr();
     window.load();
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("settings reset to their defaults"), std::string::npos) << said;
-    EXPECT_EQ(readFile(), file(defaults()));
-    EXPECT_FLOAT_EQ(window.windowWidth(), 5790);
-    EXPECT_EQ(window.memoryTimer().interval(), 500);
+    EXPECT_EQ(readFile(), file(texts)) << "nothing reset";
+    EXPECT_EQ(window.row(1).driveList()->drive(), "/media/gone [OLD]");
+    EXPECT_EQ(window.row(1).usedFigure()->text(), "n/a");
+    EXPECT_FLOAT_EQ(window.windowWidth(), 7005);
+    EXPECT_EQ(window.memoryTimer().interval(), 25);
+
+    host.catalog.list.push_back("/media/gone [NEW]");
+    host.disk.drives["/media/gone/"] = DiskFigures{819200, 409600, 409600};
+    host.catalog.dirty = true;
+    window.updateDriveLists();
+    EXPECT_EQ(window.row(1).driveList()->drive(), "/media/gone [NEW]") << "back with the drive";
+    EXPECT_NE(window.row(1).usedFigure()->text(), "n/a");
+    window.close();
+    EXPECT_EQ(recordText(2), "/media/gone [NEW]");
+    EXPECT_EQ(recordText(3), "/mnt/also\xfcgone") << "stored back unchanged";
+}
+
+TEST_F(Settings, ALongMountPointIsStoredUnderItsStableName) {
+    const std::string longMount = "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc";
+    host.catalog.list.push_back(longMount);
+    host.catalog.list.push_back("/media/" + std::string(30, 'x'));
+    host.catalog.stable["UUID=5f1c2d6e-8a1b-4c3d-9e0f"] = longMount;
+    host.disk.drives[longMount + "/"] = DiskFigures{819200, 409600, 409600};
+    window.load();
+    window.selectDrive(2, longMount);
+    window.selectDrive(3, "/media/" + std::string(30, 'x'));
+    window.close();
+    EXPECT_EQ(recordText(3), "UUID=5f1c2d6e-8a1b-4c3d-9e0f");
+    EXPECT_EQ(recordText(4), "/") << "no stable name: the system drive";
+
+    // Not mounted at the next start: kept under its name; mounted again: back.
+    host.catalog.list.erase(host.catalog.list.end() - 2);
+    MainWindow next({host.memory, host.disk, host.catalog, host.beeper});
+    next.load();
+    EXPECT_EQ(next.row(2).driveList()->drive(), "UUID=5f1c2d6e-8a1b-4c3d-9e0f");
+    EXPECT_EQ(next.row(2).usedFigure()->text(), "n/a");
+    host.catalog.list.push_back(longMount);
+    host.catalog.dirty = true;
+    next.updateDriveLists();
+    EXPECT_EQ(next.row(2).driveList()->drive(), longMount);
+    next.close();
+    EXPECT_EQ(recordText(3), "UUID=5f1c2d6e-8a1b-4c3d-9e0f");
 }
 
 TEST_F(Settings, ValuesTheControlsRefuseResetToo) {
-    for (const auto& [record, text] : std::vector<std::pair<int, std::string>>{
-             {6, "-1"}, {10, " 1E+30"}, {12, " 3"}, {16, "-500"}, {17, " 99999999"}}) {
+    for (const auto& [record, text] : std::vector<std::pair<int, std::string>>{{2, "C:"},
+                                                                               {3, ""},
+                                                                               {6, "-1"},
+                                                                               {10, " 1E+30"},
+                                                                               {12, " 3"},
+                                                                               {16, "-500"},
+                                                                               {17, " 99999999"}}) {
         auto texts = defaults();
         texts[static_cast<std::size_t>(record - 2)] = text;
         texts[9] = " 7005";
         writeFile(file(texts));
         MainWindow fresh({host.memory, host.disk, host.catalog, host.beeper});
+        ::testing::internal::CaptureStderr();
         fresh.load();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("settings reset to their defaults"), std::string::npos)
+            << "a bad file keeps its message: " << said;
         EXPECT_EQ(readFile(), file(defaults())) << "record " << record << " \"" << text << '"';
         fresh.close();
     }

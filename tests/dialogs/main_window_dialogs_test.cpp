@@ -101,6 +101,7 @@ TEST_F(MainWindowDialogsTest, FailedSampleRatesLoadShowsNoWindowAndNamesTheFile)
     std::string bytes = dir.bytes();
     bytes[16 * 30] = 29; // record 17 holds more than a record can
     dialogs_test::writeBytes(dir.path(), bytes);
+    window.setThreshold(1, 4242); // as if the user had moved the slider
     choose("SampleRates");
     EXPECT_EQ(samples(), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -109,7 +110,10 @@ TEST_F(MainWindowDialogsTest, FailedSampleRatesLoadShowsNoWindowAndNamesTheFile)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains(QString::fromStdString(dir.path())))
         << messages[0].toStdString();
-    EXPECT_EQ(dir.bytes(), bytes) << "nothing written back";
+    // The error ends the program, but not before the main window's save.
+    const std::string after = dir.bytes();
+    EXPECT_EQ(after.substr(15 * 30), bytes.substr(15 * 30)) << "records 16 and 17 as they were";
+    EXPECT_EQ(after.substr(5 * 30, 7), std::string("\x05\x00 4242", 7)) << "record 6 saved";
 }
 
 TEST_F(MainWindowDialogsTest, AboutIsANormalWindowAsDesigned) {

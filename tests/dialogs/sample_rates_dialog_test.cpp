@@ -200,9 +200,9 @@ TEST_P(SampleRatesClose, WritesRecords16And17AndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SampleRatesClose,
-                         ::testing::Values(CloseCase{"ExitUnmoved", true, 500, 3, " 500", " 3"},
-                                           CloseCase{"CloseBoxUnmoved", false, 500, 3, " 500",
-                                                     " 3"},
+                         ::testing::Values(CloseCase{"ExitUnmoved", true, 500, 3, " 123", " 4.567"},
+                                           CloseCase{"CloseBoxUnmoved", false, 500, 3, " 123",
+                                                     " 4.567"},
                                            CloseCase{"ExitMoved", true, 25, 10, " 25", " 10"},
                                            CloseCase{"CloseBoxAtZero", false, 0, 0, " 0", " 0"}),
                          test::CaseName{});
@@ -215,6 +215,8 @@ struct OddRecordCase {
     int diskRate;
     const char* memoryStored;
     const char* diskStored;
+    int memoryRunning = 123; // ms, as the main window's load of the records set the timers
+    int diskRunning = 4567;
 };
 
 void PrintTo(const OddRecordCase& c, std::ostream* os) {
@@ -224,13 +226,15 @@ void PrintTo(const OddRecordCase& c, std::ostream* os) {
 class OddRecords : public SampleRatesDialogTest,
                    public ::testing::WithParamInterface<OddRecordCase> {};
 
-TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatTheSlidersShow) {
+TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatRuns) {
     const OddRecordCase& c = GetParam();
+    memoryTimer.setInterval(c.memoryRunning);
+    diskTimer.setInterval(c.diskRunning);
     SampleRatesDialog& d = open(c.memoryRecord, c.diskRecord);
     EXPECT_EQ(d.memoryRateSlider()->value(), c.memoryRate);
     EXPECT_EQ(d.diskRateSlider()->value(), c.diskRate);
-    EXPECT_EQ(memoryTimer.interval(), 123);
-    EXPECT_EQ(diskTimer.interval(), 4567);
+    EXPECT_EQ(memoryTimer.interval(), c.memoryRunning);
+    EXPECT_EQ(diskTimer.interval(), c.diskRunning);
     d.close();
     const std::string bytes = dir->bytes();
     EXPECT_EQ(bytes.substr(15 * 30, 60),
@@ -239,12 +243,23 @@ TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatTheSlidersShow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, OddRecords,
-    ::testing::Values(OddRecordCase{"AboveRange", " 99999", " 11", 3000, 10, " 3000", " 10"},
-                      OddRecordCase{"NoNumber", "abc", "", 0, 0, " 0", " 0"},
-                      OddRecordCase{"NumberThenLetters", " 12 ms", " 2 s", 12, 2, " 12", " 2"},
-                      OddRecordCase{"Beyond32Bits", " 99999999999", "-99999999999", 3000, 0,
-                                    " 3000", " 0"}),
+    ::testing::Values(
+        OddRecordCase{"AboveRange", " 99999", " 11", 3000, 10, " 99999", " 11", 99999, 11000},
+        OddRecordCase{"NoNumber", "abc", "", 0, 0, " 0", " 0", 0, 0},
+        OddRecordCase{"NumberThenLetters", " 12 ms", " 2 s", 12, 2, " 12", " 2", 12, 2000},
+        OddRecordCase{"FractionOfASecond", " 500", " 0.001", 500, 0, " 500", " 0.001", 500, 1},
+        // Not loadable by the main window, which then runs the defaults.
+        OddRecordCase{"Beyond32Bits", " 99999999999", "-99999999999", 3000, 0, " 500", " 3", 500,
+                      3000}),
     test::CaseName{});
+
+TEST_F(SampleRatesDialogTest, RecordsPastTheEndShowTheirDefaults) {
+    dir = std::make_unique<SettingsDir>(settingsFile(" 25", " 7").substr(0, 450));
+    dialog = std::make_unique<SampleRatesDialog>(memoryTimer, diskTimer, dir->path());
+    dialog->load();
+    EXPECT_EQ(dialog->memoryRateSlider()->value(), 500);
+    EXPECT_EQ(dialog->diskRateSlider()->value(), 3);
+}
 
 TEST_F(SampleRatesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
     dir = std::make_unique<SettingsDir>(settingsFile(" 500", " 3"));

@@ -40,7 +40,7 @@ TEST(SettingsExchange, AFileWrittenByEitherBuildReadsTheSame) {
         saveSettings(path, "C:", expected());
     }
     Held got;
-    loadSettings(path, got);
+    loadSettings(path, "C:", got);
     const Held want = expected();
     for (int row = 1; row <= 4; ++row) {
         EXPECT_EQ(got.drives[row], want.drives[row]) << row;

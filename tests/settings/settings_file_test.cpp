@@ -172,12 +172,28 @@ TEST(SettingsFile, ErrorsNameThePathTheRecordAndTheCause) {
     std::filesystem::create_directory(folder);
     EXPECT_EQ(errorOf([&] { file.open(folder); }),
               "Cannot open the settings file \"" + folder + "\": it is a directory");
-#ifdef __linux__
-    file.open("/dev/full"); // every write fails for want of space
-    EXPECT_EQ(errorOf([&] { file.writeRecord(4, "x"); }),
-              std::string("Cannot write record 4 of the settings file \"/dev/full\": ") +
-                  std::strerror(ENOSPC));
-#endif
+}
+
+TEST(SettingsFile, WritesReachTheFileTogetherAtTheClose) {
+    TempDir dir;
+    const std::string before = record("one") + record("two");
+    writeBytes(dir.file(), before);
+    SettingsFile file;
+    file.open(dir.file());
+    file.writeRecord(2, "new");
+    file.writeRecord(4, "four");
+    EXPECT_EQ(file.readRecord(2), "new"); // this opening reads its own writes
+    EXPECT_EQ(readBytes(dir.file()), before);
+    file.close();
+    EXPECT_EQ(readBytes(dir.file()), record("one") + record("new") + zeros(30) + record("four"));
+
+    // Dropped unsaved when the file is not closed (an error on the way out).
+    {
+        SettingsFile dropped;
+        dropped.open(dir.file());
+        dropped.writeRecord(1, "lost");
+    }
+    EXPECT_EQ(readBytes(dir.file()).substr(0, 30), record("one"));
 }
 
 TEST(SettingsFile, AFileThatCannotBeWrittenIsReadAndRefusesWrites) {

@@ -128,17 +128,39 @@ void expectDefaults(const FakeWindow& window, const std::string& drive) {
     EXPECT_EQ(window.applied, recordsFromTo(2, 17));
 }
 
-TEST(Settings, FirstStartFailsTheLoadAndTheRecoveryWritesTheDefaults) {
+TEST(Settings, FirstStartLoadsTheDefaultsAndWritesThem) {
     TempDir dir;
     const std::string path = dir.file();
     FakeWindow window;
-    EXPECT_THAT(errorOf([&] { loadSettings(path, window); }),
-                StartsWith("Cannot load record 2 of the settings file \"" + path + "\": "));
-    EXPECT_TRUE(window.applied.empty());
-
-    recoverSettings(path, "/", window);
-    EXPECT_EQ(readBytes(path), std::string(30, '\0') + defaultRecords("/"));
+    loadSettings(path, "/", window);
     expectDefaults(window, "/");
+    EXPECT_EQ(readBytes(path), std::string(30, '\0') + defaultRecords("/"));
+}
+
+// A file that ends early (deleted while the program ran, then saved by the main window alone)
+// keeps what it holds; the records past its end take their defaults and are written.
+TEST(Settings, RecordsPastTheEndTakeTheirDefaults) {
+    TempDir dir;
+    const std::string path = dir.file();
+    std::string stored = std::string(30, '\0') + defaultRecords("/");
+    stored = withRecord(stored, 6, record(" 123456789"));
+    stored = withRecord(stored, 11, record(" 7005"));
+    writeBytes(path, stored.substr(0, 450)); // records 16 and 17 missing
+    FakeWindow window;
+    loadSettings(path, "/", window);
+    EXPECT_EQ(window.thresholds[1], 123456789);
+    EXPECT_EQ(window.width, 7005.0f);
+    EXPECT_EQ(window.memoryMs, 500);
+    EXPECT_EQ(window.diskMs, 3000);
+    EXPECT_EQ(readBytes(path), stored);
+
+    // A file that can only be read is loaded and left as it is.
+    writeBytes(path, stored.substr(0, 450));
+    VISTREL_EXPECT_HOLDS(test::runWithoutWriteAccess(dir.path(), [&]() -> std::string {
+        FakeWindow readOnly;
+        loadSettings(path, "/", readOnly);
+        return readOnly.diskMs == 3000 && readBytes(path).size() == 450 ? "" : "not loaded as is";
+    }));
 }
 
 TEST(Settings, OneBadRecordResetsRecordsTwoToSeventeenAndNoOthers) {
@@ -152,7 +174,7 @@ TEST(Settings, OneBadRecordResetsRecordsTwoToSeventeenAndNoOthers) {
     writeBytes(path, stored);
     FakeWindow window;
     window.knownDrives = {"C:"};
-    EXPECT_THAT(errorOf([&] { loadSettings(path, window); }), HasSubstr("record 5"));
+    EXPECT_THAT(errorOf([&] { loadSettings(path, "/", window); }), HasSubstr("record 5"));
 
     FakeWindow restarted;
     restarted.knownDrives = {"C:"};
@@ -169,7 +191,7 @@ TEST(Settings, AFailingRecordLeavesTheLaterOnesUnread) {
     writeBytes(dir.file(), stored);
     FakeWindow window;
     try {
-        loadSettings(dir.file(), window);
+        loadSettings(dir.file(), "/", window);
         FAIL() << "the load took a drive that is not in the list";
     } catch (const SettingsError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot load record 3 of the settings file \"" +
@@ -201,7 +223,7 @@ TEST_P(LoadRecordTest, AppliesTheRecordOrFailsNamingIt) {
     writeBytes(dir.file(),
                withRecord(std::string(30, '\0') + defaultRecords("/"), c.record, c.bytes));
     FakeWindow window;
-    const std::string message = errorOf([&] { loadSettings(dir.file(), window); });
+    const std::string message = errorOf([&] { loadSettings(dir.file(), "/", window); });
     if (c.field != nullptr) {
         EXPECT_EQ(message, "");
         EXPECT_EQ(c.field(window), c.expected);
@@ -240,11 +262,19 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"FiveTerabyteThreshold", 6, record(" 5000000000000"), firstThreshold, 5e12},
         LoadCase{"FractionalHeight", 10, record(" 6045.5"), height, 6045.5},
         LoadCase{"EmptyDrive", 5, record(""), nullptr, 0, "no drive \"\""},
-        LoadCase{"ThresholdBeyond64Bits", 9, record("1e400"), nullptr, 0, "64-bit"},
-        LoadCase{"HeightBeyondASingle", 10, record("1E+39"), nullptr, 0, "single-precision"},
+        LoadCase{"ThresholdBeyond64Bits", 9, record("1e400"), nullptr, 0,
+                 "its text \"1e400\" is outside the range of a 64-bit integer"},
+        LoadCase{"HeightBeyondASingle", 10, record("1E+39"), nullptr, 0,
+                 "its text \"1E+39\" is outside the range of a single-precision number"},
+        LoadCase{"HeightAtTheLimit", 10, record(" 1000000"), height, 1.0e6},
+        LoadCase{"HeightBeyondTheLimit", 10, record(" 1000001"), nullptr, 0,
+                 "its text \" 1000001\" is no window height (0 to 1000000 twips)"},
+        LoadCase{"HugeHeightQuotedAsStored", 10, record(" 1E+38"), nullptr, 0,
+                 "its text \" 1E+38\" is no window height"},
         LoadCase{"LengthOf29", 11, std::string("\x1d\x00", 2) + std::string(28, ' '), nullptr, 0,
                  "29 bytes"},
-        LoadCase{"BeepBoxBeyond16Bits", 13, record(" 40000"), nullptr, 0, "16-bit"},
+        LoadCase{"BeepBoxBeyond16Bits", 13, record(" 40000"), nullptr, 0,
+                 "its text \" 40000\" is outside the range of a 16-bit integer"},
         LoadCase{"BeepBoxTheControlRefuses", 14, record(" 3"), nullptr, 0, "0, 1 or 2"},
         LoadCase{"MemoryIntervalBeyond32Bits", 16, record(" 2147483648"), nullptr, 0, "32-bit"},
         LoadCase{"DiskIntervalBeyond32BitMilliseconds", 17, record(" 2147484"), nullptr, 0,
@@ -280,7 +310,7 @@ TEST(Settings, SaveWritesRecordsTwoToFifteenForTheNextLoad) {
     EXPECT_EQ(recordOf(after, 10), record(" 6315"));
 
     FakeWindow next;
-    loadSettings(dir.file(), next);
+    loadSettings(dir.file(), "/", next);
     const FakeWindow saved = changedWindow();
     EXPECT_EQ(next.drives, saved.drives);
     EXPECT_EQ(next.thresholds, saved.thresholds);
@@ -293,13 +323,8 @@ TEST(Settings, SaveWritesRecordsTwoToFifteenForTheNextLoad) {
 
 class SaveFailureTest : public testing::TestWithParam<int> {};
 
-TEST_P(SaveFailureTest, LeavesTheEarlierRecordsNewAndTheLaterOnesOld) {
+TEST_P(SaveFailureTest, LeavesTheFileAsItWas) {
     const int failing = GetParam();
-    TempDir complete;
-    writeBytes(complete.file(), std::string(30, '\0') + defaultRecords("/"));
-    saveSettings(complete.file(), "/", changedWindow());
-    const std::string allNew = readBytes(complete.file());
-
     TempDir dir;
     const std::string old = std::string(30, '\0') + defaultRecords("/");
     writeBytes(dir.file(), old);
@@ -308,12 +333,52 @@ TEST_P(SaveFailureTest, LeavesTheEarlierRecordsNewAndTheLaterOnesOld) {
     EXPECT_EQ(errorOf([&] { saveSettings(dir.file(), "/", window); }),
               "Cannot save record " + std::to_string(failing) + " of the settings file \"" +
                   dir.file() + "\": the control is gone");
-    const auto split = static_cast<std::size_t>(failing - 1) * 30;
-    EXPECT_EQ(readBytes(dir.file()), allNew.substr(0, split) + old.substr(split));
+    EXPECT_EQ(readBytes(dir.file()), old);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, SaveFailureTest, testing::Values(2, 6, 10, 11, 15),
                          [](const auto& info) { return "AtRecord" + std::to_string(info.param); });
+
+// What the close writes, the next start loads: one limit for both, whatever size the window
+// manager gave the window.
+class WindowSizeTest : public testing::TestWithParam<float> {};
+
+TEST_P(WindowSizeTest, TheSavedSizeLoadsBack) {
+    TempDir dir;
+    FakeWindow window = changedWindow();
+    window.height = GetParam();
+    window.width = GetParam();
+    saveSettings(dir.file(), "/", window);
+    FakeWindow next;
+    loadSettings(dir.file(), "/", next);
+    const float expected = std::min(GetParam(), 1.0e6f);
+    EXPECT_EQ(next.height, expected);
+    EXPECT_EQ(next.width, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Twips, WindowSizeTest,
+                         testing::Values(0.0f, 6045.0f, 999999.0f, 1.0e6f, 1000005.0f, 3.0e38f),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Before the defaults go over a file that does not load, its bytes are kept beside it; a
+// second reset of the same bytes keeps no second copy, one of other bytes another.
+TEST(Settings, TheRecoveryKeepsTheReplacedBytes) {
+    TempDir dir;
+    const std::string bad = "a text file, not settings\n" + std::string(600, '.');
+    writeBytes(dir.file(), bad);
+    FakeWindow window;
+    EXPECT_EQ(recoverSettings(dir.file(), "/", window), dir.file("monitor.dat.bad"));
+    EXPECT_EQ(readBytes(dir.file("monitor.dat.bad")), bad);
+    EXPECT_EQ(readBytes(dir.file()).substr(30, 480), defaultRecords("/"));
+
+    writeBytes(dir.file(), bad);
+    EXPECT_EQ(recoverSettings(dir.file(), "/", window), dir.file("monitor.dat.bad"));
+    writeBytes(dir.file(), "other bytes");
+    EXPECT_EQ(recoverSettings(dir.file(), "/", window), dir.file("monitor.dat.bad.2"));
+    EXPECT_EQ(readBytes(dir.file("monitor.dat.bad.2")), "other bytes");
+    writeBytes(dir.file(), "");
+    EXPECT_EQ(recoverSettings(dir.file(), "/", window), "");
+}
 
 struct DriveTextCase {
     const char* name;
@@ -358,7 +423,7 @@ TEST(Settings, AFileThatCannotBeWrittenLoadsAndFailsToSave) {
     writeBytes(path, stored);
     VISTREL_EXPECT_HOLDS(test::runWithoutWriteAccess(dir.path(), [&]() -> std::string {
         FakeWindow window;
-        loadSettings(path, window);
+        loadSettings(path, "/", window);
         if (window.thresholds[1] != 123456789) {
             return "the threshold did not load";
         }

@@ -32,7 +32,10 @@ TEST(RangeSlider, StoredThresholdSurvivesTheDesignRange) {
     slider.setMax(500000000);
     EXPECT_EQ(slider.threshold(), 123456789) << "every digit kept on a large range";
     slider.setMax(100000000);
-    EXPECT_EQ(slider.threshold(), 100000000) << "a smaller drive limits it";
+    EXPECT_EQ(slider.threshold(), 123456789) << "a smaller drive only moves the thumb";
+    EXPECT_EQ(slider.value(), slider.maximum());
+    slider.setMax(500000000);
+    EXPECT_EQ(slider.threshold(), 123456789) << "and the drive back leaves it as it was";
     EXPECT_THROW(slider.setThreshold(-1), std::invalid_argument);
 }
 
@@ -118,6 +121,28 @@ TEST(DriveList, VanishedDriveKeepsItsTextAndComesBack) {
     EXPECT_EQ(list.drive(), "/media/usb [USB]");
     EXPECT_EQ(list.count(), 2) << "no leftover entry once it is back";
     EXPECT_EQ(changed.count(), 0) << "coming and going is not a change of selection";
+}
+
+// A stored drive that is not there at start is kept like one that went away, and its text is
+// the stored bytes, whatever they decode to.
+TEST(DriveList, AStoredDriveNotThereNowIsKeptByteForByte) {
+    DriveList list;
+    list.setEntries({"/", "/media/l\xfc [OLD]"});
+    list.setDriveOrKeep("/media/l\xfc");
+    EXPECT_EQ(list.drive(), "/media/l\xfc [OLD]") << "the catalog's bytes, not a decoded copy";
+    EXPECT_FALSE(list.keepsMissingDrive());
+
+    QSignalSpy changed(&list, &DriveList::driveChanged);
+    list.setDriveOrKeep("/media/usb\xff");
+    EXPECT_EQ(list.drive(), "/media/usb\xff");
+    EXPECT_TRUE(list.keepsMissingDrive());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(list.count(), 3);
+    list.setEntries({"/", "/media/usb\xff [USB]"});
+    EXPECT_EQ(list.drive(), "/media/usb\xff [USB]") << "back with the drive";
+    EXPECT_FALSE(list.keepsMissingDrive());
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_THROW(list.setDriveOrKeep(" [no drive part]"), std::invalid_argument);
 }
 
 TEST(BeepBox, ValuesZeroOneTwoAndClicksTick) {

@@ -1,4 +1,5 @@
 #include "platform/linux/drive_catalog.h"
+#include "platform/linux/stable_drive_name.h"
 
 #include "platform/backend.h"
 
@@ -168,8 +169,10 @@ std::string decodeLabelName(std::string_view name) {
     return out;
 }
 
-LinuxDriveCatalog::LinuxDriveCatalog(const std::string& procRoot, std::string labelDir)
-    : m_table(procRoot), m_labelDir(std::move(labelDir)) {}
+LinuxDriveCatalog::LinuxDriveCatalog(const std::string& procRoot, std::string labelDir,
+                                     std::string uuidDir)
+    : m_table(procRoot), m_lookup(procRoot), m_labelDir(std::move(labelDir)),
+      m_uuidDir(std::move(uuidDir)) {}
 
 std::vector<std::string> LinuxDriveCatalog::entries() {
     m_table.read();
@@ -185,6 +188,25 @@ std::vector<std::string> LinuxDriveCatalog::entries() {
 
 bool LinuxDriveCatalog::changed() {
     return m_table.stale();
+}
+
+std::string LinuxDriveCatalog::stableName(std::string_view drivePart, std::size_t limit) {
+    m_lookup.refresh();
+    return stableDriveName(m_lookup.entries(), drivePart, readDeviceNames(m_labelDir, m_uuidDir),
+                           limit);
+}
+
+bool LinuxDriveCatalog::isStableName(std::string_view drivePart) {
+    return isStableDriveName(drivePart);
+}
+
+std::string LinuxDriveCatalog::resolve(std::string_view stableName) {
+    if (!isStableDriveName(stableName)) {
+        return {};
+    }
+    m_lookup.refresh();
+    return resolveStableDriveName(m_lookup.entries(), stableName,
+                                  readDeviceNames(m_labelDir, m_uuidDir));
 }
 
 std::unique_ptr<DriveCatalog> makeDriveCatalog() {

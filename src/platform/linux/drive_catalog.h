@@ -42,14 +42,21 @@ std::string decodeLabelName(std::string_view name);
 class LinuxDriveCatalog final : public DriveCatalog {
 public:
     explicit LinuxDriveCatalog(const std::string& procRoot = "/proc",
-                               std::string labelDir = "/dev/disk/by-label");
+                               std::string labelDir = "/dev/disk/by-label",
+                               std::string uuidDir = "/dev/disk/by-uuid");
 
     std::vector<std::string> entries() override;
     bool changed() override;
+    // "LABEL=<label>" or "UUID=<prefix>" (see stableDriveName).
+    std::string stableName(std::string_view drivePart, std::size_t limit) override;
+    bool isStableName(std::string_view drivePart) override;
+    std::string resolve(std::string_view stableName) override;
 
 private:
     MountTable m_table;
+    MountTable m_lookup; // for the names: reading it leaves changed() to the lists
     std::string m_labelDir;
+    std::string m_uuidDir;
 };
 
 } // namespace vistrel

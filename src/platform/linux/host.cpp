@@ -54,4 +54,8 @@ std::string driveDisplayText(std::string_view driveText) {
     return shown;
 }
 
+bool hasDriveForm(std::string_view drivePart) {
+    return drivePart.starts_with('/');
+}
+
 } // namespace vistrel::host

@@ -66,4 +66,10 @@ std::string driveDisplayText(std::string_view driveText) {
     return std::string(driveText);
 }
 
+bool hasDriveForm(std::string_view drivePart) {
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return (drivePart.size() >= 2 && letter(drivePart[0]) && drivePart[1] == ':') ||
+           drivePart.starts_with("\\\\");
+}
+
 } // namespace vistrel::host

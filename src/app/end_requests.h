@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+namespace vistrel {
+
+// The requests to end the program from outside it: SIGTERM, SIGINT and SIGHUP (a shutdown, a
+// Ctrl+C, a closed terminal) and the end of the desktop session. Each closes the window the
+// ordinary way, so its close saves the settings and the program ends with status 0. The signal
+// handler only writes a byte into a pipe; the window closes on the event loop's thread. Call
+// once, before the window loads, so that a request during the load is kept until the event
+// loop runs.
+void closeOnEndRequests(QWidget& window);
+
+} // namespace vistrel

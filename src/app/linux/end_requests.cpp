@@ -1,0 +1,67 @@
+#include "app/end_requests.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vistrel {
+
+namespace {
+
+int g_wake[2] = {-1, -1}; // [0] read by the event loop, [1] written by the handler
+
+void onEndSignal(int /*signal*/) {
+    const int saved = errno;
+    const char byte = 1;
+    // Async-signal-safe; a full pipe already holds a request, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(g_wake[1], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+void closeOnEndRequests(QWidget& window) {
+    QPointer<QWidget> target(&window);
+    const auto closeWindow = [target] {
+        if (target != nullptr) {
+            target->close();
+        }
+    };
+
+    // The desktop session ends: Qt 6 closes no window by itself on this request.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::commitDataRequest, &window,
+                         [closeWindow](QSessionManager&) { closeWindow(); });
+    }
+
+    if (g_wake[0] < 0 &&
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_wake) != 0) {
+        g_wake[0] = g_wake[1] = -1;
+        return; // the signals keep their default action
+    }
+    auto* notifier = new QSocketNotifier(g_wake[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [closeWindow] {
+        std::array<char, 64> drained{};
+        while (::read(g_wake[0], drained.data(), drained.size()) > 0) {
+        }
+        closeWindow();
+    });
+
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+} // namespace vistrel

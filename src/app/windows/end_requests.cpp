@@ -1,0 +1,23 @@
+#include "app/end_requests.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+
+namespace vistrel {
+
+// Windows asks through the session's end (WM_QUERYENDSESSION), which Qt turns into
+// commitDataRequest; there are no termination signals to catch.
+void closeOnEndRequests(QWidget& window) {
+    QPointer<QWidget> target(&window);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::commitDataRequest, &window,
+                         [target](QSessionManager&) {
+                             if (target != nullptr) {
+                                 target->close();
+                             }
+                         });
+    }
+}
+
+} // namespace vistrel

@@ -1,0 +1,108 @@
+#include "platform/linux/stable_drive_name.h"
+
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace vistrel {
+
+namespace {
+
+constexpr std::string_view kLabel = "LABEL=";
+constexpr std::string_view kUuid = "UUID=";
+
+// The mount that a later mount on the same point does not hide.
+const MountEntry* visibleAt(const std::vector<MountEntry>& mounts, std::string_view mountPoint) {
+    const MountEntry* found = nullptr;
+    for (const MountEntry& mount : mounts) {
+        if (mount.mountPoint == mountPoint) {
+            found = &mount;
+        }
+    }
+    return found;
+}
+
+std::optional<dev_t> deviceNamed(const std::map<dev_t, std::string>& names, std::string_view name,
+                                 bool prefix) {
+    std::optional<dev_t> found;
+    for (const auto& [device, text] : names) {
+        if (prefix ? std::string_view(text).starts_with(name) : text == name) {
+            if (found && *found != device) {
+                return std::nullopt; // a prefix that two devices share names neither
+            }
+            found = device;
+        }
+    }
+    return found;
+}
+
+std::map<dev_t, std::string> readNames(const std::string& dir) {
+    std::map<dev_t, std::string> names;
+    std::error_code error;
+    for (const auto& link : std::filesystem::directory_iterator(dir, error)) {
+        struct stat st {};
+        if (::stat(link.path().c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
+            names.emplace(st.st_rdev, link.path().filename().string());
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+bool isStableDriveName(std::string_view drivePart) {
+    return drivePart.starts_with(kLabel) || drivePart.starts_with(kUuid);
+}
+
+std::string stableDriveName(const std::vector<MountEntry>& mounts, std::string_view drivePart,
+                            const DeviceNames& names, std::size_t limit) {
+    const MountEntry* mount = visibleAt(mounts, unescapeMountPath(drivePart));
+    if (mount == nullptr) {
+        return {};
+    }
+    if (const auto label = names.labels.find(mount->device);
+        label != names.labels.end() && kLabel.size() + label->second.size() <= limit &&
+        !label->second.empty()) {
+        return std::string(kLabel) + label->second;
+    }
+    if (const auto uuid = names.uuids.find(mount->device);
+        uuid != names.uuids.end() && limit > kUuid.size() && !uuid->second.empty()) {
+        const std::string prefix = uuid->second.substr(0, limit - kUuid.size());
+        if (deviceNamed(names.uuids, prefix, true) == mount->device) {
+            return std::string(kUuid) + prefix;
+        }
+    }
+    return {};
+}
+
+std::string resolveStableDriveName(const std::vector<MountEntry>& mounts,
+                                   std::string_view stableName, const DeviceNames& names) {
+    std::optional<dev_t> device;
+    if (stableName.starts_with(kLabel) && stableName.size() > kLabel.size()) {
+        device = deviceNamed(names.labels, stableName.substr(kLabel.size()), false);
+    } else if (stableName.starts_with(kUuid) && stableName.size() > kUuid.size()) {
+        device = deviceNamed(names.uuids, stableName.substr(kUuid.size()), true);
+    }
+    if (!device) {
+        return {};
+    }
+    const MountEntry* best = nullptr;
+    for (const MountEntry& mount : mounts) {
+        if (mount.device != *device || visibleAt(mounts, mount.mountPoint) != &mount) {
+            continue;
+        }
+        if (best == nullptr || mount.mountPoint.size() < best->mountPoint.size() ||
+            (mount.mountPoint.size() == best->mountPoint.size() &&
+             mount.mountPoint < best->mountPoint)) {
+            best = &mount;
+        }
+    }
+    return best != nullptr ? escapeMountPath(best->mountPoint) : std::string();
+}
+
+DeviceNames readDeviceNames(const std::string& labelDir, const std::string& uuidDir) {
+    return {readNames(labelDir), readNames(uuidDir)};
+}
+
+} // namespace vistrel

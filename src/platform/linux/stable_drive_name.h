@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/linux/mountinfo.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace vistrel {
+
+// The names udev gives block devices: the file names in /dev/disk/by-label and
+// /dev/disk/by-uuid, as they are (unsafe bytes written "\xHH", so never a blank), by device.
+struct DeviceNames {
+    std::map<dev_t, std::string> labels;
+    std::map<dev_t, std::string> uuids;
+};
+
+// A short text that names the drive mounted at a drive part, and stays the same wherever and
+// whenever it is mounted: "LABEL=" and its label where that fits `limit` bytes, else "UUID="
+// and as much of its UUID as fits. "" where the drive part names no mount of a block device
+// with either, or neither fits.
+std::string stableDriveName(const std::vector<MountEntry>& mounts, std::string_view drivePart,
+                            const DeviceNames& names, std::size_t limit);
+
+// Whether a drive part is such a name rather than a mount point.
+bool isStableDriveName(std::string_view drivePart);
+
+// The drive part (the escaped mount point) where the drive a stable name names is mounted
+// now, at its shortest mount point; "" when it is not mounted, or a UUID prefix names more
+// than one device.
+std::string resolveStableDriveName(const std::vector<MountEntry>& mounts,
+                                   std::string_view stableName, const DeviceNames& names);
+
+// Reads the names of the block devices in the two directories.
+DeviceNames readDeviceNames(const std::string& labelDir, const std::string& uuidDir);
+
+} // namespace vistrel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vistrel {
+
+// The settings file as the operating system holds it: the one place that knows how the file is
+// opened, checked and replaced (one .cpp per OS). Every failure is a SettingsError whose
+// message names the path and the cause.
+class StoredFile final {
+public:
+    // Bytes that replace the file's bytes at an offset; the file grows where they end beyond it,
+    // a gap before them filled with zero bytes.
+    struct Patch {
+        std::uint64_t offset = 0;
+        std::string bytes;
+    };
+
+    // Opens the file for reading, creating a missing file empty. Refused, with nothing written:
+    // anything but a regular file (a directory, a pipe, a device), and a symbolic link that
+    // belongs to neither the user nor the administrator, or that leads nowhere; a link of the
+    // user's leads to the file that is used. A file that can be read but not written is opened
+    // all the same; notWritable() then says why, and commit() must not be called.
+    explicit StoredFile(const std::string& path);
+    ~StoredFile();
+    StoredFile(const StoredFile&) = delete;
+    StoredFile& operator=(const StoredFile&) = delete;
+
+    bool readOnly() const { return !m_notWritable.empty(); }
+    const std::string& notWritable() const { return m_notWritable; }
+
+    // Reads up to size bytes at offset into out; fewer where the file ends. Throws on a read
+    // error.
+    std::size_t read(std::uint64_t offset, char* out, std::size_t size);
+
+    // Writes the patches as one change: another program's save never interleaves with it (an
+    // advisory lock on the file's directory), and it either takes effect whole or not at all (a
+    // new file beside the old one, renamed into its place, with the old one's bytes outside the
+    // patches, its mode and its owner). Where a new file cannot keep what the old one had (a
+    // directory that cannot be written, another owner, hard links) the patches are written in
+    // place, in one write. Applies to the file as it is at the moment of the commit, which
+    // another program may have replaced since the open.
+    void commit(const std::vector<Patch>& patches);
+
+    // Keeps a copy of the file's present bytes beside it, under its name followed by ".bad"
+    // (".bad.2", ".bad.3" … where such a copy of other bytes is there already), and gives its
+    // path; an empty file has nothing to keep and gives "". Throws when no copy can be made.
+    std::string keepCopy();
+
+private:
+    struct Handle;
+    std::string m_path;
+    std::string m_notWritable;
+    std::unique_ptr<Handle> m_handle;
+};
+
+} // namespace vistrel

@@ -1,0 +1,92 @@
+#include "platform/linux/stable_drive_name.h"
+
+#include <gtest/gtest.h>
+#include <sys/sysmacros.h>
+
+#include <string>
+
+namespace vistrel {
+namespace {
+
+// A stick with a label, an unlabelled disk mounted under its UUID (twice, once hidden by a
+// later mount), a share without a block device.
+const std::vector<MountEntry>& mounts() {
+    static const std::vector<MountEntry> table = parseMountinfo(
+        "29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
+        "42 29 8:17 / /media/kim/a\\040very\\040long\\040mount\\040point rw - vfat /dev/sdb1 rw\n"
+        "43 29 8:33 / /media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc rw - ext4 /dev/sdc1 rw\n"
+        "44 29 8:33 / /mnt/second rw - ext4 /dev/sdc1 rw\n"
+        "45 29 8:49 / /mnt/hidden rw - ext4 /dev/sdd1 rw\n"
+        "46 29 0:50 / /mnt/hidden rw - tmpfs tmpfs rw\n"
+        "47 29 0:51 / /srv/share/with/a/long/path/name rw - nfs4 server:/x rw\n");
+    return table;
+}
+
+DeviceNames names() {
+    DeviceNames n;
+    n.labels = {{makedev(8, 17), "KIMS\\x20STICK"},
+                {makedev(8, 65), "a-label-longer-than-twenty-two"}};
+    n.uuids = {{makedev(8, 17), "1A2B-3C4D"},
+               {makedev(8, 33), "5f1c2d6e-8a1b-4c3d-9e0f-123456789abc"},
+               {makedev(8, 49), "77777777-0000-0000-0000-000000000000"},
+               {makedev(8, 65), "5f1c2d6e-ffff-4c3d-9e0f-123456789abc"}};
+    return n;
+}
+
+struct NameCase {
+    const char* name;
+    std::string drivePart;
+    std::string stable; // "" where none
+    std::string resolved;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StableDriveNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(StableDriveNameTest, NamesTheSameDriveAndResolvesBack) {
+    const auto& c = GetParam();
+    const std::string stable = stableDriveName(mounts(), c.drivePart, names(), 28);
+    EXPECT_EQ(stable, c.stable);
+    EXPECT_LE(stable.size(), 28u);
+    if (!stable.empty()) {
+        EXPECT_TRUE(isStableDriveName(stable));
+        EXPECT_EQ(stable.find(' '), std::string::npos);
+        EXPECT_EQ(resolveStableDriveName(mounts(), stable, names()), c.resolved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, StableDriveNameTest,
+    testing::Values(NameCase{"Label", "/media/kim/a\\040very\\040long\\040mount\\040point",
+                             "LABEL=KIMS\\x20STICK",
+                             "/media/kim/a\\040very\\040long\\040mount\\040point"},
+                    // The UUID prefix that fits is shared with no other disk; the shortest mount
+                    // point is where it comes back.
+                    NameCase{"UuidPrefixAtItsShortestMount",
+                             "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc",
+                             "UUID=5f1c2d6e-8a1b-4c3d-9e0f", "/mnt/second"},
+                    NameCase{"HiddenMountNamesNothing", "/mnt/hidden", "", ""},
+                    NameCase{"NoBlockDevice", "/srv/share/with/a/long/path/name", "", ""},
+                    NameCase{"NotMounted", "/media/gone", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StableDriveName, ResolvesOnlyWhatNamesOneMountedDrive) {
+    EXPECT_EQ(resolveStableDriveName(mounts(), "UUID=5f1c2d6e", names()), ""); // two disks
+    EXPECT_EQ(resolveStableDriveName(mounts(), "LABEL=a-label-longer-than-twenty-two", names()),
+              ""); // not mounted now
+    EXPECT_EQ(resolveStableDriveName(mounts(), "UUID=", names()), "");
+    EXPECT_EQ(resolveStableDriveName(mounts(), "/media/x", names()), "");
+    EXPECT_FALSE(isStableDriveName("/media/LABEL=x"));
+    // A prefix that would name two disks is no name of either.
+    DeviceNames twins = names();
+    twins.uuids[makedev(8, 65)] = "5f1c2d6e-8a1b-4c3d-9e0f-ffffffffffff";
+    EXPECT_EQ(
+        stableDriveName(mounts(), "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc", twins, 28),
+        "");
+}
+
+} // namespace
+} // namespace vistrel

@@ -1,0 +1,367 @@
+// The settings file as Linux holds it: what is refused, what a save keeps, and that a save is
+// whole and never blends with another program's.
+#include "settings/settings_error.h"
+#include "settings/settings_file.h"
+#include "settings/settings_store.h"
+#include "support/held_settings.h"
+#include "support/test_files.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vistrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readBytes;
+using test::record;
+using test::TempDir;
+using test::writeBytes;
+using testing::HasSubstr;
+
+template <typename Action> std::string errorOf(Action&& action) {
+    try {
+        action();
+    } catch (const SettingsError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// Records 1 to 18 with marker texts: what a save of records 2 to 15 must keep is visible.
+std::string markedFile() {
+    std::string bytes;
+    for (int n = 1; n <= 18; ++n) {
+        bytes += record(n == 1 ? "reserved" : n == 18 ? "not ours" : " " + std::to_string(n));
+    }
+    return bytes;
+}
+
+std::string recordOf(const std::string& bytes, int n) {
+    return bytes.substr(static_cast<std::size_t>(n - 1) * 30, 30);
+}
+
+// Runs work in a child process and gives what it returns ("" when it held).
+std::string inChild(const std::function<std::string()>& work) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string result;
+        try {
+            result = work();
+        } catch (const std::exception& error) {
+            result = std::string("exception: ") + error.what();
+        }
+        const ssize_t written = write(channel[1], result.data(), result.size());
+        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+        result.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "the child failed: " + result;
+}
+
+struct RefusedCase {
+    const char* name;
+    // Makes dir/monitor.dat; gives "" or the reason to skip.
+    std::string (*make)(const fs::path& dir);
+    const char* cause;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RefusedFileTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedFileTest, IsRefusedNamingItAndNothingIsWritten) {
+    const auto& c = GetParam();
+    TempDir dir;
+    if (const std::string skip = c.make(dir.path()); !skip.empty()) {
+        GTEST_SKIP() << skip;
+    }
+    const auto listing = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+            names.insert(entry.path().string());
+        }
+        return names;
+    };
+    const auto before = listing();
+    test::HeldSettings window;
+    EXPECT_EQ(errorOf([&] { recoverSettings(dir.file(), "/", window); }),
+              "Cannot open the settings file \"" + dir.file() + "\": " + c.cause);
+    // Nothing created or removed, beside it or where a link leads.
+    EXPECT_EQ(listing(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RefusedFileTest,
+    testing::Values(
+        RefusedCase{"NamedPipe",
+                    [](const fs::path& d) {
+                        return std::string(
+                            mkfifo((d / "monitor.dat").c_str(), 0600) == 0 ? "" : "no mkfifo");
+                    },
+                    "it is a named pipe, not a regular file"},
+        RefusedCase{"LinkToADevice",
+                    [](const fs::path& d) {
+                        fs::create_symlink("/dev/null", d / "monitor.dat");
+                        return std::string();
+                    },
+                    "it is a device, not a regular file"},
+        RefusedCase{"Socket",
+                    [](const fs::path& d) {
+                        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+                        sockaddr_un address{};
+                        address.sun_family = AF_UNIX;
+                        const std::string path = (d / "monitor.dat").string();
+                        if (s < 0 || path.size() >= sizeof address.sun_path) {
+                            return std::string("no socket");
+                        }
+                        path.copy(address.sun_path, path.size());
+                        const bool bound =
+                            bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+                        close(s);
+                        return bound ? std::string() : std::string("cannot bind a socket");
+                    },
+                    "it is a socket, not a regular file"},
+        RefusedCase{"DanglingLink",
+                    [](const fs::path& d) {
+                        fs::create_directory(d / "elsewhere");
+                        fs::create_symlink(d / "elsewhere" / "target.dat", d / "monitor.dat");
+                        return std::string();
+                    },
+                    "it is a symbolic link to a file that does not exist"},
+        RefusedCase{"AnotherUsersLink",
+                    [](const fs::path& d) {
+                        if (geteuid() != 0) {
+                            return std::string("only root can give a link to another user");
+                        }
+                        fs::create_directory(d / "elsewhere");
+                        writeBytes((d / "elsewhere" / "victim").string(), "a text file\n");
+                        fs::create_symlink(d / "elsewhere" / "victim", d / "monitor.dat");
+                        return lchown((d / "monitor.dat").c_str(), 65534, 65534) == 0
+                                   ? std::string()
+                                   : std::string("lchown failed");
+                    },
+                    "it is a symbolic link that belongs to another user (uid 65534), not "
+                    "followed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StoredFile, AnotherUsersLinkLeavesItsTargetAlone) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to another user";
+    }
+    TempDir dir;
+    const std::string victim = dir.file("victim.txt");
+    writeBytes(victim, std::string(600, 't'));
+    fs::create_symlink(victim, dir.file());
+    ASSERT_EQ(lchown(dir.file().c_str(), 65534, 65534), 0);
+    test::HeldSettings window;
+    EXPECT_THAT(errorOf([&] { loadSettings(dir.file(), "/", window); }), HasSubstr("another user"));
+    EXPECT_THAT(errorOf([&] { saveSettings(dir.file(), "/", window); }), HasSubstr("another user"));
+    EXPECT_EQ(readBytes(victim), std::string(600, 't'));
+}
+
+TEST(StoredFile, SaveKeepsTheOtherRecordsTheModeAndTheUsersLink) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "real");
+    const std::string real = (dir.path() / "real" / "settings.dat").string();
+    writeBytes(real, markedFile());
+    chmod(real.c_str(), 0640);
+    fs::create_symlink("real/settings.dat", dir.file());
+
+    test::HeldSettings window;
+    window.drives = {"", "/home", "/", "/", "/"};
+    window.thresholds = {0, 42, 1, 1, 1};
+    window.height = 6045;
+    window.width = 5790;
+    saveSettings(dir.file(), "/", window);
+
+    EXPECT_TRUE(fs::is_symlink(dir.file()));
+    struct stat st {};
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    const std::string after = readBytes(real);
+    ASSERT_EQ(after.size(), markedFile().size());
+    for (const int kept : {1, 16, 17, 18}) {
+        EXPECT_EQ(recordOf(after, kept), recordOf(markedFile(), kept)) << kept;
+    }
+    EXPECT_EQ(recordOf(after, 2), record("/home"));
+    EXPECT_EQ(recordOf(after, 6), record(" 42"));
+    // Nothing left behind in either directory.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "real"), fs::directory_iterator()),
+              1);
+}
+
+TEST(StoredFile, SaveKeepsTheOwnerOfAnotherUsersFile) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can save a file that belongs to another user";
+    }
+    TempDir dir;
+    writeBytes(dir.file(), markedFile());
+    ASSERT_EQ(chown(dir.file().c_str(), 65534, 65534), 0);
+    chmod(dir.file().c_str(), 0604);
+    test::HeldSettings window;
+    loadSettings(dir.file(), "/", window);
+    saveSettings(dir.file(), "/", window);
+    struct stat st {};
+    ASSERT_EQ(stat(dir.file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+TEST(StoredFile, AFileWithASecondNameIsWrittenInPlace) {
+    TempDir dir;
+    writeBytes(dir.file(), markedFile());
+    fs::create_hard_link(dir.file(), dir.file("other name"));
+    SettingsFile file;
+    file.open(dir.file());
+    file.writeRecord(6, " 7");
+    file.close();
+    EXPECT_EQ(readBytes(dir.file("other name")), readBytes(dir.file()));
+    EXPECT_EQ(recordOf(readBytes(dir.file("other name")), 6), record(" 7"));
+}
+
+TEST(StoredFile, ASaveThatFailsHalfWayLeavesTheFileAsItWas) {
+    TempDir dir;
+    const std::string before = markedFile() + std::string(4096, 'x');
+    writeBytes(dir.file(), before);
+    const std::string result = inChild([&]() -> std::string {
+        // Writes beyond 1000 bytes fail (EFBIG) in this process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        test::HeldSettings window;
+        window.drives = {"", "/a", "/b", "/c", "/d"};
+        window.height = 1;
+        window.width = 1;
+        return errorOf([&] { saveSettings(dir.file(), "/", window); });
+    });
+    EXPECT_THAT(result, HasSubstr("Cannot save the settings file \"" + dir.file() + "\": "));
+    EXPECT_THAT(result, HasSubstr("the file is as it was"));
+    EXPECT_EQ(readBytes(dir.file()), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// Two programs, one closing its Sample Rates window (records 16 and 17), the other its main
+// window (records 2 to 15), again and again at the same moment; a third reads the file. Every
+// read sees one whole save of each, and neither loses the other's records.
+TEST(StoredFile, SavesOfTwoProgramsNeverBlend) {
+    TempDir dir;
+    test::HeldSettings start;
+    recoverSettings(dir.file(), "/", start);
+    start.thresholds = {0, 0, 0, 0, 0};
+    start.height = 0;
+    start.width = 0;
+    saveSettings(dir.file(), "/", start);
+    SettingsFile rates0;
+    rates0.open(dir.file());
+    rates0.writeRecord(16, " 0");
+    rates0.writeRecord(17, " 0");
+    rates0.close();
+    constexpr int kRounds = 400;
+    const auto rates = [&] {
+        return inChild([&]() -> std::string {
+            for (int k = 1; k <= kRounds; ++k) {
+                SettingsFile file;
+                file.open(dir.file());
+                file.writeRecord(16, " " + std::to_string(k));
+                file.writeRecord(17, " " + std::to_string(k));
+                file.close();
+            }
+            return "";
+        });
+    };
+    const auto window = [&] {
+        return inChild([&]() -> std::string {
+            for (int k = 1; k <= kRounds; ++k) {
+                test::HeldSettings w;
+                w.drives = {"", "/", "/", "/", "/"};
+                w.thresholds = {0, k, k, k, k};
+                w.height = static_cast<float>(k);
+                w.width = static_cast<float>(k);
+                saveSettings(dir.file(), "/", w);
+            }
+            return "";
+        });
+    };
+    const pid_t reader = fork();
+    if (reader == 0) {
+        int blends = 0;
+        for (int i = 0; i < 2000; ++i) {
+            test::HeldSettings got;
+            try {
+                loadSettings(dir.file(), "/", got);
+            } catch (const SettingsError&) {
+                ++blends;
+                continue;
+            }
+            if (got.thresholds[1] != got.thresholds[4] ||
+                static_cast<float>(got.thresholds[1]) != got.height ||
+                got.memoryMs != got.diskMs / 1000) {
+                ++blends;
+            }
+        }
+        _exit(blends == 0 ? 0 : 1);
+    }
+    std::string first;
+    std::string second;
+    std::thread other([&] { second = window(); });
+    first = rates();
+    other.join();
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(second, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a read saw a blended file";
+    test::HeldSettings last;
+    loadSettings(dir.file(), "/", last);
+    EXPECT_EQ(last.thresholds[2], kRounds);
+    EXPECT_EQ(last.height, static_cast<float>(kRounds));
+    EXPECT_EQ(last.memoryMs, kRounds);
+    EXPECT_EQ(last.diskMs, kRounds * 1000);
+}
+
+// Paths and texts in messages are byte for byte as they are, escaped where they would not show.
+TEST(StoredFile, MessagesNameThePathByteForByte) {
+    TempDir dir;
+    const std::string odd = dir.file(std::string("l\xfc \"q\"\x01", 7));
+    std::filesystem::create_directory(odd);
+    const std::string path = odd + "/monitor.dat";
+    SettingsFile file;
+    EXPECT_EQ(errorOf([&] { file.open(odd); }), "Cannot open the settings file \"" +
+                                                    dir.path().string() +
+                                                    "/l\\xfc \"q\"\\x01\": it is a directory");
+    file.open(path);
+    EXPECT_THAT(errorOf([&] { file.readRecord(0); }),
+                HasSubstr("/l\\xfc \"q\"\\x01/monitor.dat\": there is no record"));
+}
+
+} // namespace
+} // namespace vistrel
