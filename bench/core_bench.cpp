@@ -10,6 +10,7 @@
 #include "platform/linux/memory_status.h"
 #include "sampling/drive_rows.h"
 #include "sampling/memory_gauges.h"
+#include "sampling/query_pool.h"
 #include "settings/record_map.h"
 #include "settings/settings_store.h"
 
@@ -375,6 +376,53 @@ void diskFloorSpaced(benchmark::State& state) {
     }
 }
 
+// The same ticks as the window takes them: the queries on the pool's worker, the tick waiting
+// for their answers. Timed in real time (what the window's thread waits) and in the CPU time
+// of the whole process (what the tick costs, the worker's share included).
+QueryPool::SourceFactory linuxDisks() {
+    return [] { return std::make_unique<LinuxDiskSpace>(); };
+}
+
+void diskTickPooled(benchmark::State& state, const std::array<std::string, kDriveRowCount>* rows) {
+    QueryPool pool(linuxDisks());
+    DiskSampler sampler(pool, '/');
+    const auto inputs = tickInputs(*rows);
+    benchmark::DoNotOptimize(sampler.refresh(refreshInputs(*rows)));
+    benchmark::DoNotOptimize(sampler.tick(inputs));
+    const std::uint64_t before = allocations();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sampler.tick(inputs));
+    }
+    state.counters["allocs_per_tick"] =
+        static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
+}
+
+void diskTickPooledSpaced(benchmark::State& state) {
+    QueryPool pool(linuxDisks());
+    DiskSampler sampler(pool, '/');
+    const auto inputs = tickInputs(g_rootRows);
+    benchmark::DoNotOptimize(sampler.refresh(refreshInputs(g_rootRows)));
+    benchmark::DoNotOptimize(sampler.tick(inputs));
+    for (auto _ : state) {
+        std::this_thread::sleep_for(kTickSpacing);
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(sampler.tick(inputs));
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+void refreshDriveRowsPooled(benchmark::State& state,
+                            const std::array<std::string, kDriveRowCount>* rows) {
+    QueryPool pool(linuxDisks());
+    DiskSampler sampler(pool, '/');
+    const auto views = refreshInputs(*rows);
+    benchmark::DoNotOptimize(sampler.refresh(views));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sampler.refresh(views));
+    }
+}
+
 void refreshDriveRows(benchmark::State& state,
                       const std::array<std::string, kDriveRowCount>* rows) {
     LinuxDiskSpace disk;
@@ -431,6 +479,14 @@ void BM_CatalogRead(benchmark::State& state) {
     LinuxDriveCatalog catalog;
     for (auto _ : state) {
         benchmark::DoNotOptimize(catalog.entries());
+    }
+}
+
+void BM_CatalogReadPooled(benchmark::State& state) {
+    LinuxDriveCatalog catalog;
+    QueryPool pool(linuxDisks());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(catalog.entries(pool));
     }
 }
 
@@ -515,14 +571,27 @@ void printSummary(const std::map<std::string, Figures>& f) {
         {"disk tick \"/\" x4 vs 4 statvfs", "DiskTick/root", "DiskFloor/root", false, 1.5},
         {"disk tick mixed vs 4 statvfs", "DiskTick/mixed", "DiskFloor/mixed", false, 1.5},
         {"disk tick 105 ms apart vs 4 statvfs", "DiskTick/spaced", "DiskFloor/spaced", true, 1.5},
+        {"pooled disk tick \"/\" x4, process CPU", "DiskTickPooled/root", "DiskFloor/root", false,
+         1.5},
+        {"pooled disk tick \"/\" x4, real time", "DiskTickPooled/root", "DiskFloor/root", true, 0},
+        {"pooled disk tick mixed, process CPU", "DiskTickPooled/mixed", "DiskFloor/mixed", false,
+         1.5},
+        {"pooled disk tick 105 ms apart, real", "DiskTickPooled/spaced", "DiskFloor/spaced", true,
+         0},
         {"RefreshDriveRows \"/\" x4 vs 4 statvfs", "RefreshDriveRows/root", "DiskFloor/root", false,
          0},
+        {"pooled RefreshDriveRows, process CPU", "RefreshDriveRowsPooled/root", "DiskFloor/root",
+         false, 0},
+        {"pooled RefreshDriveRows, real time", "RefreshDriveRowsPooled/root", "DiskFloor/root",
+         true, 0},
         {"RefreshDriveRows mixed vs 4 statvfs", "RefreshDriveRows/mixed", "DiskFloor/mixed", false,
          0},
         {"settings load vs read 510 B", "SettingsLoad", "SettingsFloor/Read510", false, 0},
         {"settings save vs read 510 B", "SettingsSave", "SettingsFloor/Read510", false, 0},
         {"settings save vs write 420 B", "SettingsSave", "SettingsFloor/Write420", false, 0},
         {"catalog read vs read mountinfo", "CatalogRead", "CatalogFloor/ReadMountinfo", false, 0},
+        {"pooled catalog read, real time", "CatalogReadPooled", "CatalogFloor/ReadMountinfo", true,
+         0},
         {"drive watch vs 1 poll", "DriveWatch", "DriveWatchFloor/Poll", false, 0},
     };
     std::printf("\n%-40s %12s %12s %7s %8s\n", "core vs floor (medians, same run)", "core ns",
@@ -572,6 +641,16 @@ void printSummary(const std::map<std::string, Figures>& f) {
             benchmark::DoNotOptimize(spacedSampler.tick(rootInputs));
         },
         10);
+    QueryPool pool(linuxDisks());
+    DiskSampler pooledSampler(pool, '/');
+    const double pooledAllocs =
+        allocationsPerTick([&] { benchmark::DoNotOptimize(pooledSampler.tick(rootInputs)); });
+    const double pooledSpacedAllocs = allocationsPerTick(
+        [&] {
+            std::this_thread::sleep_for(kTickSpacing);
+            benchmark::DoNotOptimize(pooledSampler.tick(rootInputs));
+        },
+        10);
     LinuxDriveCatalog catalog;
     catalog.entries();
     const double watchAllocs =
@@ -588,6 +667,8 @@ void printSummary(const std::map<std::string, Figures>& f) {
         line("disk tick mixed", mixedAllocs);
     }
     line("disk tick 105 ms apart (polls the table)", spacedAllocs);
+    line("pooled disk tick \"/\" x4", pooledAllocs);
+    line("pooled disk tick 105 ms apart", pooledSpacedAllocs);
     line("drive watch check", watchAllocs);
     if (g_haveMixed) {
         std::printf("\nmixed rows: %s, %s, %s, %s\n", g_mixedRows[0].c_str(),
@@ -619,6 +700,21 @@ void registerAll() {
         ->Iterations(kSpacedTicks)
         ->Repetitions(3);
 
+    benchmark::RegisterBenchmark("DiskTickPooled/root", diskTickPooled, &g_rootRows)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
+    if (g_haveMixed) {
+        benchmark::RegisterBenchmark("DiskTickPooled/mixed", diskTickPooled, &g_mixedRows)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("DiskTickPooled/spaced", diskTickPooledSpaced)
+        ->UseManualTime()
+        ->Iterations(kSpacedTicks)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("RefreshDriveRowsPooled/root", refreshDriveRowsPooled, &g_rootRows)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark("RefreshDriveRows/root", refreshDriveRows, &g_rootRows);
     if (g_haveMixed) {
         benchmark::RegisterBenchmark("RefreshDriveRows/mixed", refreshDriveRows, &g_mixedRows);
@@ -630,6 +726,9 @@ void registerAll() {
     benchmark::RegisterBenchmark("SettingsFloor/Write420", BM_SettingsFloorWrite);
 
     benchmark::RegisterBenchmark("CatalogRead", BM_CatalogRead);
+    benchmark::RegisterBenchmark("CatalogReadPooled", BM_CatalogReadPooled)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark("CatalogFloor/ReadMountinfo", BM_CatalogFloorRead);
     benchmark::RegisterBenchmark("DriveWatch", BM_DriveWatch);
     benchmark::RegisterBenchmark("DriveWatchFloor/Poll", BM_DriveWatchFloorPoll);

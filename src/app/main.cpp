@@ -15,11 +15,13 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("vistrel"));
 
     auto memory = vistrel::makeMemorySource();
-    auto disk = vistrel::makeDiskSpaceSource();
+    // Each worker of the pool makes a disk source of its own. The pool is not joined at the
+    // end: a worker stuck on a dead share is left to the end of the process.
+    vistrel::QueryPool queries(&vistrel::makeDiskSpaceSource);
     auto catalog = vistrel::makeDriveCatalog();
     vistrel::AlertSound beeper(vistrel::makeBeeper());
 
-    vistrel::MainWindow window({*memory, *disk, *catalog, beeper});
+    vistrel::MainWindow window({*memory, queries, *catalog, beeper});
     vistrel::closeOnEndRequests(window);
     vistrel::guarded([&] { window.load(); });
     if (vistrel::errors::hasFailed()) {

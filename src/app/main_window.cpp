@@ -15,6 +15,7 @@
 #include "widgets/twips.h"
 
 #include "settings/message_text.h"
+#include "settings/record_map.h"
 #include "settings/settings_path.h"
 
 #include <QAction>
@@ -30,11 +31,35 @@
 #include <stdexcept>
 
 namespace vistrel {
+namespace {
+
+// The memory totals are in the desktop's font: a large one would cut off their " k". The
+// label widens to the right, where nothing else stands; it never gets narrower than designed.
+void fitToText(QLabel& label) {
+    const int wanted = label.sizeHint().width();
+    if (wanted > label.width()) {
+        label.resize(wanted, label.height());
+    }
+}
+
+} // namespace
+
+void keepOnTop(QWidget& window, bool on) {
+    // Change the hint in place: setWindowFlag() followed by show() would destroy and recreate
+    // the native window, and with it lose its place. Where the platform cannot raise the
+    // window, the item's check mark has still flipped and the window stays as it is.
+    Qt::WindowFlags flags = window.windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    window.overrideWindowFlags(flags);
+    if (QWindow* handle = window.windowHandle()) {
+        handle->setFlags(flags);
+    }
+}
 
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_disks(services.disk, host::pathSeparator()),
+      m_services(services), m_disks(services.queries, host::pathSeparator()),
       m_groupSeparator(QLocale().groupSeparator().toStdString()) {
     initResources();
     setObjectName("MainWindow");
@@ -88,7 +113,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::load() {
     // The catalog is read once for all four lists.
-    const std::vector<std::string> drives = m_services.catalog.entries();
+    const std::vector<std::string> drives = m_services.catalog.entries(m_services.queries);
     for (DriveRow* row : m_rows) {
         row->driveList()->setEntries(drives);
     }
@@ -117,6 +142,10 @@ void MainWindow::load() {
         }
     }
     m_loading = false;
+    keepRowsWhole();
+    // The centring stands for the design size; the stored size may take the frame off the
+    // screen, or the screen may be smaller than the window.
+    keepOnScreen(*this, *m_frame);
     refreshDriveRows();
     showMemoryTotals();
     setEnabled(true);
@@ -131,9 +160,35 @@ namespace {
 void showTotal(GaugeBar* bar, QLabel* caption, std::int64_t total) {
     bar->setMax(total);
     caption->setText(QString::fromStdString(memoryTotalCaption(total)));
+    fitToText(*caption);
 }
 
 } // namespace
+
+void MainWindow::keepRowsWhole() {
+    // A large desktop font needs larger drive lists: the rows make room for them.
+    QSize room(0, 0);
+    for (const DriveRow* row : m_rows) {
+        room = room.expandedTo(row->driveList()->roomForFont(twipsRect(0, 0, 1215, 315).size()));
+    }
+    if (!room.isNull()) {
+        for (DriveRow* row : m_rows) {
+            row->layOut(room);
+        }
+        applyResizeRule();
+    }
+    // A window at least as large as the default shows all four rows whole. Where the desktop's
+    // font or scaling makes the menu bar or the rows taller, it grows rather than cut off the
+    // last row; a smaller stored size is the user's choice and stays.
+    QWidget* client = centralWidget();
+    const QRect content = client->childrenRect();
+    if (windowHeight() >= records::kDefaultHeight) {
+        client->setMinimumHeight(content.bottom() + 1);
+    }
+    if (!room.isNull() && windowWidth() >= records::kDefaultWidth) {
+        client->setMinimumWidth(content.right() + 1);
+    }
+}
 
 void MainWindow::showMemoryTotals() {
     const MemoryTotals totals = takeMemoryTotals(m_services.memory);
@@ -192,14 +247,11 @@ void MainWindow::applyResizeRule() {
 }
 
 void MainWindow::setAlwaysOnTop(bool on) {
-    // Change the hint in place: setWindowFlag() followed by show() would destroy and recreate
-    // the native window, and with it lose its place. Where the platform cannot raise the
-    // window, the item's check mark has still flipped and the window stays as it is.
-    Qt::WindowFlags flags = windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, on);
-    overrideWindowFlags(flags);
-    if (QWindow* handle = windowHandle()) {
-        handle->setFlags(flags);
+    keepOnTop(*this, on);
+    // About is a window of its own: opened from an always-on-top window it must not open, or
+    // stay, underneath it. Sample Rates belongs to this window and stays above it anyway.
+    if (m_aboutDialog != nullptr) {
+        keepOnTop(*m_aboutDialog, on);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
 #include "sampling/drive_rows.h"
+#include "sampling/query_pool.h"
 #include "settings/settings_store.h"
 
 #include <QMainWindow>
@@ -24,13 +25,18 @@ class GaugeBar;
 class OuterFrame;
 class SampleTimer;
 
-// What the window takes from its host: the sources of its figures and its alert sound.
+// What the window takes from its host: the sources of its figures and its alert sound. Every
+// query that can block on a filesystem (a row's free space, the catalog's look at a mount)
+// goes through `queries`, off the window's thread.
 struct MainWindowServices {
     MemorySource& memory;
-    DiskSpaceSource& disk;
+    QueryPool& queries;
     DriveCatalog& catalog;
     Beeper& beeper;
 };
+
+// Keeps a top-level window above ordinary windows, or stacks it like one again, in place.
+void keepOnTop(QWidget& window, bool on);
 
 class MainWindow final : public QMainWindow, public SettingsTarget {
     Q_OBJECT
@@ -113,6 +119,7 @@ private:
     void buildTabOrder();
     void applyRow(DriveRow& row, const RowUpdate& update);
     void closeDialogs();
+    void keepRowsWhole();
     // The unload's save, once: at the close, or when an error ends the program.
     void unload();
 

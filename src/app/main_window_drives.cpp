@@ -4,6 +4,7 @@
 #include "settings/drive_text.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
+#include "widgets/sample_timer.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ void MainWindow::refreshDriveRows() {
     for (std::size_t i = 0; i < kRows; ++i) {
         inputs[i] = m_rows[i]->input();
     }
+    m_services.queries.setBound(notRespondingAfter(m_diskTimer->interval()));
     const RowUpdates updates = m_disks.refresh(inputs);
     for (std::size_t i = 0; i < kRows; ++i) {
         applyRow(*m_rows[i], updates[i]);
@@ -25,6 +27,7 @@ void MainWindow::sampleDisks() {
     for (std::size_t i = 0; i < kRows; ++i) {
         inputs[i] = m_rows[i]->input();
     }
+    m_services.queries.setBound(notRespondingAfter(m_diskTimer->interval()));
     const RowUpdates updates = m_disks.tick(inputs);
     bool alarmStarted = false;
     for (std::size_t i = 0; i < kRows; ++i) {
@@ -44,10 +47,11 @@ void MainWindow::applyRow(DriveRow& row, const RowUpdate& update) {
 }
 
 void MainWindow::updateDriveLists() {
-    if (!m_services.catalog.changed()) {
+    // Read again also when a mount that did not answer the last read in time has answered.
+    if (!m_services.catalog.changed() && !m_services.queries.lateLooksAnswered()) {
         return;
     }
-    const std::vector<std::string> drives = m_services.catalog.entries();
+    const std::vector<std::string> drives = m_services.catalog.entries(m_services.queries);
     for (DriveRow* row : m_rows) {
         DriveList* list = row->driveList();
         list->setEntries(drives);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace vistrel {
 namespace {
@@ -83,6 +84,12 @@ void MainWindow::buildMenus() {
     QAction* exitItem = bar->addAction(QStringLiteral("E&xit"));
     exitItem->setObjectName("ExitMenu");
     connect(exitItem, &QAction::triggered, this, &QWidget::close);
+    // Ctrl+Q does what Exit does, from any of the program's windows (also where the desktop
+    // names no Quit keys). A shortcut of its own: the menu items keep no shortcut keys.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setObjectName("QuitKeys");
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 
     QMenu* setup = bar->addMenu(QStringLiteral("&Setup"));
     setup->setObjectName("SetupMenu");

@@ -6,16 +6,16 @@
 #include "widgets/twips.h"
 
 #include "widgets/command_button.h"
+
 #include <QIcon>
 #include <QLabel>
-
 #include <QPushButton>
 
 namespace vistrel {
 
 AboutDialog::AboutDialog(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : DialogWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     initResources();
     setObjectName("About");
     setWindowTitle(QStringLiteral("About Vistrel"));
@@ -47,6 +47,7 @@ AboutDialog::~AboutDialog() = default;
 
 void AboutDialog::load() {
     centreWindow(*this, *m_frame, m_frame->outerWidth(), m_frame->outerHeight());
+    keepOnScreen(*this, *m_frame);
 }
 
 } // namespace vistrel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/dialog_window.h"
 
 class QLabel;
 class QPushButton;
@@ -11,7 +11,7 @@ class OuterFrame;
 
 // The About window: the program's name and version and a button that closes it. A window of
 // its own with a taskbar button; the user may move and resize it, and nothing inside moves.
-class AboutDialog final : public QWidget {
+class AboutDialog final : public DialogWindow {
     Q_OBJECT
 public:
     // Size of the client area at every open, in twips.

@@ -11,10 +11,10 @@
 #include "widgets/twips.h"
 
 #include "widgets/command_button.h"
+
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
-
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -37,10 +37,11 @@ QLabel* rateLine(QWidget* parent, const char* name, double top) {
     return l;
 }
 
-QSlider* rateSlider(QWidget* parent, const char* name, int max, int tick, int pageStep,
-                    double top) {
+QSlider* rateSlider(QWidget* parent, const char* name, const QString& says, int max, int tick,
+                    int pageStep, double top) {
     auto* s = new QSlider(Qt::Horizontal, parent);
     s->setObjectName(QLatin1String(name));
+    s->setAccessibleName(says); // its value is the interval in that unit
     s->setRange(0, max);
     s->setTickPosition(QSlider::TicksBelow);
     s->setTickInterval(tick);
@@ -73,8 +74,8 @@ void scale(QWidget* parent, double top, std::initializer_list<ScaleLabel> labels
 
 SampleRatesDialog::SampleRatesDialog(SampleTimer& memoryTimer, SampleTimer& diskTimer,
                                      std::string settingsPath, QWidget* parent)
-    : QWidget(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : DialogWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowCloseButtonHint),
       m_memoryTimer(&memoryTimer), m_diskTimer(&diskTimer),
       m_settingsPath(std::move(settingsPath)) {
     setObjectName("Samples");
@@ -83,7 +84,9 @@ SampleRatesDialog::SampleRatesDialog(SampleTimer& memoryTimer, SampleTimer& disk
     setWindowIcon(QIcon());
 
     m_memoryRateLine = rateLine(this, "Label10", 120);
-    m_memoryRateSlider = rateSlider(this, "Slider1", kMaxMemoryRate, 500, 25, 360);
+    m_memoryRateSlider =
+        rateSlider(this, "Slider1", QStringLiteral("Memory sample interval, milliseconds"),
+                   kMaxMemoryRate, 500, 25, 360);
     scale(this, 720,
           {{"Label9", "0", 60, 135},
            {"Label3", "500", 960, 375},
@@ -93,7 +96,8 @@ SampleRatesDialog::SampleRatesDialog(SampleTimer& memoryTimer, SampleTimer& disk
            {"Label7", "2500", 4800, 495},
            {"Label8", "3000", 5640, 375}});
     m_diskRateLine = rateLine(this, "Label2", 1080);
-    m_diskRateSlider = rateSlider(this, "Slider2", kMaxDiskRate, 1, 1, 1320);
+    m_diskRateSlider = rateSlider(this, "Slider2", QStringLiteral("Disk sample interval, seconds"),
+                                  kMaxDiskRate, 1, 1, 1320);
     scale(this, 1680,
           {{"Label1", "0", 60, 135},
            {"Label11", "1", 645, 135},

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "widgets/dialog_window.h"
+
 #include <QPointer>
-#include <QWidget>
 
 #include <string>
 
@@ -17,7 +18,7 @@ class SampleTimer;
 // The Sample Rates window: two sliders set the memory interval (ms) and the disk interval (s)
 // of the main window's timers at once; both values are read from the settings file when the
 // window opens and written back whenever it closes. The sliders are its only state.
-class SampleRatesDialog final : public QWidget {
+class SampleRatesDialog final : public DialogWindow {
     Q_OBJECT
 public:
     // The outer corner at every open, and the size of the client area, in twips.

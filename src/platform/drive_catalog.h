@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/drive_looks.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,8 +14,15 @@ namespace vistrel {
 class DriveCatalog {
 public:
     virtual ~DriveCatalog() = default;
-    // The current entries, read from the host.
-    virtual std::vector<std::string> entries() = 0;
+    // The current entries, read from the host. Every look at a drive's own filesystem goes
+    // through `looks`; a drive whose look did not answer in time is listed by its drive part
+    // alone, without a label, whatever its size.
+    virtual std::vector<std::string> entries(DriveLooks& looks) = 0;
+    // The same with every look made on the caller's thread.
+    std::vector<std::string> entries() {
+        DirectDriveLooks direct;
+        return entries(direct);
+    }
     // Cheap check whether the set of drives may have changed since the last entries().
     virtual bool changed() = 0;
 

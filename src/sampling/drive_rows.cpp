@@ -62,26 +62,47 @@ RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t thresh
 }
 
 DiskSampler::DiskSampler(DiskSpaceSource& source, char separator)
-    : m_source(source), m_separator(separator) {
-    m_rootPath.reserve(256);
+    : m_direct(std::in_place, source), m_source(*m_direct), m_separator(separator) {
+    for (std::string& path : m_rootPaths) {
+        path.reserve(256);
+    }
 }
 
-std::optional<DiskFigures> DiskSampler::query(std::string_view driveText) {
-    rootPath(driveText, m_separator, m_rootPath);
-    DiskFigures figures;
-    if (!m_source.query(m_rootPath, figures)) {
+DiskSampler::DiskSampler(DiskAnswers& answers, char separator)
+    : m_source(answers), m_separator(separator) {
+    for (std::string& path : m_rootPaths) {
+        path.reserve(256);
+    }
+}
+
+void DiskSampler::ask(const std::array<std::string_view, kDriveRowCount>& driveTexts) {
+    for (std::size_t i = 0; i < driveTexts.size(); ++i) {
+        rootPath(driveTexts[i], m_separator, m_rootPaths[i]);
+    }
+    m_source.answer(m_rootPaths, m_answers);
+}
+
+std::optional<DiskFigures> DiskSampler::figuresOf(std::size_t row) const {
+    if (m_answers[row].state != DiskAnswerState::Answered) {
         return std::nullopt;
     }
-    return figures;
+    return m_answers[row].figures;
 }
 
 RowUpdates DiskSampler::refresh(const std::array<RowInput, kDriveRowCount>& rows) {
+    std::array<std::string_view, kDriveRowCount> driveTexts;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        driveTexts[i] = rows[i].driveText;
+    }
+    ask(driveTexts);
     RowUpdates updates;
     for (std::size_t i = 0; i < updates.size(); ++i) {
-        const std::optional<DiskFigures> figures = query(rows[i].driveText);
+        const std::optional<DiskFigures> figures = figuresOf(i);
+        RowUpdate& row = updates[i];
         RowState& state = m_rows[i];
-        updates[i] = refreshRow(figures, rows[i].threshold);
+        row = refreshRow(figures, rows[i].threshold);
         if (!figures) {
+            row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
             state = RowState{};
             continue;
         }
@@ -91,13 +112,19 @@ RowUpdates DiskSampler::refresh(const std::array<RowInput, kDriveRowCount>& rows
 }
 
 RowUpdates DiskSampler::tick(const std::array<RowInput, kDriveRowCount>& rows) {
+    std::array<std::string_view, kDriveRowCount> driveTexts;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        driveTexts[i] = rows[i].driveText;
+    }
+    ask(driveTexts);
     RowUpdates updates;
     for (std::size_t i = 0; i < updates.size(); ++i) {
-        const std::optional<DiskFigures> figures = query(rows[i].driveText);
+        const std::optional<DiskFigures> figures = figuresOf(i);
         RowUpdate& row = updates[i];
         RowState& state = m_rows[i];
         row = tickRow(figures, rows[i].threshold, rows[i].beepBox);
         if (!figures) {
+            row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
             state = RowState{};
             continue;
         }

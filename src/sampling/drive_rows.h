@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/disk_space.h"
+#include "sampling/disk_answers.h"
 
 #include <array>
 #include <cstdint>
@@ -43,6 +44,7 @@ struct RowUpdate {
     bool alarm = false;                 // the used bytes are above the threshold
     bool beep = false;                  // sound one beep, after the rows before this one
     bool alarmStarted = false;          // alarm now, none on the last tick: ask for attention once
+    bool notResponding = false;         // unavailable because its drive's query has not come back
 };
 
 // A row as the refresh and the tick read it: its drive list's text, its threshold and its
@@ -67,9 +69,11 @@ RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t thresh
 
 using RowUpdates = std::array<RowUpdate, kDriveRowCount>;
 
-// The refresh and the disk sample for the four rows, 1 to 4 in order, each row queried
-// on its own (two rows on one drive are queried twice). It remembers what each row shows
-// for what the single-row rules cannot know:
+// The refresh and the disk sample for the four rows, 1 to 4 in order, from one round of
+// answers for the four root paths (with a DiskSpaceSource, each row queried on its own, so
+// two rows on one drive are queried twice). A row without an answer (Pending) is unavailable;
+// one whose query is NotResponding is too, with notResponding set. It remembers what each
+// row shows for what the single-row rules cannot know:
 // - a tick sets the total where it differs from the one the row shows: a drive that comes
 //   back after reading kUnavailableText, a filesystem mounted over the watched one or taken
 //   off it, a volume that grew;
@@ -79,21 +83,26 @@ using RowUpdates = std::array<RowUpdate, kDriveRowCount>;
 class DiskSampler final {
 public:
     DiskSampler(DiskSpaceSource& source, char separator);
+    DiskSampler(DiskAnswers& answers, char separator);
 
     RowUpdates refresh(const std::array<RowInput, kDriveRowCount>& rows);
     RowUpdates tick(const std::array<RowInput, kDriveRowCount>& rows);
 
 private:
-    std::optional<DiskFigures> query(std::string_view driveText);
+    // Asks for the four rows' root paths at once; the answers land in m_answers.
+    void ask(const std::array<std::string_view, kDriveRowCount>& driveTexts);
+    std::optional<DiskFigures> figuresOf(std::size_t row) const;
 
     struct RowState {
         std::optional<std::int64_t> shownTotal; // none while the total reads n/a or "0"
         bool alarm = false;
     };
 
-    DiskSpaceSource& m_source;
+    std::optional<DirectDiskAnswers> m_direct;
+    DiskAnswers& m_source;
     char m_separator;
-    std::string m_rootPath;
+    std::array<std::string, kDriveRowCount> m_rootPaths;
+    std::array<DiskAnswer, kDriveRowCount> m_answers{};
     std::array<RowState, kDriveRowCount> m_rows{};
 };
 

@@ -17,8 +17,4 @@ using Describer = std::function<QString()>;
 // it took the event.
 bool showDescriptionTip(QWidget& widget, QEvent& event, const Describer& describe);
 
-// Lets the accessibility tree ask the gauges and figures for their descriptions (and a gauge
-// for its value). Installed once; every control of that kind calls it.
-void installDescribedAccessibility();
-
 } // namespace vistrel

@@ -3,8 +3,13 @@
 #include "platform/host.h"
 #include "settings/drive_text.h"
 #include "settings/message_text.h"
+#include "widgets/accessibility.h"
 
+#include <QAbstractItemView>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,9 +17,54 @@
 namespace vistrel {
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+    installAccessibility();
     setEditable(false);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::onIndexChanged);
+    // The box is narrow: the whole text of the drive shows as its tooltip.
+    connect(this, &QComboBox::currentTextChanged, this, &QWidget::setToolTip);
+}
+
+namespace {
+// The usual desktop font size, in points: the design's boxes hold their texts up to it.
+constexpr double kUsualPoints = 10;
+} // namespace
+
+QSize DriveList::roomForFont(QSize designBox) const {
+    const QFont current = font();
+    if (current.pointSizeF() <= kUsualPoints) {
+        return {0, 0};
+    }
+    QFont usual = current;
+    usual.setPointSizeF(kUsualPoints);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const auto box = [&](const QFont& f, const QString& text) {
+        const QFontMetrics metrics(f);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                         QSize(metrics.horizontalAdvance(text), metrics.height()),
+                                         this);
+    };
+    int wider = 0;
+    int taller = 0;
+    for (int i = 0; i < count(); ++i) {
+        const QString text = itemText(i);
+        const QSize now = box(current, text);
+        const QSize before = box(usual, text);
+        if (before.width() <= designBox.width()) {
+            wider = std::max(wider, now.width() - designBox.width());
+        }
+        taller = std::max(taller, now.height() - std::max(designBox.height(), before.height()));
+    }
+    return {std::max(0, wider), std::max(0, taller)};
+}
+
+void DriveList::showPopup() {
+    QAbstractItemView* list = view();
+    const int scrollBar =
+        count() > maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar);
+    QComboBox::showPopup();
 }
 
 void DriveList::setEntries(const std::vector<std::string>& entries) {

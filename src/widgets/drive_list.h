@@ -32,6 +32,14 @@ public:
     // passed through a conversion: the list decodes them for display only.
     const std::string& drive() const { return m_drive; }
 
+    // The list drops down as wide as its longest entry, however narrow the box.
+    void showPopup() override;
+
+    // How much larger than its design box, in pixels, the list must be so that no entry that
+    // is whole at the usual desktop font size is cut off at the current, larger one. Nothing
+    // at that size or below.
+    QSize roomForFont(QSize designBox) const;
+
 Q_SIGNALS:
     void driveChanged();
 

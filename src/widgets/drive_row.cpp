@@ -1,5 +1,6 @@
 #include "widgets/drive_row.h"
 
+#include "sampling/alarm_cues.h"
 #include "sampling/threshold_text.h"
 #include "sampling/usage_text.h"
 #include "widgets/beep_box.h"
@@ -7,14 +8,16 @@
 #include "widgets/drive_list.h"
 #include "widgets/error_guard.h"
 #include "widgets/figure_label.h"
+#include "widgets/floating_tip.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
 #include "widgets/twips.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
-#include <QToolTip>
+#include <QStyle>
 
 #include <algorithm>
 #include <utility>
@@ -37,13 +40,25 @@ FigureLabel* figureLabel(QWidget& parent, const QString& name, const QString& te
     return l;
 }
 
-void setFigureColour(QLabel* label, FigureColour colour) {
-    const QColor wanted = colour == FigureColour::Red ? QColor(255, 0, 0) : QColor(0, 0, 0);
-    if (label->palette().color(QPalette::WindowText) == wanted &&
-        label->testAttribute(Qt::WA_SetPalette)) {
+// "Black" is the palette's text colour, so the figures read on a dark desktop too; "red" is
+// the red that reaches the text contrast on the window's background.
+void setFigureColour(QLabel* label, const QWidget& client, FigureColour colour) {
+    if (colour == FigureColour::Black) {
+        if (label->testAttribute(Qt::WA_SetPalette)) {
+            label->setPalette(QPalette()); // back to the window's own colours
+        }
+        return;
+    }
+    const QColor background = client.palette().color(QPalette::Window);
+    const Rgb red = alarmRed(Rgb{static_cast<std::uint8_t>(background.red()),
+                                 static_cast<std::uint8_t>(background.green()),
+                                 static_cast<std::uint8_t>(background.blue())});
+    const QColor wanted(red.red, red.green, red.blue);
+    if (label->testAttribute(Qt::WA_SetPalette) &&
+        label->palette().color(QPalette::WindowText) == wanted) {
         return; // unchanged: no repaint
     }
-    QPalette p = label->palette();
+    QPalette p;
     p.setColor(QPalette::WindowText, wanted);
     label->setPalette(p);
 }
@@ -52,62 +67,59 @@ void setFigureColour(QLabel* label, FigureColour colour) {
 
 DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::string groupSeparator,
                    QObject* parent)
-    : QObject(parent), m_groupSeparator(std::move(groupSeparator)) {
+    : QObject(parent), m_number(number), m_client(client),
+      m_groupSeparator(std::move(groupSeparator)) {
     // The design names its lists, figures, boxes, sliders and bars 1 to 4, its "of" captions
     // and pictures 0 to 3.
-    const double y = kFirstRowTop + kRowPitch * (number - 1);
     const QString rowName = QStringLiteral("Drive %1").arg(number);
 
     m_driveList = new DriveList(&client);
     m_driveList->setObjectName(indexed("Drive", number));
     m_driveList->setAccessibleName(rowName);
-    place(m_driveList, 120, y, 1215, 315);
 
-    // The total figure overlaps the "of" caption's box; it is made first so "of" stays on top.
-    m_totalFigure = figureLabel(client, indexed("TotalDiskSpace", number), QStringLiteral("0"));
-    m_totalFigure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (number == 1) {
-        place(m_totalFigure, 3000, y, 1455, 255);
-    } else {
-        place(m_totalFigure, 2640, y, 1815, 255);
-    }
-
+    // In reading order: the bytes in use, "of", the drive's size. The labels draw no
+    // background, so where the total's box overlaps the "of" both stay visible.
     m_usedFigure = figureLabel(client, indexed("AvailDiskSpace", number), QStringLiteral("0"));
     m_usedFigure->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    place(m_usedFigure, 1440, y, 1335, 255);
 
     m_ofCaption = figureLabel(client, indexed("Label8", number - 1), QStringLiteral("of"));
-    place(m_ofCaption, 2880, y, 255, 255);
+
+    m_totalFigure = figureLabel(client, indexed("TotalDiskSpace", number), QStringLiteral("0"));
+    m_totalFigure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    nameFigures();
+
+    // Shown while the row is in alarm, beside its figures: the alarm without its colour.
+    m_alarmMark = new QLabel(&client);
+    m_alarmMark->setObjectName(indexed("AlarmMark", number));
+    m_alarmMark->setAccessibleName(rowName + QStringLiteral(" alarm"));
+    m_alarmMark->setAccessibleDescription(
+        QString::fromUtf8(kAlarmWording.data(), static_cast<int>(kAlarmWording.size())));
+    m_alarmMark->setAlignment(Qt::AlignCenter);
+    m_alarmMark->hide();
 
     m_beepBox = new BeepBox(&client);
     m_beepBox->setObjectName(indexed("Check1", number));
     m_beepBox->setAccessibleName(rowName + QStringLiteral(" beep"));
     m_beepBox->setFont(designFont(true));
-    place(m_beepBox, 4920, y, 255, 255);
 
     m_speakerPicture = new QLabel(&client);
     m_speakerPicture->setObjectName(indexed("Picture1", number - 1));
     m_speakerPicture->setPixmap(speaker);
     m_speakerPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(m_speakerPicture, 5160, y - 120, 375, 495);
+    m_speakerPicture->setAccessibleName(rowName + QStringLiteral(" beep loudspeaker"));
 
     m_thresholdSlider = new RangeSlider(&client);
     m_thresholdSlider->setObjectName(indexed("Slider", number));
     m_thresholdSlider->setAccessibleName(rowName + QStringLiteral(" alarm threshold"));
-    place(m_thresholdSlider, 120, y + 360, 5175, 255);
 
     m_bar = new GaugeBar(&client);
     m_bar->setObjectName(indexed("BarDisk", number));
     m_bar->setAccessibleName(rowName + QStringLiteral(" space"));
-    place(m_bar, 120, y + 600, 5175, 225);
 
-    if (number == 1) {
-        // Row 1's used figure is black by design; rows 2 to 4 keep the default text colour
-        // until the first disk sample colours them.
-        QPalette black = m_usedFigure->palette();
-        black.setColor(QPalette::WindowText, Qt::black);
-        m_usedFigure->setPalette(black);
-    }
+    layOut(QSize(0, 0));
+
+    // A new desktop palette chooses the red again.
+    client.installEventFilter(this);
 
     // The figures and the bar say the same when asked.
     for (FigureLabel* figure : {m_usedFigure, m_totalFigure}) {
@@ -118,6 +130,37 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
     connect(m_driveList, &DriveList::driveChanged, this, &DriveRow::driveChanged);
     connect(m_thresholdSlider, &RangeSlider::thresholdMoved, this,
             [this] { guarded([this] { updateThresholdTip(true); }); });
+}
+
+void DriveRow::layOut(QSize extra) {
+    // The design's places, in twips; where a large desktop font needs a larger drive list,
+    // the controls right of it move right, those below it move down, and the rows below this
+    // one move down by as much for each row above them.
+    const double y = kFirstRowTop + kRowPitch * (m_number - 1);
+    const int rowShift = extra.height() * (m_number - 1);
+    const auto at = [](QWidget* w, double l, double t, double width, double height, int dx,
+                       int dy) {
+        w->setGeometry(twipsRect(l, t, width, height).translated(dx, dy));
+    };
+    const int beside = rowShift + extra.height() / 2; // centred on the taller list
+    const int below = rowShift + extra.height();
+
+    m_driveList->setGeometry(twipsRect(120, y, 1215, 315)
+                                 .translated(0, rowShift)
+                                 .adjusted(0, 0, extra.width(), extra.height()));
+    at(m_usedFigure, 1440, y, 1335, 255, extra.width(), beside);
+    at(m_ofCaption, 2880, y, 255, 255, extra.width(), beside);
+    if (m_number == 1) {
+        at(m_totalFigure, 3000, y, 1455, 255, extra.width(), beside);
+    } else {
+        at(m_totalFigure, 2640, y, 1815, 255, extra.width(), beside);
+    }
+    at(m_alarmMark, 4530, y, 255, 255, extra.width(), beside);
+    at(m_beepBox, 4920, y, 255, 255, extra.width(), beside);
+    at(m_speakerPicture, 5160, y - 120, 375, 495, extra.width(), beside);
+    // At their design width: the window's resize rule stretches them.
+    at(m_thresholdSlider, 120, y + 360, 5175, 255, 0, below);
+    at(m_bar, 120, y + 600, 5175, 225, 0, below);
 }
 
 RowInput DriveRow::input() const {
@@ -141,14 +184,71 @@ void DriveRow::apply(const RowUpdate& u) {
     if (u.total) {
         m_totalFigure->setText(QString::fromStdString(figureText(*u.total, m_groupSeparator)));
     }
+    if (u.used || u.total) {
+        nameFigures();
+    }
     if (u.colour) {
-        setFigureColour(m_usedFigure, *u.colour);
-        setFigureColour(m_totalFigure, *u.colour);
+        showAlarm(*u.colour == FigureColour::Red);
+    }
+    if (u.notResponding || m_notResponding) {
+        describeResponding(u.notResponding);
     }
     m_figures = u.figures;
 }
 
+void DriveRow::nameFigures() {
+    // A screen reader reads a label by its name: the row, what the figure is, the figure.
+    const QString row = m_driveList->accessibleName();
+    m_usedFigure->setAccessibleName(row + QStringLiteral(" space in use: ") + m_usedFigure->text());
+    m_totalFigure->setAccessibleName(row + QStringLiteral(" size: ") + m_totalFigure->text());
+}
+
+void DriveRow::showAlarm(bool alarm) {
+    m_alarm = alarm;
+    const FigureColour colour = alarm ? FigureColour::Red : FigureColour::Black;
+    setFigureColour(m_usedFigure, m_client, colour);
+    setFigureColour(m_totalFigure, m_client, colour);
+    if (alarm && m_alarmMark->pixmap().isNull()) {
+        m_alarmMark->setPixmap(m_alarmMark->style()
+                                   ->standardIcon(QStyle::SP_MessageBoxWarning)
+                                   .pixmap(QSize(16, 16), m_alarmMark->devicePixelRatioF()));
+    }
+    m_alarmMark->setVisible(alarm);
+    // The row's description, as a screen reader reads it with the row's drive list.
+    const QString wording =
+        alarm ? QString::fromUtf8(kAlarmWording.data(), static_cast<int>(kAlarmWording.size()))
+              : QString();
+    m_driveList->setAccessibleDescription(wording);
+}
+
+bool DriveRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_client && event->type() == QEvent::PaletteChange && m_alarm) {
+        showAlarm(true);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DriveRow::describeResponding(bool notResponding) {
+    // The figures read "n/a" either way; this says why, to the eye and to a screen reader.
+    m_notResponding = notResponding;
+    QString text;
+    if (notResponding) {
+        const std::string_view drive = m_driveList->drive();
+        text = QStringLiteral("%1 is not responding")
+                   .arg(QString::fromUtf8(drive.substr(0, drive.find(' '))));
+    }
+    for (QLabel* figure : {m_usedFigure, m_totalFigure}) {
+        if (figure->toolTip() != text) { // the drive may change while it is not responding
+            figure->setToolTip(text);
+            figure->setAccessibleDescription(text);
+        }
+    }
+}
+
 QString DriveRow::figuresDescription() const {
+    if (m_notResponding) {
+        return m_usedFigure->toolTip(); // why the figures read "n/a", as describeResponding says
+    }
     if (!m_figures) {
         return QStringLiteral("The drive cannot be read now");
     }
@@ -165,9 +265,16 @@ void DriveRow::updateThresholdTip(bool showNow) {
     slider->setToolTip(text);
     slider->setAccessibleDescription(text);
     if (showNow) {
-        QToolTip::showText(slider->mapToGlobal(QPoint(slider->width() / 2, slider->height())), text,
-                           slider);
+        // Above the slider: below it lie the bar, the next row's list and beep box.
+        if (m_tip == nullptr) {
+            m_tip = new FloatingTip(slider);
+        }
+        m_tip->showAbove(*slider, text);
     }
+}
+
+QWidget* DriveRow::thresholdTip() const {
+    return m_tip;
 }
 
 void DriveRow::stretchTo(int width) {

@@ -4,6 +4,7 @@
 #include "widgets/figure_label.h"
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -18,6 +19,7 @@ namespace vistrel {
 
 class BeepBox;
 class DriveList;
+class FloatingTip;
 class GaugeBar;
 class RangeSlider;
 
@@ -40,35 +42,59 @@ public:
     QLabel* ofCaption() const { return m_ofCaption; }
     BeepBox* beepBox() const { return m_beepBox; }
     QLabel* speakerPicture() const { return m_speakerPicture; }
+    QLabel* alarmMark() const { return m_alarmMark; }
+    bool showsAlarm() const { return m_alarm; }
     RangeSlider* thresholdSlider() const { return m_thresholdSlider; }
     GaugeBar* bar() const { return m_bar; }
+    // The note shown while the threshold slider moves; none before its first move.
+    QWidget* thresholdTip() const;
 
     // The row as the disk sample reads it; the drive text stays valid until the list changes.
     RowInput input() const;
     // Shows an update on the controls, in the order RowUpdate gives; the beep is the caller's.
     void apply(const RowUpdate& update);
-    // The threshold's description as tooltip and accessible description; shown at once as a
-    // tooltip under the slider when `showNow` (while the user moves it).
+    // The threshold's description as tooltip and accessible description; shown at once above
+    // the slider when `showNow` (while the user moves it), where it covers nothing the user is
+    // about to press and takes no click.
     void updateThresholdTip(bool showNow);
     // The stretched controls (bar and slider) take the given width in pixels.
     void stretchTo(int width);
     // What the two figures say as tooltip and accessible description, made when asked for.
     QString figuresDescription() const;
+    // Places the controls: at their design places, or, with `extra` pixels more for the drive
+    // list, moved right of and below a list that much larger (see DriveList::roomForFont).
+    // The bar and slider take their design width; the window's resize rule stretches them.
+    void layOut(QSize extra);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
     // The user or the settings chose another drive.
     void driveChanged();
 
 private:
+    // The figures' colour, the warning mark and the row's description follow the alarm.
+    void showAlarm(bool alarm);
+    void nameFigures();
+    // The figures' tooltip and description say when the drive has stopped answering.
+    void describeResponding(bool notResponding);
+
+    int m_number;
+    QWidget& m_client;
     std::string m_groupSeparator;
+    bool m_alarm = false;
+    bool m_notResponding = false;
     DriveList* m_driveList = nullptr;
     FigureLabel* m_usedFigure = nullptr;
     FigureLabel* m_totalFigure = nullptr;
     QLabel* m_ofCaption = nullptr;
     BeepBox* m_beepBox = nullptr;
     QLabel* m_speakerPicture = nullptr;
+    QLabel* m_alarmMark = nullptr;
     RangeSlider* m_thresholdSlider = nullptr;
     GaugeBar* m_bar = nullptr;
+    FloatingTip* m_tip = nullptr;
     std::optional<DiskFigures> m_figures; // as the last update showed them
 };
 

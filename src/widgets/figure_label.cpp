@@ -1,9 +1,11 @@
 #include "widgets/figure_label.h"
 
+#include "widgets/accessibility.h"
+
 namespace vistrel {
 
 FigureLabel::FigureLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    installDescribedAccessibility();
+    installAccessibility();
 }
 
 bool FigureLabel::event(QEvent* event) {

@@ -15,6 +15,7 @@ public:
 
     void setDescriber(Describer describe) { m_describe = std::move(describe); }
     QString description() const { return m_describe ? m_describe() : QString(); }
+    bool hasDescriber() const { return static_cast<bool>(m_describe); }
 
 protected:
     bool event(QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "widgets/gauge_bar.h"
 
-#include <QAccessible>
+#include "widgets/accessibility.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -22,7 +23,7 @@ int filledPixels(std::int64_t value, std::int64_t max, int width) {
 
 GaugeBar::GaugeBar(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    installDescribedAccessibility();
+    installAccessibility();
     findArea();
 }
 
@@ -95,10 +96,6 @@ void GaugeBar::updateFill() {
     }
     m_filled = filled;
     update(changed.adjusted(-1, 0, 1, 0));
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent change(this, percent());
-        QAccessible::updateAccessibility(&change);
-    }
 }
 
 void GaugeBar::drawLooks() {

@@ -82,4 +82,20 @@ void centreWindow(QWidget& window, OuterFrame& frame, double widthTwips, double 
     frame.moveTo(place.left + pixelsToTwips(area.x()), place.top + pixelsToTwips(area.y()));
 }
 
+void keepOnScreen(QWidget& window, OuterFrame& frame) {
+    const QScreen* screen =
+        window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect a = screen->availableGeometry();
+    const WindowPlace place =
+        keptOnScreen({frame.left(), frame.top(), frame.outerWidth(), frame.outerHeight()},
+                     {pixelsToTwips(a.x()), pixelsToTwips(a.y()), pixelsToTwips(a.width()),
+                      pixelsToTwips(a.height())});
+    if (place.left != frame.left() || place.top != frame.top()) {
+        frame.moveTo(place.left, place.top);
+    }
+}
+
 } // namespace vistrel

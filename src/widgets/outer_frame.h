@@ -48,4 +48,8 @@ private:
 // area), in floating point and unclamped, and moves it there.
 void centreWindow(QWidget& window, OuterFrame& frame, double widthTwips, double heightTwips);
 
+// Moves a window, never resizing it, so its outer frame is on its screen's available area (the
+// screen less panels and docks): whole where it fits, else its caption and menu bar.
+void keepOnScreen(QWidget& window, OuterFrame& frame);
+
 } // namespace vistrel

@@ -1,5 +1,7 @@
 #include "widgets/range_slider.h"
 
+#include "widgets/accessibility.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -8,6 +10,7 @@
 namespace vistrel {
 
 RangeSlider::RangeSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    installAccessibility();
     setTickPosition(QSlider::TicksBelow);
     setRange(0, static_cast<int>(m_max));
     setSteps(m_small, m_large);
@@ -57,6 +60,11 @@ void RangeSlider::setThreshold(std::int64_t value) {
     }
     m_value = value;
     applyPosition();
+}
+
+void RangeSlider::moveThreshold(std::int64_t value) {
+    setThreshold(value);
+    Q_EMIT thresholdMoved(m_value);
 }
 
 void RangeSlider::setSteps(std::int64_t small, std::int64_t large) {

@@ -29,8 +29,12 @@ public:
     void setThreshold(std::int64_t value);
     std::int64_t threshold() const { return m_value; }
 
+    // Sets the value as a move of the user's does (a screen reader's, say): thresholdMoved.
+    void moveThreshold(std::int64_t value);
+
     // Keyboard steps in value units: arrow keys and Page Up / Page Down.
     void setSteps(std::int64_t small, std::int64_t large);
+    std::int64_t smallStepBytes() const { return m_small; }
     // A tick mark every so many value units.
     void setTickEvery(std::int64_t units);
 

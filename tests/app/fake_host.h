@@ -4,8 +4,14 @@
 #include "platform/disk_space.h"
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
+#include "sampling/query_pool.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,12 +34,26 @@ public:
     }
 };
 
+// Figures by root path. The queries run on the window's worker threads; a test changes the
+// figures between ticks, while no query runs. A path can be made to hang (its queries wait
+// until it is released), as a dead network share does.
 class FakeDisk final : public DiskSpaceSource {
 public:
     std::map<std::string, DiskFigures, std::less<>> drives;
     std::vector<std::string> queried;
+    void hang(std::string rootPath) {
+        std::lock_guard lock(m_gate);
+        m_hung = std::move(rootPath);
+    }
+    void release() {
+        std::lock_guard lock(m_gate);
+        m_hung.clear();
+        m_released.notify_all();
+    }
     bool query(std::string_view rootPath, DiskFigures& out) override {
+        std::unique_lock lock(m_gate);
         queried.emplace_back(rootPath);
+        m_released.wait(lock, [&] { return m_hung.empty() || rootPath != m_hung; });
         const auto found = drives.find(rootPath);
         if (found == drives.end()) {
             return false;
@@ -41,6 +61,24 @@ public:
         out = found->second;
         return true;
     }
+
+private:
+    std::mutex m_gate;
+    std::condition_variable m_released;
+    std::string m_hung;
+};
+
+// What each worker of the pool queries: the one FakeDisk, kept alive by every worker that
+// may still be in one of its queries.
+class SharedFakeDisk final : public DiskSpaceSource {
+public:
+    explicit SharedFakeDisk(std::shared_ptr<FakeDisk> disk) : m_disk(std::move(disk)) {}
+    bool query(std::string_view rootPath, DiskFigures& out) override {
+        return m_disk->query(rootPath, out);
+    }
+
+private:
+    std::shared_ptr<FakeDisk> m_disk;
 };
 
 class FakeCatalog final : public DriveCatalog {
@@ -48,7 +86,7 @@ public:
     std::vector<std::string> list{"/", "/home", "/boot"};
     bool dirty = false;
     int reads = 0;
-    std::vector<std::string> entries() override {
+    std::vector<std::string> entries(DriveLooks&) override {
         ++reads;
         dirty = false;
         return list;
@@ -91,10 +129,20 @@ public:
     }
 };
 
-// A complete set of fakes, with the drives of the list present at 1 GiB, 1/4 used.
+// A complete set of fakes, with the drives of the list present at 1 GiB, 1/4 used. The disk is
+// queried through a real pool of workers, whose bound runs on a clock the test moves.
 struct FakeHost {
+    using Clock = QueryPool::Clock;
+
     FakeMemory memory;
-    FakeDisk disk;
+    std::shared_ptr<FakeDisk> sharedDisk = std::make_shared<FakeDisk>();
+    FakeDisk& disk = *sharedDisk;
+    std::shared_ptr<std::atomic<Clock::duration>> clock =
+        std::make_shared<std::atomic<Clock::duration>>(std::chrono::hours(1));
+    QueryPool queries{[disk = sharedDisk] { return std::make_unique<SharedFakeDisk>(disk); },
+                      QueryPool::Options{std::chrono::milliseconds(500),
+                                         std::chrono::milliseconds(2000), 8,
+                                         [clock = clock] { return Clock::time_point(*clock); }}};
     FakeCatalog catalog;
     CountingBeeper beeper;
 
@@ -103,6 +151,9 @@ struct FakeHost {
             disk.drives[root] = DiskFigures{1'073'741'824, 805'306'368, 805'306'368};
         }
     }
+    ~FakeHost() { disk.release(); }
+    // Moves the clock that says when a query that has not answered is not responding.
+    void advance(std::chrono::milliseconds by) { clock->store(clock->load() + by); }
 };
 
 } // namespace vistrel::testing

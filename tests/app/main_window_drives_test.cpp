@@ -1,15 +1,24 @@
 #include "app/window_fixture.h"
+#include "sampling/alarm_cues.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
 
+#include "support/case_name.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QTest>
 #include <QToolTip>
+
+#include <algorithm>
+#include <chrono>
+
+#include <ostream>
 
 namespace vistrel {
 namespace {
@@ -20,6 +29,15 @@ protected:
         return label->palette().color(QPalette::WindowText);
     }
     std::string text(const QLabel* label) const { return label->text().toStdString(); }
+    // The figures' "black" and "red" on the window's palette.
+    QColor black() const { return window.centralWidget()->palette().color(QPalette::WindowText); }
+    QColor red() const {
+        const QColor bg = window.centralWidget()->palette().color(QPalette::Window);
+        const Rgb r =
+            alarmRed(Rgb{static_cast<std::uint8_t>(bg.red()), static_cast<std::uint8_t>(bg.green()),
+                         static_cast<std::uint8_t>(bg.blue())});
+        return {r.red, r.green, r.blue};
+    }
 };
 
 constexpr std::int64_t kGiB = 1073741824;
@@ -40,22 +58,23 @@ TEST_F(DriveRows, TheFirstFrameShowsUsedBytesAndColoursThenTicksBeep) {
         EXPECT_EQ(window.row(i).bar()->gaugeValue(), kGiB / 4) << "used bytes from the start";
         EXPECT_EQ(window.row(i).thresholdSlider()->max(), kGiB);
     }
-    EXPECT_EQ(colour(window.row(1).usedFigure()), QColor(Qt::red));
-    EXPECT_EQ(colour(window.row(2).usedFigure()), QColor(Qt::black));
+    EXPECT_EQ(colour(window.row(1).usedFigure()), red());
+    EXPECT_EQ(colour(window.row(2).usedFigure()), black());
     EXPECT_EQ(host.beeper.beeps, 0) << "the refresh never beeps";
 
     window.row(4).thresholdSlider()->setThreshold(kGiB / 4 - 1); // one below: alarm
     host.disk.queried.clear();
     window.sampleDisks();
 
-    EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/home/", "/", "/"}));
+    // One query per drive and tick, whatever the number of rows on it.
+    EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/home/"}));
     EXPECT_EQ(text(window.row(1).usedFigure()), "268,435,456");
-    EXPECT_EQ(window.row(1).bar()->gaugeValue(), kGiB / 4);
-    EXPECT_EQ(colour(window.row(1).usedFigure()), QColor(Qt::red));
-    EXPECT_EQ(colour(window.row(1).totalFigure()), QColor(Qt::red));
-    EXPECT_EQ(colour(window.row(2).usedFigure()), QColor(Qt::black));
-    EXPECT_EQ(colour(window.row(3).usedFigure()), QColor(Qt::red));
-    EXPECT_EQ(colour(window.row(4).totalFigure()), QColor(Qt::red));
+    EXPECT_EQ(window.row(1).bar()->gaugeValue(), kGiB / 4) << "used bytes after a tick";
+    EXPECT_EQ(colour(window.row(1).usedFigure()), red());
+    EXPECT_EQ(colour(window.row(1).totalFigure()), red());
+    EXPECT_EQ(colour(window.row(2).usedFigure()), black());
+    EXPECT_EQ(colour(window.row(3).usedFigure()), red());
+    EXPECT_EQ(colour(window.row(4).totalFigure()), red());
     EXPECT_EQ(host.beeper.beeps, 1) << "only the ticked row in alarm beeps";
 
     window.row(4).beepBox()->setBoxValue(1);
@@ -93,7 +112,8 @@ TEST_F(DriveRows, FiguresSayUsedTotalAvailableAndFreeWhenAsked) {
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Description), home);
         EXPECT_EQ(accessible->role(), QAccessible::StaticText);
-        EXPECT_EQ(accessible->text(QAccessible::Name), figure->text()) << "named by its figure";
+        EXPECT_TRUE(accessible->text(QAccessible::Name).endsWith(figure->text()))
+            << "named by its figure";
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window.row(1).usedFigure())
                   ->text(QAccessible::Description),
@@ -116,8 +136,14 @@ TEST_F(DriveRows, FiguresSayUsedTotalAvailableAndFreeWhenAsked) {
 TEST_F(DriveRows, AnyListChangeRefreshesAllFourRows) {
     window.load();
     host.disk.queried.clear();
+    host.disk.drives["/"].totalBytes = 2 * kGiB; // seen only by a refresh of rows 1, 2 and 4
     window.selectDrive(3, "/boot");
-    EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/", "/boot/", "/"}));
+    EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/boot/"}))
+        << "each drive once, for all the rows on it";
+    for (int i : {1, 2, 4}) {
+        EXPECT_EQ(text(window.row(i).totalFigure()), "2,147,483,648") << i;
+    }
+    EXPECT_EQ(text(window.row(3).totalFigure()), "1,073,741,824");
 }
 
 TEST_F(DriveRows, AFailedQueryShowsThatRowUnavailableOnly) {
@@ -131,7 +157,7 @@ TEST_F(DriveRows, AFailedQueryShowsThatRowUnavailableOnly) {
     window.sampleDisks();
     EXPECT_EQ(text(window.row(2).usedFigure()), "n/a");
     EXPECT_EQ(text(window.row(2).totalFigure()), "n/a");
-    EXPECT_EQ(colour(window.row(2).usedFigure()), QColor(Qt::black));
+    EXPECT_EQ(colour(window.row(2).usedFigure()), black());
     EXPECT_EQ(window.row(2).bar()->gaugeValue(), 0);
     EXPECT_EQ(text(window.row(1).usedFigure()), "268,435,456");
     EXPECT_EQ(text(window.row(3).usedFigure()), "268,435,456") << "not the failed row's";
@@ -140,6 +166,48 @@ TEST_F(DriveRows, AFailedQueryShowsThatRowUnavailableOnly) {
     window.sampleDisks();
     EXPECT_EQ(text(window.row(2).usedFigure()), "1,073,741,824");
     EXPECT_EQ(text(window.row(2).totalFigure()), "1,073,741,824") << "the total is back too";
+}
+
+TEST_F(DriveRows, ADriveThatStopsAnsweringReadsNotRespondingUntilItAnswers) {
+    auto texts = defaults();
+    texts[1] = "/home";
+    writeFile(file(texts));
+    window.load();
+    window.sampleDisks();
+    const QLabel* used = window.row(2).usedFigure();
+
+    const auto homeQueries = [&] {
+        return std::count(host.disk.queried.begin(), host.disk.queried.end(), "/home/");
+    };
+    const auto before = homeQueries();
+    host.disk.hang("/home/");
+    window.sampleDisks();
+    EXPECT_EQ(text(used), "268,435,456") << "the last answer stands within the bound";
+    EXPECT_TRUE(used->toolTip().isEmpty());
+
+    host.advance(std::chrono::seconds(6)); // twice the disk interval of 3 s
+    host.disk.drives["/"].freeBytes = kGiB / 2;
+    window.sampleDisks();
+    EXPECT_EQ(text(used), "n/a");
+    EXPECT_EQ(text(window.row(2).totalFigure()), "n/a");
+    EXPECT_EQ(used->toolTip().toStdString(), "/home is not responding");
+    EXPECT_EQ(window.row(2).totalFigure()->accessibleDescription(), used->toolTip());
+    EXPECT_EQ(window.row(2).bar()->gaugeValue(), 0);
+    for (int i : {1, 3, 4}) {
+        EXPECT_EQ(text(window.row(i).usedFigure()), "536,870,912") << "row " << i << " goes on";
+        EXPECT_TRUE(window.row(i).usedFigure()->toolTip().isEmpty());
+    }
+    EXPECT_EQ(homeQueries(), before + 1) << "the stuck query is not started again";
+
+    host.disk.release();
+    for (int tick = 0; tick < 200 && text(used) == "n/a"; ++tick) {
+        QTest::qWait(10);
+        window.sampleDisks();
+    }
+    EXPECT_EQ(text(used), "268,435,456");
+    EXPECT_EQ(text(window.row(2).totalFigure()), "1,073,741,824");
+    EXPECT_TRUE(used->toolTip().isEmpty());
+    EXPECT_TRUE(window.row(2).totalFigure()->accessibleDescription().isEmpty());
 }
 
 TEST_F(DriveRows, DrivesComingAndGoingUpdateTheListsKeepingTheSelection) {
@@ -170,6 +238,75 @@ TEST_F(DriveRows, ThresholdIsDescribedInBytesAndShare) {
     EXPECT_NE(tip.find("536,870,912"), std::string::npos) << tip;
     EXPECT_NE(tip.find("50"), std::string::npos) << tip;
 }
+
+double contrast(const QColor& a, const QColor& b) {
+    const auto rgb = [](const QColor& c) {
+        return Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                   static_cast<std::uint8_t>(c.blue())};
+    };
+    return contrastRatio(rgb(a), rgb(b));
+}
+
+struct PaletteCase {
+    const char* name;
+    QColor window;
+    QColor text;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PaletteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AlarmOnPalette : public DriveRows, public ::testing::WithParamInterface<PaletteCase> {};
+
+// The figures read on light and dark desktops alike, and the alarm shows without its colour.
+TEST_P(AlarmOnPalette, FiguresReadAndTheAlarmShowsThreeWays) {
+    const PaletteCase& c = GetParam();
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, c.window);
+    palette.setColor(QPalette::WindowText, c.text);
+    window.setPalette(palette);
+    window.load();
+    window.row(1).thresholdSlider()->setThreshold(kGiB);     // above the used quarter
+    window.row(2).thresholdSlider()->setThreshold(kGiB / 8); // below it
+    window.sampleDisks();
+
+    const QWidget* client = window.centralWidget();
+    const QColor background = client->palette().color(QPalette::Window);
+    const QLabel* calm = window.row(1).usedFigure();
+    EXPECT_EQ(calm->palette().color(QPalette::WindowText), c.text);
+    EXPECT_FALSE(window.row(1).alarmMark()->isVisibleTo(&window));
+    EXPECT_TRUE(window.row(1).driveList()->accessibleDescription().isEmpty());
+
+    for (const QLabel* figure : {window.row(2).usedFigure(), window.row(2).totalFigure()}) {
+        const QColor red = figure->palette().color(QPalette::WindowText);
+        EXPECT_GE(contrast(red, background), kMinimumTextContrast) << red.name().toStdString();
+        EXPECT_GT(red.red(), red.green()) << "still a red";
+    }
+    EXPECT_TRUE(window.row(2).alarmMark()->isVisibleTo(&window));
+    EXPECT_FALSE(window.row(2).alarmMark()->pixmap().isNull());
+    EXPECT_EQ(window.row(2).driveList()->accessibleDescription().toStdString(), kAlarmWording);
+
+    // Another palette while in alarm: the red is chosen again for the new background.
+    palette.setColor(QPalette::Window, c.text);
+    palette.setColor(QPalette::WindowText, c.window);
+    window.setPalette(palette);
+    const QColor red = window.row(2).usedFigure()->palette().color(QPalette::WindowText);
+    EXPECT_GE(contrast(red, c.text), kMinimumTextContrast) << red.name().toStdString();
+
+    window.row(2).thresholdSlider()->setThreshold(kGiB);
+    window.sampleDisks();
+    EXPECT_EQ(window.row(2).usedFigure()->palette().color(QPalette::WindowText), c.window);
+    EXPECT_FALSE(window.row(2).alarmMark()->isVisibleTo(&window));
+    EXPECT_TRUE(window.row(2).driveList()->accessibleDescription().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, AlarmOnPalette,
+    ::testing::Values(PaletteCase{"Light", QColor(0xef, 0xef, 0xef), Qt::black},
+                      PaletteCase{"Dark", QColor(0x22, 0x20, 0x20), QColor(0xee, 0xee, 0xee)}),
+    test::CaseName{});
 
 } // namespace
 } // namespace vistrel

@@ -2,9 +2,15 @@
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
+#include "widgets/gauge_bar.h"
 #include "widgets/outer_frame.h"
 #include "widgets/range_slider.h"
 #include "widgets/sample_timer.h"
+#include "widgets/twips.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
 
 #include <QLabel>
 
@@ -28,6 +34,73 @@ TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
     EXPECT_FLOAT_EQ(window.windowHeight(), 6045);
     EXPECT_EQ(window.memoryTimer().interval(), 500);
     EXPECT_EQ(window.diskTimer().interval(), 3000);
+}
+
+// A stored size larger than the screen: centred for the design size, then moved, not resized,
+// so its caption and menu bar are on the screen.
+TEST_F(Settings, AStoredSizeLargerThanTheScreenKeepsItsCaptionOnIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto texts = defaults();
+    texts[8] = " " + std::to_string(pixelsToTwips(area.height() + 400)); // record 10, height
+    texts[9] = " " + std::to_string(pixelsToTwips(area.width() + 176));  // record 11, width
+    writeFile(file(texts));
+    window.load();
+    EXPECT_EQ(window.frameGeometry().topLeft(), area.topLeft());
+    EXPECT_EQ(window.frameGeometry().size(), QSize(area.width() + 176, area.height() + 400));
+
+    // A stored size that fits is moved only as far as it must: whole on the area.
+    texts[8] = " " + std::to_string(pixelsToTwips(area.height() - 10));
+    texts[9] = " 5790";
+    writeFile(file(texts));
+    testing::FakeHost host2;
+    MainWindow second{{host2.memory, host2.queries, host2.catalog, host2.beeper}};
+    second.load();
+    EXPECT_EQ(second.frameGeometry().top(), area.top() + 10) << "moved up just enough";
+    EXPECT_EQ(second.frameGeometry().bottom(), area.bottom());
+}
+
+// The desktop's font at 14 pt, for as long as the test's window lives.
+struct DesktopFont14 {
+    DesktopFont14() {
+        QFont big = saved;
+        big.setPointSizeF(14);
+        QApplication::setFont(big);
+    }
+    ~DesktopFont14() { QApplication::setFont(saved); }
+    DesktopFont14(const DesktopFont14&) = delete;
+    DesktopFont14& operator=(const DesktopFont14&) = delete;
+    QFont saved = QApplication::font();
+};
+
+class LargeDesktopFont : public DesktopFont14, public testing::WindowInTempDir {};
+
+TEST_F(LargeDesktopFont, CutsOffNoFigureAndNoRow) {
+    // 1 TiB of memory and swap: " 1073741824 k" is whole at the default font.
+    host.memory.status.totalPhys = std::int64_t{1} << 40;
+    host.memory.status.totalPageFile = std::int64_t{1} << 40;
+    window.load();
+    window.show();
+    for (const QLabel* total : {window.physicalTotalLabel(), window.virtualTotalLabel()}) {
+        EXPECT_GE(total->width(), total->sizeHint().width()) << "its \" k\" stays";
+        EXPECT_EQ(total->x(), twipsToPixels(3000)) << "it widens to the right only";
+    }
+    // The drive lists hold their entries ("/", "/home", "/boot"), and the rows make room.
+    for (int i = 1; i <= MainWindow::kRows; ++i) {
+        const DriveRow& row = window.row(i);
+        const QRect list = row.driveList()->geometry();
+        EXPECT_GT(list.height(), twipsToPixels(315)) << i;
+        EXPECT_EQ(row.driveList()->roomForFont(list.size()), QSize(0, 0)) << i;
+        EXPECT_LT(list.right(), row.usedFigure()->x()) << i;
+        EXPECT_LT(list.bottom(), row.thresholdSlider()->y()) << i;
+        if (i > 1) {
+            EXPECT_LT(window.row(i - 1).bar()->geometry().bottom(), list.top()) << i;
+        }
+        EXPECT_DOUBLE_EQ(row.usedFigure()->font().pointSizeF(), 8.25) << "the design's own fonts";
+    }
+    // The window is large enough for the last row and the pictures.
+    const QWidget* client = window.centralWidget();
+    EXPECT_GE(client->height(), window.row(4).bar()->geometry().bottom() + 1);
+    EXPECT_GE(client->width(), window.row(1).speakerPicture()->geometry().right() + 1);
 }
 
 TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
@@ -108,7 +181,7 @@ TEST_F(Settings, ALongMountPointIsStoredUnderItsStableName) {
 
     // Not mounted at the next start: kept under its name; mounted again: back.
     host.catalog.list.erase(host.catalog.list.end() - 2);
-    MainWindow next({host.memory, host.disk, host.catalog, host.beeper});
+    MainWindow next({host.memory, host.queries, host.catalog, host.beeper});
     next.load();
     EXPECT_EQ(next.row(2).driveList()->drive(), "UUID=5f1c2d6e-8a1b-4c3d-9e0f");
     EXPECT_EQ(next.row(2).usedFigure()->text(), "n/a");
@@ -132,7 +205,7 @@ TEST_F(Settings, ValuesTheControlsRefuseResetToo) {
         texts[static_cast<std::size_t>(record - 2)] = text;
         texts[9] = " 7005";
         writeFile(file(texts));
-        MainWindow fresh({host.memory, host.disk, host.catalog, host.beeper});
+        MainWindow fresh({host.memory, host.queries, host.catalog, host.beeper});
         ::testing::internal::CaptureStderr();
         fresh.load();
         const std::string said = ::testing::internal::GetCapturedStderr();

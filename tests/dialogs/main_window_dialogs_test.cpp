@@ -56,7 +56,7 @@ protected:
     std::vector<QString> messages;
     SettingsDir dir{settingsFile(" 500", " 3")};
     testing::FakeHost host;
-    MainWindow window{{host.memory, host.disk, host.catalog, host.beeper}};
+    MainWindow window{{host.memory, host.queries, host.catalog, host.beeper}};
 };
 
 TEST_F(MainWindowDialogsTest, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {
@@ -137,7 +137,7 @@ TEST_F(MainWindowDialogsTest, AboutIsANormalWindowAsDesigned) {
     EXPECT_EQ(a->focusWidget(), a->exitButton());
     EXPECT_FALSE(a->exitButton()->isDefault());
 
-    // Resizing moves nothing inside; Esc does not close it.
+    // Resizing moves nothing inside.
     const QRect label = a->titleLabel()->geometry();
     const QRect button = a->exitButton()->geometry();
     EXPECT_EQ(label, twipsRect(240, 120, 3135, 255));
@@ -146,8 +146,6 @@ TEST_F(MainWindowDialogsTest, AboutIsANormalWindowAsDesigned) {
     EXPECT_EQ(a->size(), QSize(600, 450)) << "the user can resize it";
     EXPECT_EQ(a->titleLabel()->geometry(), label);
     EXPECT_EQ(a->exitButton()->geometry(), button);
-    QTest::keyClick(a, Qt::Key_Escape);
-    EXPECT_TRUE(a->isVisible());
 }
 
 TEST_F(MainWindowDialogsTest, AboutComesToTheFrontWhereMovedAndReopensCentred) {
@@ -169,15 +167,40 @@ TEST_F(MainWindowDialogsTest, AboutComesToTheFrontWhereMovedAndReopensCentred) {
     EXPECT_TRUE(centredAtDesignSize(*about()));
 }
 
-class AboutClose : public MainWindowDialogsTest, public ::testing::WithParamInterface<bool> {};
+enum class Way { Exit, CloseBox, Escape };
 
-TEST_P(AboutClose, ByCloseBoxOrExitDestroysItAndLeavesTheMainWindow) {
+TEST_F(MainWindowDialogsTest, AboutOpensAboveAnAlwaysOnTopWindowAndFollowsIt) {
+    window.show();
+    window.onTopItem()->trigger();
+    choose("AboutMenu");
+    ASSERT_NE(about(), nullptr);
+    EXPECT_TRUE(about()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(about()->isVisible());
+    window.onTopItem()->trigger();
+    EXPECT_FALSE(about()->windowFlags() & Qt::WindowStaysOnTopHint) << "stacked like one again";
+    EXPECT_TRUE(about()->isVisible()) << "not recreated hidden";
+
+    about()->close();
+    settle();
+    choose("AboutMenu");
+    EXPECT_FALSE(about()->windowFlags() & Qt::WindowStaysOnTopHint) << "an ordinary window";
+}
+
+class AboutClose : public MainWindowDialogsTest, public ::testing::WithParamInterface<Way> {};
+
+TEST_P(AboutClose, ByCloseBoxExitOrEscapeDestroysItAndLeavesTheMainWindow) {
     window.show();
     choose("AboutMenu");
-    if (GetParam()) {
+    switch (GetParam()) {
+    case Way::Exit:
         QTest::mouseClick(about()->exitButton(), Qt::LeftButton);
-    } else {
+        break;
+    case Way::CloseBox:
         about()->close(); // what the close box does
+        break;
+    case Way::Escape:
+        QTest::keyClick(about()->exitButton(), Qt::Key_Escape); // the focused button passes it on
+        break;
     }
     settle();
     EXPECT_EQ(about(), nullptr);
@@ -186,8 +209,40 @@ TEST_P(AboutClose, ByCloseBoxOrExitDestroysItAndLeavesTheMainWindow) {
     EXPECT_TRUE(messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, AboutClose, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Exit" : "CloseBox"; });
+INSTANTIATE_TEST_SUITE_P(Ways, AboutClose, ::testing::Values(Way::Exit, Way::CloseBox, Way::Escape),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Way::Exit:
+                                 return "Exit";
+                             case Way::CloseBox:
+                                 return "CloseBox";
+                             default:
+                                 return "Escape";
+                             }
+                         });
+
+// Ctrl+Q from the main window or from a dialog does what Exit does: the window closes, and
+// the dialogs with it, Sample Rates storing its rates.
+class QuitKeys : public MainWindowDialogsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(QuitKeys, CtrlQClosesLikeExit) {
+    window.show();
+    choose("SampleRates");
+    QWidget* target = GetParam() ? static_cast<QWidget*>(samples()) : &window;
+    target->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(target));
+    samples()->memoryRateSlider()->setValue(40);
+
+    QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(samples()->isVisible());
+    EXPECT_EQ(dir.bytes().substr(15 * 30, 30), dialogs_test::record(" 40"));
+    EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(From, QuitKeys, ::testing::Values(false, true), [](const auto& info) {
+    return info.param ? "SampleRates" : "MainWindow";
+});
 
 TEST_F(MainWindowDialogsTest, ClosingTheMainWindowClosesBothAndStoresTheRates) {
     window.show();

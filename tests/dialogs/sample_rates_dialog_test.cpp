@@ -111,7 +111,7 @@ TEST_F(SampleRatesDialogTest, SliderRangesAndSteps) {
     }
 }
 
-TEST_F(SampleRatesDialogTest, FocusOrderAndNoEscapeOrDefaultButton) {
+TEST_F(SampleRatesDialogTest, FocusOrderAndNoDefaultButton) {
     SampleRatesDialog& d = open();
     EXPECT_EQ(d.focusWidget(), d.memoryRateSlider());
     std::vector<QWidget*> order;
@@ -124,9 +124,6 @@ TEST_F(SampleRatesDialogTest, FocusOrderAndNoEscapeOrDefaultButton) {
               (std::vector<QWidget*>{d.memoryRateSlider(), d.diskRateSlider(), d.exitButton()}));
     EXPECT_FALSE(d.exitButton()->isDefault());
     EXPECT_FALSE(d.exitButton()->autoDefault());
-
-    QTest::keyClick(&d, Qt::Key_Escape);
-    EXPECT_TRUE(d.isVisible()) << "Esc does not close the dialog";
 }
 
 TEST_F(SampleRatesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
@@ -166,9 +163,11 @@ TEST_F(SampleRatesDialogTest, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
     EXPECT_EQ(dir->bytes(), before) << "nothing is written before the close";
 }
 
+enum class Way { Exit, CloseBox, Escape };
+
 struct CloseCase {
     const char* name;
-    bool byExit; // else by the close box
+    Way way;
     int memoryRate;
     int diskRate;
     const char* memoryText;
@@ -189,23 +188,30 @@ TEST_P(SampleRatesClose, WritesRecords16And17AndNothingElse) {
     d.diskRateSlider()->setValue(c.diskRate);
     const std::string before = dir->bytes();
 
-    if (c.byExit) {
+    switch (c.way) {
+    case Way::Exit:
         QTest::mouseClick(d.exitButton(), Qt::LeftButton);
-    } else {
+        break;
+    case Way::CloseBox:
         d.close(); // what the close box does
+        break;
+    case Way::Escape:
+        QTest::keyClick(d.focusWidget(), Qt::Key_Escape); // the focused slider passes it on
+        break;
     }
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(dir->bytes(), withRecord(withRecord(before, 16, c.memoryText), 17, c.diskText));
     EXPECT_TRUE(messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, SampleRatesClose,
-                         ::testing::Values(CloseCase{"ExitUnmoved", true, 500, 3, " 123", " 4.567"},
-                                           CloseCase{"CloseBoxUnmoved", false, 500, 3, " 123",
-                                                     " 4.567"},
-                                           CloseCase{"ExitMoved", true, 25, 10, " 25", " 10"},
-                                           CloseCase{"CloseBoxAtZero", false, 0, 0, " 0", " 0"}),
-                         test::CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SampleRatesClose,
+    ::testing::Values(CloseCase{"ExitUnmoved", Way::Exit, 500, 3, " 123", " 4.567"},
+                      CloseCase{"CloseBoxUnmoved", Way::CloseBox, 500, 3, " 123", " 4.567"},
+                      CloseCase{"ExitMoved", Way::Exit, 25, 10, " 25", " 10"},
+                      CloseCase{"CloseBoxAtZero", Way::CloseBox, 0, 0, " 0", " 0"},
+                      CloseCase{"EscapeMoved", Way::Escape, 25, 10, " 25", " 10"}),
+    test::CaseName{});
 
 struct OddRecordCase {
     const char* name;

@@ -5,10 +5,11 @@ reader would, and prints what a test asks for.
     a11y_read.py dump            every node: role, name, description, value
     a11y_read.py get KEY...      one line per key:
         rowN.used rowN.total     the figures' texts of drive row N (1 to 4)
-        rowN.bar                 the row's bar value (percent in use)
+        rowN.bar                 the row's bar: its share in use, percent with one decimal
         rowN.desc                the figures' description
         rowN.items               the row's drive list entries, separated by "|"
-        load.value load.desc physical.desc virtual.desc ...
+        load.value physical.value virtual.value   the gauges' shares, the same way
+        load.desc physical.desc virtual.desc ...
         load.extents rowN.extents  a bar's place on the screen: x y width height
         physical.total virtual.total   the captions beside "of"
 
@@ -63,6 +64,16 @@ def tree():
     return None
 
 
+def share(bar):
+    """A gauge's share in use, in percent: its value where it offers one, else the share its
+    description gives ("... (9.4 %)", or "5 %" for the load)."""
+    if bar.value is not None:
+        return '%.1f' % bar.value
+    m = re.search(r'\(([0-9]+(?:[.,][0-9]+)?) %\)', bar.desc) or \
+        re.fullmatch(r'([0-9]+) %', bar.desc)
+    return '%.1f' % float(m.group(1).replace(',', '.')) if m else ''
+
+
 def facts(frame):
     """The figures by key, read in the tree's order."""
     out = {}
@@ -76,31 +87,28 @@ def facts(frame):
 
     for child in frame.children:
         collect(child)
-    items, labels, title = [], [], None
+    items, title = [], None
     for node in flat:
+        figure = re.fullmatch(r'Drive (\d) (space in use|size): (.*)', node.name)
         if node.role == 'combo box':
             items = [i.name for lst in node.children for i in lst.children]
-            labels = []
+            row = re.fullmatch(r'Drive (\d)', node.name)
+            if row:
+                out['row%s.items' % row.group(1)] = '|'.join(items)
         elif node.role == 'label' and node.name in GAUGES:
             title = GAUGES[node.name]
         elif node.role == 'label' and title and re.fullmatch(r' ?[0-9]+ k', node.name):
             out[title + '.total'] = node.name
-        elif node.role == 'label' and node.desc:
-            labels.append(node)
-        elif node.role == 'check box':
-            m = re.fullmatch(r'Drive (\d) beep', node.name)
-            if m and len(labels) >= 2:
-                row = 'row' + m.group(1)
-                figures = sorted(labels[-2:], key=lambda n: n.x)
-                out[row + '.used'] = figures[0].name
-                out[row + '.total'] = figures[1].name
-                out[row + '.desc'] = figures[0].desc
-                out[row + '.items'] = '|'.join(items)
+        elif node.role == 'label' and figure:
+            row = 'row' + figure.group(1)
+            out[row + ('.used' if figure.group(2) == 'space in use' else '.total')] = \
+                figure.group(3)
+            out[row + '.desc'] = node.desc
         elif node.role == 'progress bar':
             m = re.fullmatch(r'Drive (\d) space', node.name)
             key = 'row' + m.group(1) if m else GAUGES.get(node.name)
             if key:
-                out[key + '.bar' if m else key + '.value'] = '%.4f' % node.value
+                out[key + '.bar' if m else key + '.value'] = share(node)
                 out[key + '.extents'] = '%d %d %d %d' % node.extents
                 if not m:
                     out[key + '.desc'] = node.desc

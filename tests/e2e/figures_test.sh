@@ -34,8 +34,8 @@ in_ns() { nsenter -t "$VPID" -m "$@"; }
 tree_ready() { [ -n "$(a11y row4.bar 2>/dev/null)" ]; }
 # near A B TOLERANCE: |A - B| <= TOLERANCE
 near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && -d <= t) }'; }
-# share USED TOTAL: percent with four decimals, as the reader prints a bar's value
-share() { awk -v u="$1" -v t="$2" 'BEGIN { printf "%.4f", u * 100 / t }'; }
+# share USED TOTAL: percent with one decimal, as a bar's description gives it
+share() { awk -v u="$1" -v t="$2" 'BEGIN { printf "%.1f", u * 100 / t }'; }
 start_in_ns() { # DIR SCRIPT ARGS...: the program in a mount namespace that SCRIPT prepares
     local dir=$1 script=$2
     shift 2
@@ -67,7 +67,7 @@ for i in 0 1 2 3; do
     check "row $row's used figure ($used) is df's Used ($used_before..$used_after)" \
         test "$used" -ge $((used_before - slack)) -a "$used" -le $((used_after + slack))
     check "row $row's bar ($bar %) is the used share, not the free" near "$bar" \
-        "$(share "$used" "$total")" 0.0001
+        "$(share "$used" "$total")" 0.05
 done
 expect "row 1's total is df's Size" "${got[1]//,/}" "$size"
 
@@ -80,7 +80,7 @@ expect "the chosen tmpfs is in the list" "$(tr '|' '\n' <<<"${got[3]}" | grep -c
 expect "row 1 after the choice: used" "${got[0]//,/}" "$(in_ns df -B1 --output=used "$watched" |
     tail -1 | tr -d ' ')"
 expect "row 1 after the choice: total" "${got[1]//,/}" $((10 * MiB))
-expect "row 1 after the choice: bar" "${got[2]}" "10.0000"
+expect "row 1 after the choice: bar" "${got[2]}" "10.0"
 check "row 2 after the choice: still df's Used" \
     test "${got[4]//,/}" -ge $((used_before - slack)) -a "${got[4]//,/}" -le $(($(df_field / used) + slack))
 check "row 4's bar after the choice is still the used share" near "${got[5]}" \
@@ -114,31 +114,31 @@ write_settings "$dir/monitor.dat" 2="$watched" 16=" 50" 17=" 1"
 start_in_ns "$dir" "mount --bind \"\$2\" /proc/meminfo && $tmpfs_with_a_file && exec \"\$3\"" \
     "$watched" "$meminfo"
 row1() { a11y row1.used row1.total row1.bar | tr '\n' ' ' | sed 's/ $//'; }
-expect "row 1 (used, total, bar) at start" "$(row1)" "1,048,576 10,485,760 10.0000"
+expect "row 1 (used, total, bar) at start" "$(row1)" "1,048,576 10,485,760 10.0"
 in_ns mount -t tmpfs -o size=20m vistrel-e2e "$watched"
 sleep 1.5
-expect "a 20 MB tmpfs mounted over it, at the next tick" "$(row1)" "0 20,971,520 0.0000"
+expect "a 20 MB tmpfs mounted over it, at the next tick" "$(row1)" "0 20,971,520 0.0"
 in_ns umount "$watched"
 sleep 1.5
-expect "taken off again" "$(row1)" "1,048,576 10,485,760 10.0000"
+expect "taken off again" "$(row1)" "1,048,576 10,485,760 10.0"
 in_ns sh -c 'umount "$1" && mount -t tmpfs -o size=30m vistrel-e2e "$1"' sh "$watched"
 sleep 1.5
-expect "another mounted within one disk interval" "$(row1)" "0 31,457,280 0.0000"
+expect "another mounted within one disk interval" "$(row1)" "0 31,457,280 0.0"
 
 memory() { a11y physical.total virtual.total virtual.value physical.value | tr '\n' '/'; }
 expect "memory at start (totals, virtual and physical in use)" "$(memory)" \
-    " 8000000 k/ 16000000 k/25.0000/50.0000/"
+    " 8000000 k/ 16000000 k/25.0/50.0/"
 figures 8000000 4000000 16000000 16000000 >"$meminfo" # swap added
 sleep 0.5
 expect "swap added: the virtual total and its share" "$(memory)" \
-    " 8000000 k/ 24000000 k/16.6667/50.0000/"
+    " 8000000 k/ 24000000 k/16.7/50.0/"
 figures 12000000 4000000 16000000 16000000 >"$meminfo" # memory plugged in
 sleep 0.5
 expect "MemTotal grown: the physical total and its share" "$(memory)" \
-    " 12000000 k/ 28000000 k/28.5714/66.6667/"
+    " 12000000 k/ 28000000 k/28.6/66.7/"
 figures 12000000 4000000 0 0 >"$meminfo" # swap off
 sleep 0.5
-expect "swap taken off" "$(memory)" " 12000000 k/ 12000000 k/66.6667/66.6667/"
+expect "swap taken off" "$(memory)" " 12000000 k/ 12000000 k/66.7/66.7/"
 
 # The load gauge's filled columns, against a grab at 0 % and one at 100 %.
 read -r bx by bw bh <<<"$(a11y load.extents)"

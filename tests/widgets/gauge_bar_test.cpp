@@ -2,7 +2,6 @@
 #include "widgets/gauge_bar.h"
 
 #include <QAccessible>
-#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
@@ -147,10 +146,8 @@ TEST(GaugeBar, ItsDescriptionIsMadeOnlyWhenAskedFor) {
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Percent Total Memory Load"));
     EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("100 %"));
     EXPECT_EQ(made, 1);
-    ASSERT_NE(accessible->valueInterface(), nullptr);
     bar.setGaugeValue(2);
-    EXPECT_DOUBLE_EQ(accessible->valueInterface()->currentValue().toDouble(), 2.0);
-    EXPECT_DOUBLE_EQ(accessible->valueInterface()->maximumValue().toDouble(), 100.0);
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("2 %"));
 
     bar.show();
     QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), bar.mapToGlobal(QPoint(5, 5)));

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace vistrel {
 
@@ -45,15 +46,8 @@ bool hasHiddenPart(std::string_view path) {
     return path.find("/.") != std::string_view::npos;
 }
 
-std::int64_t sizeOfMount(const MountEntry& mount) {
-    struct stat st {};
-    struct statvfs vfs {};
-    if (::stat(mount.mountPoint.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        ::statvfs(mount.mountPoint.c_str(), &vfs) != 0) {
-        return 0;
-    }
-    std::int64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-    return static_cast<std::int64_t>(vfs.f_blocks) * unit;
+std::string rootPathOf(const MountEntry& mount) {
+    return escapeMountPath(mount.mountPoint) + '/';
 }
 
 // Labels by block device, from the links udev keeps for them.
@@ -106,7 +100,7 @@ std::vector<std::string> driveEntries(const std::vector<MountEntry>& mounts,
     for (const MountEntry* mount : visible) {
         if (mount->mountPoint == "/") {
             root = mount;
-        } else if (!isSystemMount(*mount) && probe.totalBytes(*mount) > 0) {
+        } else if (!isSystemMount(*mount) && probe.totalBytes(*mount) != 0) {
             drives.push_back(mount);
         }
     }
@@ -174,11 +168,42 @@ LinuxDriveCatalog::LinuxDriveCatalog(const std::string& procRoot, std::string la
     : m_table(procRoot), m_lookup(procRoot), m_labelDir(std::move(labelDir)),
       m_uuidDir(std::move(uuidDir)) {}
 
-std::vector<std::string> LinuxDriveCatalog::entries() {
+void lookAtMount(const std::string& rootPath, DriveLook& out) {
+    const std::string path = unescapeMountPath(rootPath);
+    struct stat st {};
+    struct statvfs vfs {};
+    out.totalBytes = 0;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        ::statvfs(path.c_str(), &vfs) != 0) {
+        return;
+    }
+    std::int64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+    out.totalBytes = static_cast<std::int64_t>(vfs.f_blocks) * unit;
+}
+
+std::vector<std::string> LinuxDriveCatalog::entries(DriveLooks& looks) {
     m_table.read();
     std::map<dev_t, std::string> labels = readLabels(m_labelDir);
+
+    // One look for each mount that may be a drive, all at once, under its row's root path.
+    std::vector<std::string> rootPaths;
+    for (const MountEntry& mount : m_table.entries()) {
+        if (mount.mountPoint != "/" && !isSystemMount(mount)) {
+            rootPaths.push_back(rootPathOf(mount));
+        }
+    }
+    std::vector<std::optional<DriveLook>> answers;
+    looks.lookAll(lookAtMount, rootPaths, answers);
+    std::map<std::string, std::int64_t, std::less<>> sizes;
+    for (std::size_t i = 0; i < rootPaths.size(); ++i) {
+        sizes[rootPaths[i]] = answers[i] ? answers[i]->totalBytes : kUnknownSize;
+    }
+
     DriveProbe probe;
-    probe.totalBytes = sizeOfMount;
+    probe.totalBytes = [&sizes](const MountEntry& mount) {
+        auto found = sizes.find(rootPathOf(mount));
+        return found != sizes.end() ? found->second : kUnknownSize;
+    };
     probe.label = [&labels](const MountEntry& mount) {
         auto found = labels.find(mount.device);
         return found != labels.end() ? found->second : std::string();

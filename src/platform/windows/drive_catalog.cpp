@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <optional>
 
 namespace vistrel {
 namespace {
@@ -27,26 +28,42 @@ std::wstring logicalDriveStrings() {
     }
 }
 
-std::string volumeLabel(const wchar_t* root) {
+// The look at one drive: its label, which a dead network share is slow to give or never gives.
+void lookAtDrive(const std::string& rootPath, DriveLook& out) {
+    out.label.clear();
+    const auto root = windows::toWide(rootPath);
+    if (!root) {
+        return;
+    }
     wchar_t label[MAX_PATH + 1] = {};
     windows::QuietCriticalErrors quiet;
-    if (!::GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr,
-                                 0)) {
-        return std::string(); // no medium, or a volume that will not say
-    }
-    return windows::toUtf8(label);
+    if (::GetVolumeInformationW(root->c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr,
+                                nullptr, 0)) {
+        out.label = windows::toUtf8(label);
+    } // else no medium, or a volume that will not say
 }
 
 class WindowsDriveCatalog final : public DriveCatalog {
 public:
-    std::vector<std::string> entries() override {
+    using DriveCatalog::entries;
+    std::vector<std::string> entries(DriveLooks& looks) override {
         m_drives = ::GetLogicalDrives();
         m_read = true;
-        std::vector<std::string> result;
         // The roots come one after another, each ended by a NUL, the list by an empty one.
+        // Each is looked at under the root path a row is given for it (c: and a backslash).
+        std::vector<std::string> drives;
+        std::vector<std::string> rootPaths;
         const std::wstring roots = logicalDriveStrings();
         for (const wchar_t* root = roots.c_str(); *root != L'\0'; root += ::wcslen(root) + 1) {
-            result.push_back(windows::driveEntryText(windows::toUtf8(root), volumeLabel(root)));
+            drives.push_back(windows::driveEntryText(windows::toUtf8(root), ""));
+            rootPaths.push_back(drives.back() + '\\');
+        }
+        std::vector<std::optional<DriveLook>> answers;
+        looks.lookAll(lookAtDrive, rootPaths, answers);
+        std::vector<std::string> result;
+        for (std::size_t i = 0; i < drives.size(); ++i) {
+            result.push_back(answers[i] ? windows::driveEntryText(drives[i], answers[i]->label)
+                                        : drives[i]);
         }
         return result;
     }

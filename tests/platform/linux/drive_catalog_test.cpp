@@ -1,6 +1,8 @@
 #include "platform/linux/drive_catalog.h"
 #include "support/case_name.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/sysmacros.h>
@@ -10,7 +12,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <sched.h>
 
 namespace vistrel {
@@ -129,6 +133,58 @@ TEST(LinuxDriveCatalog, WithoutAMountTableOffersTheRoot) {
     LinuxDriveCatalog catalog("/nonexistent-proc");
     EXPECT_EQ(catalog.entries(), std::vector<std::string>{"/"});
     EXPECT_FALSE(catalog.changed());
+}
+
+// Looks that answer 1 GiB for every path but those it is told did not answer in time.
+class LateLooks final : public DriveLooks {
+public:
+    std::vector<std::string> late;
+    std::vector<std::string> asked;
+    void lookAll(const DriveLookFn&, const std::vector<std::string>& rootPaths,
+                 std::vector<std::optional<DriveLook>>& answers) override {
+        asked = rootPaths;
+        answers.clear();
+        for (const std::string& path : rootPaths) {
+            const bool isLate = std::find(late.begin(), late.end(), path) != late.end();
+            answers.push_back(
+                isLate ? std::nullopt
+                       : std::optional(DriveLook{
+                             path == "/mnt/empty/" || path == "/mnt/ramfs/" ? 0 : 1 << 30, ""}));
+        }
+    }
+};
+
+TEST(LinuxDriveCatalog, ListsAMountThatDidNotAnswerInTimeByItsMountPoint) {
+    test::TempDir proc;
+    std::filesystem::create_directory(proc.path() / "self");
+    test::writeBytes(proc.file("self/mountinfo"), kDesktop);
+    LinuxDriveCatalog catalog(proc.path().string(), (proc.path() / "no-labels").string());
+    LateLooks looks;
+    looks.late = {"/mnt/empty/", "/srv/home/"};
+
+    const std::vector<std::string> entries = catalog.entries(looks);
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"/", "/boot", "/boot/efi", "/home", "/media/my\\040disk",
+                                        "/mnt/empty", "/mnt/nfs", "/mnt/ram\\040disk",
+                                        "/run/media/kim/USB\\040STICK", "/tmp"}))
+        << "the empty filesystem is offered while its size is unknown; /srv/home is still "
+           "the same device as /home";
+    // Each candidate once, under the root path its row would query; the root and the system's
+    // own mounts are never looked at.
+    EXPECT_EQ(looks.asked, (std::vector<std::string>{
+                               "/boot/", "/boot/efi/", "/home/", "/tmp/", "/srv/home/",
+                               "/run/media/kim/USB\\040STICK/", "/media/my\\040disk/", "/mnt/nfs/",
+                               "/mnt/empty/", "/mnt/ram\\040disk/", "/mnt/ramfs/"}));
+}
+
+TEST(LinuxDriveCatalog, LooksAtAMountWithStatvfs) {
+    DriveLook look;
+    lookAtMount("/", look);
+    EXPECT_GT(look.totalBytes, 0);
+    lookAtMount("/proc/self/status/", look);
+    EXPECT_EQ(look.totalBytes, 0) << "no directory";
+    lookAtMount("/nonexistent-vistrel/", look);
+    EXPECT_EQ(look.totalBytes, 0);
 }
 
 TEST(LinuxDriveCatalog, ChangedReportsAMountUntilTheNextRead) {

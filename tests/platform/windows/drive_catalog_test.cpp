@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -75,6 +76,29 @@ TEST(WindowsDriveCatalog, ListsEveryLetteredDriveAndTheSystemDriveAnswers) {
     DiskFigures figures;
     EXPECT_TRUE(makeDiskSpaceSource()->query(std::string(drivePart(*it)) + "\\", figures));
     EXPECT_GT(figures.totalBytes, 0);
+}
+
+// Looks that never answer in time, as on a machine whose every share is dead; records what
+// was to be looked at.
+class LateLooks final : public DriveLooks {
+public:
+    std::vector<std::string> asked;
+    void lookAll(const DriveLookFn&, const std::vector<std::string>& rootPaths,
+                 std::vector<std::optional<DriveLook>>& answers) override {
+        asked = rootPaths;
+        answers.assign(rootPaths.size(), std::nullopt);
+    }
+};
+
+TEST(WindowsDriveCatalog, ListsADriveThatDoesNotAnswerInTimeByItsLetterAlone) {
+    const auto catalog = makeDriveCatalog();
+    LateLooks looks;
+    const std::vector<std::string> entries = catalog->entries(looks);
+    ASSERT_EQ(looks.asked.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].size(), 2u) << entries[i] << ": no label without a look";
+        EXPECT_EQ(looks.asked[i], entries[i] + "\\") << "looked at under its row's root path";
+    }
 }
 
 // A drive letter defined for the test, as `subst` does, and removed again.

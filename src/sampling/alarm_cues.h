@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vistrel {
+
+// How a drive row in alarm shows it: its figures in a red that reads on the window's
+// background, a warning mark beside them (for those who cannot tell the red), and words in
+// the row's accessible description.
+
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+
+    bool operator==(const Rgb&) const = default;
+};
+
+// Relative luminance of an sRGB colour, 0 (black) to 1 (white), as the WCAG define it.
+double relativeLuminance(Rgb colour);
+// Contrast ratio of two colours, 1 (the same) to 21 (black on white), in either order.
+double contrastRatio(Rgb a, Rgb b);
+
+// Small text needs this contrast with its background to be readable.
+inline constexpr double kMinimumTextContrast = 4.5;
+
+// The red for the figures of a row in alarm on `background`: pure red where it reaches the
+// minimum contrast, else the nearest red that does, darkened towards black on a light
+// background or lightened towards white on a dark one. Where no red reaches it (a red
+// background), the end of that scale with the most contrast.
+Rgb alarmRed(Rgb background);
+
+// What a row in alarm says of itself besides its figures.
+inline constexpr std::string_view kAlarmWording = "Alarm: space in use above the threshold";
+
+} // namespace vistrel

@@ -1,0 +1,359 @@
+#include "sampling/query_pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace vistrel {
+
+namespace {
+
+// A worker held this long by one query lets the next round start another worker.
+constexpr std::chrono::milliseconds kSlowQuery{5};
+// Workers kept waiting for queries; one more that comes back from a stuck query ends.
+constexpr int kIdleWorkers = 2;
+// Paths remembered at most; beyond that a round's path goes without a query.
+constexpr std::size_t kMaxSlots = 256;
+
+enum class Kind : std::uint8_t { Space, Look };
+enum class State : std::uint8_t { Free, Idle, Queued, Running };
+
+// One path: the query queued or running for it, and its last answers.
+struct Slot {
+    std::string path;
+    State state = State::Free;
+    Kind kind = Kind::Space;              // of the query queued or running
+    std::uint64_t round = 0;              // the round that queued it
+    std::uint64_t order = 0;              // queue order
+    std::uint64_t lastUse = 0;            // the last round that asked for this path
+    QueryPool::Clock::time_point started; // queued, on the bound's clock
+    QueryPool::Clock::time_point running; // taken by a worker, on the steady clock
+    DriveLookFn lookFn;
+
+    std::uint64_t spaceRound = 0; // the round whose query gave the kept space answer
+    bool spaceKnown = false;
+    bool spaceOk = false;
+    DiskFigures figures;
+    std::uint64_t lookRound = 0;
+    DriveLook look;
+
+    bool outstanding() const { return state == State::Queued || state == State::Running; }
+};
+
+} // namespace
+
+struct QueryPool::Shared : std::enable_shared_from_this<QueryPool::Shared> {
+    std::mutex mutex;
+    std::condition_variable work; // a query was queued, or the pool is going
+    std::condition_variable done; // a query answered
+    std::deque<Slot> slots;       // never shrinks, so a worker's slot stays where it is
+    SourceFactory makeSource;
+    Options options;
+    int workers = 0;
+    int started = 0;
+    int idle = 0;
+    bool stopping = false;
+    std::uint64_t round = 0;
+    std::uint64_t order = 0;
+
+    Clock::time_point now() const { return options.now ? options.now() : Clock::now(); }
+    bool anyQueued() const;
+    Slot* oldestQueued();
+    Slot* slotFor(const std::string& path);
+    void queue(Slot& slot, Kind kind);
+    // Whether an idle worker should be woken for the queued queries; starts one more where
+    // every worker is held by a slow query. The caller wakes it after unlocking, so that the
+    // worker does not wake only to wait for the lock.
+    bool startWorkerIfHeld();
+    void waitFor(std::unique_lock<std::mutex>& lock, Kind kind, std::uint64_t forRound);
+};
+
+namespace {
+
+void workerMain(std::shared_ptr<QueryPool::Shared> shared) {
+    QueryPool::Shared& s = *shared;
+    std::unique_ptr<DiskSpaceSource> source;
+    std::string path;
+    path.reserve(256);
+    DriveLookFn lookFn;
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.work.wait(lock, [&] { return s.stopping || s.anyQueued(); });
+        if (s.stopping) {
+            break;
+        }
+        Slot& slot = *s.oldestQueued();
+        slot.state = State::Running;
+        slot.running = QueryPool::Clock::now();
+        --s.idle;
+        const Kind kind = slot.kind;
+        path.assign(slot.path);
+        if (kind == Kind::Look) {
+            lookFn = slot.lookFn;
+        }
+        lock.unlock();
+
+        bool ok = false;
+        DiskFigures figures;
+        DriveLook look;
+        try {
+            if (kind == Kind::Space) {
+                if (!source) {
+                    source = s.makeSource();
+                }
+                ok = source && source->query(path, figures);
+            } else {
+                lookFn(path, look);
+            }
+        } catch (...) {
+            ok = false; // a query that throws answers as a failed one
+        }
+
+        lock.lock();
+        slot.state = State::Idle;
+        if (kind == Kind::Space) {
+            slot.spaceRound = slot.round;
+            slot.spaceKnown = true;
+            slot.spaceOk = ok;
+            if (ok) {
+                slot.figures = figures;
+            }
+        } else {
+            slot.lookRound = slot.round;
+            slot.look = std::move(look);
+        }
+        ++s.idle;
+        // A round waits for all of its queries: wake it when none is left waiting for a
+        // worker, not after each one (a tick's four queries then cost one wake-up).
+        if (!s.anyQueued()) {
+            lock.unlock();
+            s.done.notify_all();
+            lock.lock();
+        }
+        // Back from a stuck query while two others are idle: two idle workers are enough. (Two,
+        // not one: with one share that is merely slow, the two that serve it and the rest
+        // stay, rather than one more starting and one ending on every tick.)
+        if (s.stopping || (s.idle > kIdleWorkers && !s.anyQueued())) {
+            break;
+        }
+    }
+    --s.idle;
+    --s.workers;
+}
+
+} // namespace
+
+bool QueryPool::Shared::anyQueued() const {
+    return std::any_of(slots.begin(), slots.end(),
+                       [](const Slot& slot) { return slot.state == State::Queued; });
+}
+
+Slot* QueryPool::Shared::oldestQueued() {
+    Slot* oldest = nullptr;
+    for (Slot& slot : slots) {
+        if (slot.state == State::Queued && (oldest == nullptr || slot.order < oldest->order)) {
+            oldest = &slot;
+        }
+    }
+    return oldest;
+}
+
+Slot* QueryPool::Shared::slotFor(const std::string& path) {
+    Slot* reusable = nullptr;
+    for (Slot& slot : slots) {
+        if (slot.state != State::Free && slot.path == path) {
+            slot.lastUse = round;
+            return &slot;
+        }
+        // The path asked for least lately gives its slot to a new one; one with a query out
+        // keeps it, and so does one this round asked for.
+        if (slot.outstanding() || slot.lastUse == round) {
+            continue;
+        }
+        if (reusable == nullptr || slot.state == State::Free ||
+            (reusable->state != State::Free && slot.lastUse < reusable->lastUse)) {
+            reusable = &slot;
+        }
+    }
+    if (reusable == nullptr) {
+        if (slots.size() >= kMaxSlots) {
+            return nullptr;
+        }
+        reusable = &slots.emplace_back();
+    }
+    *reusable = Slot{};
+    reusable->path.reserve(256);
+    reusable->path.assign(path);
+    reusable->state = State::Idle;
+    reusable->lastUse = round;
+    return reusable;
+}
+
+void QueryPool::Shared::queue(Slot& slot, Kind kind) {
+    slot.state = State::Queued;
+    slot.kind = kind;
+    slot.round = round;
+    slot.order = ++order;
+    slot.started = now();
+}
+
+bool QueryPool::Shared::startWorkerIfHeld() {
+    if (!anyQueued()) {
+        return false;
+    }
+    if (idle > 0) {
+        return true;
+    }
+    const Clock::time_point heldSince = Clock::now() - kSlowQuery;
+    for (const Slot& slot : slots) {
+        if (slot.state == State::Running && slot.running > heldSince) {
+            return false; // a worker is busy with a query that may well answer in a moment
+        }
+    }
+    if (workers >= options.maxWorkers) {
+        return false;
+    }
+    try {
+        std::thread(workerMain, shared_from_this()).detach();
+    } catch (const std::system_error&) {
+        return false; // no thread now: the queries wait for a worker that comes back
+    }
+    ++workers;
+    ++started;
+    ++idle;
+    return false; // it looks at the queue as it starts
+}
+
+void QueryPool::Shared::waitFor(std::unique_lock<std::mutex>& lock, Kind kind,
+                                std::uint64_t forRound) {
+    const Clock::time_point deadline = Clock::now() + options.wait;
+    for (;;) {
+        const bool allAnswered = std::none_of(slots.begin(), slots.end(), [&](const Slot& slot) {
+            return slot.outstanding() && slot.kind == kind && slot.round == forRound;
+        });
+        const Clock::time_point realNow = Clock::now();
+        if (allAnswered || realNow >= deadline) {
+            break;
+        }
+        if (startWorkerIfHeld()) {
+            work.notify_all();
+        }
+        done.wait_until(lock, std::min(deadline, realNow + kSlowQuery));
+    }
+}
+
+QueryPool::QueryPool(SourceFactory makeSource) : QueryPool(std::move(makeSource), Options{}) {}
+
+QueryPool::QueryPool(SourceFactory makeSource, Options options)
+    : m_shared(std::make_shared<Shared>()) {
+    m_shared->makeSource = std::move(makeSource);
+    m_shared->options = std::move(options);
+}
+
+QueryPool::~QueryPool() {
+    // Idle workers end now; one stuck in a query ends when it comes back, if ever. None is
+    // joined, so a dead share cannot hold up the end of the program.
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->stopping = true;
+    m_shared->work.notify_all();
+}
+
+void QueryPool::setBound(std::chrono::milliseconds bound) {
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->options.bound = bound;
+}
+
+void QueryPool::answer(std::span<const std::string> rootPaths, std::span<DiskAnswer> out) {
+    Shared& s = *m_shared;
+    std::unique_lock lock(s.mutex);
+    const std::uint64_t round = ++s.round;
+    const std::size_t count = std::min(rootPaths.size(), out.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        Slot* slot = s.slotFor(rootPaths[i]);
+        if (slot != nullptr && !slot->outstanding()) {
+            s.queue(*slot, Kind::Space);
+        }
+    }
+    if (s.startWorkerIfHeld()) {
+        lock.unlock();
+        s.work.notify_all();
+        lock.lock();
+    }
+    s.waitFor(lock, Kind::Space, round);
+
+    const Clock::time_point now = s.now();
+    for (std::size_t i = 0; i < count; ++i) {
+        DiskAnswer& answer = out[i];
+        Slot* slot = s.slotFor(rootPaths[i]);
+        if (slot == nullptr || (slot->outstanding() && now - slot->started >= s.options.bound)) {
+            answer.state = DiskAnswerState::NotResponding;
+        } else if (!slot->spaceKnown) {
+            answer.state = DiskAnswerState::Pending;
+        } else {
+            // This round's answer, or while the query is still out, the one before it.
+            answer.state = slot->spaceOk ? DiskAnswerState::Answered : DiskAnswerState::Failed;
+            answer.figures = slot->figures;
+        }
+    }
+}
+
+void QueryPool::lookAll(const DriveLookFn& look, const std::vector<std::string>& rootPaths,
+                        std::vector<std::optional<DriveLook>>& answers) {
+    Shared& s = *m_shared;
+    answers.assign(rootPaths.size(), std::nullopt);
+    m_lateLooks.clear();
+    std::unique_lock lock(s.mutex);
+    const std::uint64_t round = ++s.round;
+    for (const std::string& path : rootPaths) {
+        Slot* slot = s.slotFor(path);
+        if (slot != nullptr && !slot->outstanding()) {
+            slot->lookFn = look;
+            s.queue(*slot, Kind::Look);
+        }
+    }
+    if (s.startWorkerIfHeld()) {
+        lock.unlock();
+        s.work.notify_all();
+        lock.lock();
+    }
+    s.waitFor(lock, Kind::Look, round);
+
+    for (std::size_t i = 0; i < rootPaths.size(); ++i) {
+        Slot* slot = s.slotFor(rootPaths[i]);
+        if (slot != nullptr && slot->lookRound == round) {
+            answers[i] = slot->look;
+        } else {
+            m_lateLooks.push_back(rootPaths[i]);
+        }
+    }
+}
+
+bool QueryPool::lateLooksAnswered() const {
+    Shared& s = *m_shared;
+    std::lock_guard lock(s.mutex);
+    for (const std::string& path : m_lateLooks) {
+        auto found = std::find_if(s.slots.begin(), s.slots.end(), [&](const Slot& slot) {
+            return slot.state != State::Free && slot.path == path;
+        });
+        if (found == s.slots.end() || !found->outstanding()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int QueryPool::workers() const {
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->workers;
+}
+
+int QueryPool::workersStarted() const {
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->started;
+}
+
+} // namespace vistrel

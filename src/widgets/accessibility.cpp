@@ -1,0 +1,165 @@
+#include "widgets/accessibility.h"
+
+#include "widgets/dialog_window.h"
+#include "widgets/drive_list.h"
+#include "widgets/figure_label.h"
+#include "widgets/gauge_bar.h"
+#include "widgets/range_slider.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+#include <algorithm>
+
+namespace vistrel {
+namespace {
+
+// No value interface: the desktop's bridges offer Increase and Decrease on anything with one,
+// and a gauge shows a figure, it takes none. Its reading is its value text, the share in use;
+// its description says the figures in words, made only when asked for.
+class GaugeAccessible final : public QAccessibleWidget {
+public:
+    explicit GaugeAccessible(GaugeBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* bar = static_cast<const GaugeBar*>(widget());
+        if (t == QAccessible::Value) {
+            return QStringLiteral("%1 %").arg(static_cast<int>(bar->percent()));
+        }
+        if (t == QAccessible::Description) {
+            return bar->description();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// A figure: static text, named by what it shows; its description, made when asked for, says
+// what the figure means.
+class FigureAccessible final : public QAccessibleWidget {
+public:
+    explicit FigureAccessible(FigureLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* label = static_cast<const FigureLabel*>(widget());
+        if (t == QAccessible::Description && label->hasDescriber()) {
+            return label->description();
+        }
+        if (t == QAccessible::Name && label->accessibleName().isEmpty()) {
+            return label->text();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+class ThresholdAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ThresholdAccessible(RangeSlider* slider)
+        : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) {
+            return QString::number(slider()->threshold());
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override {
+        return QVariant::fromValue<qlonglong>(slider()->threshold());
+    }
+    void setCurrentValue(const QVariant& value) override {
+        const auto bytes = static_cast<std::int64_t>(value.toDouble());
+        slider()->moveThreshold(std::clamp<std::int64_t>(bytes, 0, slider()->max()));
+    }
+    QVariant maximumValue() const override {
+        return QVariant::fromValue<qlonglong>(slider()->max());
+    }
+    QVariant minimumValue() const override { return QVariant::fromValue<qlonglong>(0); }
+    QVariant minimumStepSize() const override {
+        return QVariant::fromValue<qlonglong>(slider()->smallStepBytes());
+    }
+
+private:
+    RangeSlider* slider() const { return static_cast<RangeSlider*>(widget()); }
+};
+
+// Named after its row, not after its current text as a combo box is on some desktops; the
+// drive is the value and the selected entry of its list.
+class DriveListAccessible final : public QAccessibleWidget {
+public:
+    explicit DriveListAccessible(DriveList* list) : QAccessibleWidget(list, QAccessible::ComboBox) {
+        addControllingSignal(QStringLiteral("currentIndexChanged(int)"));
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) {
+            return list()->currentText();
+        }
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr && child->object() == list()->view() ? 0 : -1;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = list()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    QStringList actionNames() const override {
+        return {QAccessibleActionInterface::showMenuAction(),
+                QAccessibleActionInterface::pressAction()};
+    }
+    void doAction(const QString& action) override {
+        if (action == QAccessibleActionInterface::showMenuAction() ||
+            action == QAccessibleActionInterface::pressAction()) {
+            list()->showPopup();
+        }
+    }
+
+private:
+    DriveList* list() const { return static_cast<DriveList*>(widget()); }
+};
+
+QAccessibleInterface* factory(const QString& key, QObject* object) {
+    if (key == QLatin1String("vistrel::GaugeBar")) {
+        return new GaugeAccessible(static_cast<GaugeBar*>(object));
+    }
+    if (key == QLatin1String("vistrel::FigureLabel")) {
+        return new FigureAccessible(static_cast<FigureLabel*>(object));
+    }
+    if (key == QLatin1String("vistrel::RangeSlider")) {
+        return new ThresholdAccessible(static_cast<RangeSlider*>(object));
+    }
+    if (key == QLatin1String("vistrel::DriveList")) {
+        return new DriveListAccessible(static_cast<DriveList*>(object));
+    }
+    if (key == QLatin1String("vistrel::DialogWindow")) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace vistrel

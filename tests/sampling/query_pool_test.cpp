@@ -1,0 +1,287 @@
+#include "sampling/query_pool.h"
+
+#include "sampling/drive_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace vistrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Drives whose queries block, per path, until released: a dead share, or one that comes
+// back. Shared by the sources of all workers; counts the queries started for each path.
+class SlowDisks final {
+public:
+    void set(const std::string& path, DiskFigures figures) {
+        std::lock_guard lock(m_mutex);
+        m_drives[path] = figures;
+    }
+    void block(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        m_blocked.insert(path);
+    }
+    // Queries of the path take this long: a share that answers, slowly.
+    void slow(const std::string& path, std::chrono::milliseconds by) {
+        std::lock_guard lock(m_mutex);
+        m_slow[path] = by;
+    }
+    void release(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        m_blocked.erase(path);
+        m_changed.notify_all();
+    }
+    void releaseAll() {
+        std::lock_guard lock(m_mutex);
+        m_blocked.clear();
+        m_changed.notify_all();
+    }
+    int started(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        return m_started[path];
+    }
+
+    bool query(std::string_view rootPath, DiskFigures& out) {
+        std::unique_lock lock(m_mutex);
+        const std::string path(rootPath);
+        ++m_started[path];
+        m_changed.wait(lock, [&] { return m_blocked.count(path) == 0; });
+        if (auto slow = m_slow.find(path); slow != m_slow.end()) {
+            const auto by = slow->second;
+            lock.unlock();
+            std::this_thread::sleep_for(by);
+            lock.lock();
+        }
+        auto found = m_drives.find(path);
+        if (found == m_drives.end()) {
+            return false;
+        }
+        out = found->second;
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<std::string, DiskFigures> m_drives;
+    std::set<std::string> m_blocked;
+    std::map<std::string, int> m_started;
+    std::map<std::string, std::chrono::milliseconds> m_slow;
+};
+
+class SlowDiskSource final : public DiskSpaceSource {
+public:
+    explicit SlowDiskSource(std::shared_ptr<SlowDisks> disks) : m_disks(std::move(disks)) {}
+    bool query(std::string_view rootPath, DiskFigures& out) override {
+        return m_disks->query(rootPath, out);
+    }
+
+private:
+    std::shared_ptr<SlowDisks> m_disks;
+};
+
+constexpr DiskFigures kGiB{1 << 30, 1 << 28, 1 << 28}; // 3/4 used
+constexpr DiskFigures kTwoGiB{std::int64_t{2} << 30, 1 << 29, 1 << 29};
+
+// A pool over slow disks, on a clock the test moves. The wait for a round is generous: only a
+// round that starts a blocked query waits it out, and the others must answer within it.
+class QueryPoolTest : public testing::Test {
+protected:
+    QueryPoolTest() {
+        for (const char* path : {"/a/", "/b/", "/c/", "/d/"}) {
+            disks->set(path, kGiB);
+        }
+    }
+    ~QueryPoolTest() override { disks->releaseAll(); }
+
+    std::unique_ptr<QueryPool> makePool() {
+        QueryPool::Options options;
+        options.wait = 500ms;
+        options.bound = 2000ms;
+        options.now = [clock = clock] { return QueryPool::Clock::time_point(clock->load()); };
+        return std::make_unique<QueryPool>(
+            [disks = disks] { return std::make_unique<SlowDiskSource>(disks); }, options);
+    }
+    void advance(std::chrono::milliseconds by) { clock->store(clock->load() + by); }
+
+    std::shared_ptr<SlowDisks> disks = std::make_shared<SlowDisks>();
+    std::shared_ptr<std::atomic<QueryPool::Clock::duration>> clock =
+        std::make_shared<std::atomic<QueryPool::Clock::duration>>(1h);
+};
+
+std::array<RowInput, kDriveRowCount> rows(std::string_view a, std::string_view b,
+                                          std::string_view c, std::string_view d) {
+    return {RowInput{a, 0, 1}, RowInput{b, 0, 1}, RowInput{c, 0, 1}, RowInput{d, 0, 1}};
+}
+
+TEST_F(QueryPoolTest, AnswersEachRoundFromOneWorker) {
+    auto pool = makePool();
+    DiskSampler sampler(*pool, '/');
+    for (int tick = 0; tick < 50; ++tick) {
+        const RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
+        for (const RowUpdate& row : updates) {
+            ASSERT_TRUE(row.available) << "tick " << tick;
+            EXPECT_EQ(row.used, (Figure{true, 3 << 28}));
+        }
+    }
+    EXPECT_EQ(pool->workers(), 1) << "fast queries need no second thread";
+    EXPECT_EQ(disks->started("/a/"), 50);
+}
+
+TEST_F(QueryPoolTest, ABlockedRowTurnsNotRespondingAfterTheBoundAndComesBack) {
+    disks->block("/b/");
+    auto pool = makePool();
+    DiskSampler sampler(*pool, '/');
+
+    RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
+    for (std::size_t row : {0U, 2U, 3U}) {
+        EXPECT_TRUE(updates[row].available) << "row " << row + 1 << " is not held up";
+        EXPECT_EQ(updates[row].used, (Figure{true, 3 << 28}));
+    }
+    EXPECT_FALSE(updates[1].available) << "no answer yet, none from before";
+    EXPECT_FALSE(updates[1].notResponding) << "not yet past the bound";
+    EXPECT_FALSE(updates[1].beep);
+
+    advance(1999ms);
+    updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
+    EXPECT_FALSE(updates[1].notResponding);
+    advance(1ms);
+    updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
+    EXPECT_FALSE(updates[1].available);
+    EXPECT_TRUE(updates[1].notResponding);
+    EXPECT_EQ(updates[1].used, (Figure{false, 0}));
+    EXPECT_TRUE(updates[0].available && updates[2].available && updates[3].available);
+    EXPECT_EQ(disks->started("/b/"), 1) << "a stuck query is never started again";
+    EXPECT_EQ(disks->started("/a/"), 3);
+
+    disks->set("/b/", kTwoGiB);
+    disks->release("/b/");
+    for (int tick = 0; tick < 100 && !updates[1].available; ++tick) {
+        std::this_thread::sleep_for(5ms);
+        updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
+    }
+    ASSERT_TRUE(updates[1].available) << "back once it answers";
+    EXPECT_FALSE(updates[1].notResponding);
+    EXPECT_EQ(updates[1].total, (Figure{true, std::int64_t{2} << 30})) << "the total comes back";
+    EXPECT_EQ(updates[1].used, (Figure{true, std::int64_t{3} << 29}));
+    EXPECT_LE(pool->workers(), 2);
+}
+
+TEST_F(QueryPoolTest, RowsOnTwoStuckSharesHoldUpNeitherTheOthersNorEachOther) {
+    disks->block("/b/");
+    disks->block("/c/");
+    auto pool = makePool();
+    DiskSampler sampler(*pool, '/');
+    const RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
+    EXPECT_TRUE(updates[0].available);
+    EXPECT_FALSE(updates[1].available);
+    EXPECT_FALSE(updates[2].available);
+    EXPECT_TRUE(updates[3].available);
+    EXPECT_EQ(pool->workers(), 3) << "one held by each stuck share, one for the rest";
+    for (int tick = 0; tick < 5; ++tick) {
+        sampler.tick(rows("/b", "/b", "/c", "/c"));
+    }
+    EXPECT_EQ(disks->started("/b/"), 1);
+    EXPECT_EQ(disks->started("/c/"), 1);
+    EXPECT_EQ(pool->workers(), 3) << "no thread per tick";
+}
+
+TEST_F(QueryPoolTest, ASlowShareStartsNoThreadPerTick) {
+    disks->slow("/a/", 20ms);
+    auto pool = makePool();
+    DiskSampler sampler(*pool, '/');
+    for (int tick = 0; tick < 10; ++tick) {
+        const RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
+        EXPECT_TRUE(updates[0].available && updates[3].available) << "tick " << tick;
+    }
+    EXPECT_LE(pool->workersStarted(), 2) << "the worker held by the slow share and one more";
+}
+
+TEST_F(QueryPoolTest, AQueryLateForItsRoundLeavesTheLastAnswerShown) {
+    auto pool = makePool();
+    DiskSampler sampler(*pool, '/');
+    sampler.tick(rows("/a", "/b", "/c", "/d"));
+    disks->block("/b/");
+    disks->set("/b/", kTwoGiB);
+    advance(1000ms);
+    const RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
+    EXPECT_TRUE(updates[1].available) << "within the bound the row keeps its figures";
+    EXPECT_EQ(updates[1].used, (Figure{true, 3 << 28}));
+    EXPECT_TRUE(updates[1].beep) << "its alarm still stands";
+}
+
+TEST_F(QueryPoolTest, TheProgramCanEndWhileAQueryIsStuck) {
+    disks->block("/b/");
+    {
+        auto pool = makePool();
+        DiskSampler sampler(*pool, '/');
+        sampler.tick(rows("/a", "/b", "/c", "/d"));
+        EXPECT_EQ(disks->started("/b/"), 1);
+    }                      // not joined: the pool goes while its worker is still stuck
+    disks->release("/b/"); // the worker comes back to state of its own and ends
+    std::this_thread::sleep_for(20ms);
+}
+
+// The catalog's looks: 1 GiB for every path, or blocked by the same disks.
+DriveLookFn lookThrough(std::shared_ptr<SlowDisks> disks) {
+    return [disks](const std::string& path, DriveLook& out) {
+        DiskFigures figures;
+        out.totalBytes = disks->query(path, figures) ? figures.totalBytes : 0;
+        out.label = "L" + path;
+    };
+}
+
+TEST_F(QueryPoolTest, ALookThatDoesNotAnswerInTimeIsLeftOutAndNotStartedAgain) {
+    disks->block("/c/");
+    auto pool = makePool();
+    std::vector<std::optional<DriveLook>> answers;
+    const std::vector<std::string> paths{"/a/", "/b/", "/c/", "/d/"};
+    pool->lookAll(lookThrough(disks), paths, answers);
+    ASSERT_EQ(answers.size(), 4U);
+    EXPECT_EQ(answers[0]->totalBytes, 1 << 30);
+    EXPECT_EQ(answers[1]->label, "L/b/");
+    EXPECT_FALSE(answers[2].has_value());
+    EXPECT_TRUE(answers[3].has_value());
+    EXPECT_FALSE(pool->lateLooksAnswered());
+
+    pool->lookAll(lookThrough(disks), paths, answers);
+    EXPECT_FALSE(answers[2].has_value());
+    EXPECT_EQ(disks->started("/c/"), 1);
+
+    // A row's query on a path whose look is stuck is not started either.
+    DiskSampler sampler(*pool, '/');
+    EXPECT_FALSE(sampler.tick(rows("/c", "/a", "/a", "/a"))[0].available);
+    EXPECT_EQ(disks->started("/c/"), 1);
+
+    disks->release("/c/");
+    bool answered = false;
+    for (int i = 0; i < 400 && !answered; ++i) {
+        std::this_thread::sleep_for(5ms);
+        answered = pool->lateLooksAnswered();
+    }
+    EXPECT_TRUE(answered) << "the catalog is worth reading again";
+    pool->lookAll(lookThrough(disks), paths, answers);
+    EXPECT_TRUE(answers[2].has_value());
+    EXPECT_FALSE(pool->lateLooksAnswered());
+}
+
+TEST(NotRespondingAfter, IsTwiceTheDiskIntervalAtLeastTwoSeconds) {
+    EXPECT_EQ(notRespondingAfter(0), 2000ms) << "disk sampling stopped";
+    EXPECT_EQ(notRespondingAfter(500), 2000ms);
+    EXPECT_EQ(notRespondingAfter(1000), 2000ms);
+    EXPECT_EQ(notRespondingAfter(3000), 6000ms);
+    EXPECT_EQ(notRespondingAfter(10000), 20000ms);
+}
+
+} // namespace
+} // namespace vistrel
