@@ -18,9 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Wine runs the test programs, also for test discovery. The prefix lives in the build tree so
-# a build never touches the user's own ~/.wine; scripts/test.d/windows.sh creates it.
+# a build never touches the user's own ~/.wine; scripts/test.d/windows.sh creates it. Wine
+# turns Windows file names into Unix ones in the code page of the locale: pinned to UTF-8, so
+# names outside ASCII work whatever locale (or none) the caller has.
 find_program(VISTREL_WINE NAMES wine wine64 PATHS /usr/lib/wine)
 if(VISTREL_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix ${VISTREL_WINE})
+        env LC_ALL=C.UTF-8 WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+        ${VISTREL_WINE})
 endif()

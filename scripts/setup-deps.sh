@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Vistrel needs. `run` is enough to build and start the program;
-# `test` adds what the test suite uses (Xvfb, a window manager, the Windows cross build, Wine).
+# `test` adds what the test suite uses (Xvfb, a window manager, the Windows cross build, Wine,
+# the checkers of the desktop entry, metainfo and manual page); `package` what building the
+# Debian package needs (dpkg-shlibdeps finds its dependencies).
 # Packages already present are not asked for again, so a second run costs nothing.
 set -euo pipefail
 
@@ -9,12 +11,15 @@ run_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libcanberra-dev sound-th
 test_pkgs=("${run_pkgs[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox
     xdotool x11-utils wmctrl imagemagick clang-14 libclang-rt-14-dev util-linux python3
     dbus-daemon at-spi2-core python3-dbus
-    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64)
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 appstream desktop-file-utils
+    groff-base)
+package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
 
 case "${1:-run}" in
 run) pkgs=("${run_pkgs[@]}") ;;
 test) pkgs=("${test_pkgs[@]}") ;;
-*) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+package) pkgs=("${package_pkgs[@]}") ;;
+*) echo "usage: $0 [run|test|package]" >&2; exit 2 ;;
 esac
 
 missing=()

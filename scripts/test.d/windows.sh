@@ -8,6 +8,8 @@ cd "$src"
 build="$src/build/windows"
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=-all
+# Wine's Unix file names are in the locale's code page; the tests use names outside ASCII.
+export LC_ALL=C.UTF-8
 mkdir -p "$build"
 
 fail() {

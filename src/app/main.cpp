@@ -1,18 +1,88 @@
+#include "app/command_line.h"
 #include "app/end_requests.h"
 #include "app/main_window.h"
+#include "app/qt_platform.h"
 #include "platform/backend.h"
+#include "platform/config_home.h"
+#include "settings/settings_error.h"
 #include "widgets/alert_sound.h"
 #include "widgets/error_guard.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+void nameTheProgram() {
+    QCoreApplication::setApplicationName(QStringLiteral("Vistrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
+}
+
+void print(std::FILE* to, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), to);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    using vistrel::CommandLine;
+
+    // The command line first, with no window system: --help and --version work anywhere and
+    // touch nothing. A core application only lends the help the program's name.
+    CommandLine line;
+    {
+        QCoreApplication core(argc, argv);
+        nameTheProgram();
+        line = vistrel::parseCommandLine(QCoreApplication::arguments());
+    }
+    switch (line.action) {
+    case CommandLine::Action::ShowHelp:
+    case CommandLine::Action::ShowVersion:
+        print(stdout, line.text);
+        return 0;
+    case CommandLine::Action::UsageError:
+        print(stderr, line.text);
+        return vistrel::kUsageStatus;
+    case CommandLine::Action::Start:
+        break;
+    }
+
+    std::string settingsDirectory;
+    if (line.settings == CommandLine::Settings::Named) {
+        const QFileInfo dir(line.settingsDirectory);
+        if (!dir.isDir()) {
+            print(stderr, QStringLiteral("vistrel: --settings-dir: \"%1\" is not a directory\n")
+                              .arg(line.settingsDirectory));
+            return vistrel::kUsageStatus;
+        }
+        settingsDirectory = QDir::cleanPath(dir.absoluteFilePath()).toLocal8Bit().toStdString();
+    }
+
+    const vistrel::PlatformChoice platform =
+        vistrel::choosePlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                std::getenv("WAYLAND_DISPLAY"), vistrel::waylandPluginInstalled());
+    if (!platform.error.empty()) {
+        std::fprintf(stderr, "%s\n", platform.error.c_str());
+        return vistrel::errors::kFailureStatus;
+    }
+    if (!platform.platform.empty()) {
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform.platform));
+    }
+
+    std::optional<vistrel::PlatformStartGuard> starting(std::in_place);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vistrel"));
-    QApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
-    QApplication::setDesktopFileName(QStringLiteral("vistrel"));
+    starting.reset();
+    nameTheProgram();
+    // The desktop entry's name: the window's icon and its app id on Wayland.
+    QApplication::setDesktopFileName(QStringLiteral(VISTREL_APP_ID));
 
     auto memory = vistrel::makeMemorySource();
     // Each worker of the pool makes a disk source of its own. The pool is not joined at the
@@ -23,7 +93,20 @@ int main(int argc, char** argv) {
 
     vistrel::MainWindow window({*memory, queries, *catalog, beeper});
     vistrel::closeOnEndRequests(window);
-    vistrel::guarded([&] { window.load(); });
+    if (line.settings == CommandLine::Settings::UserConfig) {
+        // Started from the menu there is no terminal: a failure shows in a message box.
+        vistrel::guarded([&] { settingsDirectory = vistrel::host::userConfigDirectory(); });
+    }
+    window.setSettingsDirectory(settingsDirectory);
+    vistrel::guarded([&] {
+        try {
+            window.load();
+        } catch (const vistrel::SettingsError& e) {
+            // Start-up ends here, as it must; the message says what the user can do.
+            throw std::runtime_error(std::string(e.what()) + "\n\n" +
+                                     vistrel::settingsRemedy(line.settings).toStdString());
+        }
+    });
     if (vistrel::errors::hasFailed()) {
         return vistrel::errors::kFailureStatus;
     }

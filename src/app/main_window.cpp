@@ -120,9 +120,11 @@ void MainWindow::load() {
     m_loading = true;
     // Without a current directory there is no file to load or to reset: that ends start-up,
     // naming why.
-    std::string directory;
+    std::string directory = m_settingsDirectory;
     try {
-        directory = host::currentDirectory();
+        if (directory.empty()) {
+            directory = host::currentDirectory();
+        }
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Cannot find the settings file: ") + e.what());
     }

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class QAction;
 class QLabel;
@@ -52,6 +53,9 @@ public:
     // The start-up steps, run once before the window is shown. Throws when start-up cannot go
     // on; the caller shows the message and ends the program.
     void load();
+    // The directory the load takes the settings file from, in place of the current directory
+    // (given on the command line). Set before load().
+    void setSettingsDirectory(std::string directory) { m_settingsDirectory = std::move(directory); }
 
     // The full path of the settings file, fixed by the load.
     const std::string& settingsFilePath() const { return m_settingsPath; }
@@ -127,6 +131,7 @@ private:
     DiskSampler m_disks;
     std::string m_groupSeparator;
     std::string m_settingsPath;
+    std::string m_settingsDirectory; // empty: the current directory
     bool m_loading = false;
     bool m_loaded = false;
     bool m_unloaded = false;

@@ -107,6 +107,8 @@ dir=$(new_dir ro-directory)
 start_vistrel "$dir" "${nobody[@]}"
 expect_message_end "$VPID" "read-only directory without a file"
 check "read-only directory: no file made" test ! -e "$dir/monitor.dat"
+check "read-only directory: the message says what to do" grep -qx \
+    'Start Vistrel from a directory you can write to, or name one with --settings-dir DIR.' "$VERR"
 
 # The directory and file taken away from the user while the program runs: the close reports the
 # failed save and the file is unchanged.

@@ -1,4 +1,5 @@
 #include "platform/backend.h"
+#include "platform/linux/sound_output.h"
 
 #include <canberra.h>
 
@@ -23,7 +24,8 @@ public:
     CanberraBeeper& operator=(const CanberraBeeper&) = delete;
 
     bool beep() override {
-        if (m_context == nullptr) {
+        // Without any sound output the X bell is the alert, and libasound is not asked.
+        if (m_context == nullptr || !soundOutputPresent(soundPlacesOfThisProcess())) {
             return false;
         }
         return ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "dialog-warning",

@@ -60,6 +60,11 @@ std::int64_t coarseNow() {
 bool isMountPoint(const std::vector<MountEntry>& mounts, std::string_view path,
                   const PathMount& stat) {
     path = withoutTrailingSeparators(path);
+    if (path == "/") {
+        // The process's own root cannot have been unmounted under it; in a chroot, and in
+        // some containers, the table has no entry of its own for it.
+        return true;
+    }
     for (const MountEntry& entry : mounts) {
         bool same = stat.mountId >= 0 ? entry.mountId == stat.mountId : entry.device == stat.device;
         if (same && entry.mountPoint == path) {

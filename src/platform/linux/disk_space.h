@@ -27,6 +27,7 @@ struct PathMount {
 // A trailing separator of `path` is ignored. With a mount id, the entry of that id must be
 // mounted at `path`: this holds for btrfs subvolumes too, whose st_dev is not the device
 // mountinfo shows. Without one, an entry mounted at `path` must have the path's device.
+// The root "/" always is one, with or without an entry.
 bool isMountPoint(const std::vector<MountEntry>& mounts, std::string_view path,
                   const PathMount& stat);
 

@@ -53,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A btrfs subvolume's st_dev is not the device mountinfo shows; the mount id decides.
         MountPointCase{"MountIdDecides", "/media/my disk/", {makedev(0, 77), 36}, true},
         MountPointCase{"MountIdOfTheParent", "/home/", {makedev(8, 3), 29}, false},
-        MountPointCase{"MountIdWithNoEntry", "/home/", {makedev(8, 3), 99}, false}),
+        MountPointCase{"MountIdWithNoEntry", "/home/", {makedev(8, 3), 99}, false},
+        // In a chroot the root is a directory of a filesystem mounted elsewhere: no entry
+        // has its device or mount id, and it is still the process's root.
+        MountPointCase{"RootOfAChroot", "/", {makedev(8, 9), -1}, true},
+        MountPointCase{"RootOfAChrootByMountId", "/", {makedev(8, 9), 99}, true}),
     test::CaseName{});
 
 // ---- the real backend
@@ -145,19 +149,20 @@ protected:
     std::filesystem::path m_root;
 };
 
-TEST_F(FixtureProc, TrustsTheRootOnlyWithAnEntryForItsFilesystem) {
-    struct statx st {};
-    ASSERT_EQ(::statx(AT_FDCWD, "/", 0, STATX_MNT_ID, &st), 0);
-    std::string device = std::to_string(st.stx_dev_major) + ":" + std::to_string(st.stx_dev_minor);
-    std::string mountId = (st.stx_mask & STATX_MNT_ID) ? std::to_string(st.stx_mnt_id) : "1";
-
-    writeMountinfo("9999 1 4095:4095 / / rw - ext4 /dev/other rw\n" + mountId +
-                   " 1 4094:4094 / /elsewhere rw - ext4 /dev/other rw\n");
+TEST_F(FixtureProc, TrustsTheRootWithoutAnEntryOfItsOwnButNotAPlainDirectory) {
+    // The table of a chroot: what is mounted inside it, nothing at "/" and nothing with the
+    // root's device or mount id.
+    writeMountinfo("9998 1 4095:4095 / /proc rw - proc proc rw\n"
+                   "9999 1 4094:4094 / /dev rw - devtmpfs udev rw\n");
+    LinuxDiskSpace disk(m_root.string());
     DiskFigures figures;
-    EXPECT_FALSE(LinuxDiskSpace(m_root.string()).query("/", figures));
+    ASSERT_TRUE(disk.query("/", figures));
+    expectSameFigures(figures, statvfsFigures("/"));
 
-    writeMountinfo(mountId + " 1 " + device + " / / rw - ext4 /dev/root rw\n");
-    EXPECT_TRUE(LinuxDiskSpace(m_root.string()).query("/", figures));
+    char dir[] = "/tmp/vistrel-plain-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    EXPECT_FALSE(disk.query(std::string(dir) + "/", figures)) << "a plain directory";
+    ::rmdir(dir);
 }
 
 TEST_F(FixtureProc, WithoutAMountTableTrustsStatvfs) {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace vistrel {
+
+// Which of Qt's window system plugins the program runs on, chosen before QApplication is made.
+// Placement at start and "Always on top" need an X11 window, so where an X server is there
+// (XWayland too) and the user has chosen no platform, it is xcb; with a Wayland display alone,
+// Wayland. Without any display there is nothing to open the window on.
+struct PlatformChoice {
+    std::string platform; // for QT_QPA_PLATFORM; empty: leave the choice as it is
+    std::string error;    // not empty: no window can be opened; the line to print
+};
+
+// From QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY (null or empty where unset).
+PlatformChoice choosePlatform(const char* qtPlatform, const char* display,
+                              const char* waylandDisplay, bool waylandPluginInstalled);
+
+// Whether Qt's Wayland platform plugin is installed (Debian: qt6-wayland).
+bool waylandPluginInstalled();
+
+// Held while QApplication is made. Should the window system plugin fail there (a DISPLAY whose
+// X server does not answer), Qt would abort after a screenful of advice; instead one line names
+// what failed and the program ends with status 1. Qt's messages meanwhile are held back and,
+// once the application stands, passed on as they came.
+class PlatformStartGuard final {
+public:
+    PlatformStartGuard();
+    ~PlatformStartGuard();
+    PlatformStartGuard(const PlatformStartGuard&) = delete;
+    PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
+};
+
+} // namespace vistrel

@@ -1,0 +1,181 @@
+#include "app/command_line.h"
+#include "app/qt_platform.h"
+#include "support/case_name.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace vistrel {
+namespace {
+
+using Action = CommandLine::Action;
+using Settings = CommandLine::Settings;
+
+struct LineCase {
+    const char* name;
+    QStringList arguments; // after the program's name
+    Action action;
+    Settings settings;
+    const char* directory;
+    const char* inText; // a part of the text printed, empty for none
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ParseCommandLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ParseCommandLine, GivesTheActionThePlaceOfTheSettingsAndWhatToPrint) {
+    const LineCase& c = GetParam();
+    const CommandLine line = parseCommandLine(QStringList{QStringLiteral("vistrel")} + c.arguments);
+    EXPECT_EQ(line.action, c.action) << line.text.toStdString();
+    EXPECT_EQ(line.settings, c.settings);
+    EXPECT_EQ(line.settingsDirectory.toStdString(), c.directory);
+    EXPECT_TRUE(line.text.contains(QString::fromUtf8(c.inText))) << line.text.toStdString();
+    if (c.action == Action::Start) {
+        EXPECT_TRUE(line.text.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ParseCommandLine,
+    testing::Values(
+        LineCase{"Nothing", {}, Action::Start, Settings::CurrentDirectory, "", ""},
+        LineCase{"Help",
+                 {"--help"},
+                 Action::ShowHelp,
+                 Settings::CurrentDirectory,
+                 "",
+                 "--settings-dir <DIR>"},
+        LineCase{
+            "HelpShort", {"-h"}, Action::ShowHelp, Settings::CurrentDirectory, "", "--user-config"},
+        LineCase{"HelpWinsOverAStart",
+                 {"--user-config", "--help"},
+                 Action::ShowHelp,
+                 Settings::CurrentDirectory,
+                 "",
+                 "Usage: "},
+        LineCase{"Version",
+                 {"--version"},
+                 Action::ShowVersion,
+                 Settings::CurrentDirectory,
+                 "",
+                 "Vistrel " VISTREL_VERSION_TEXT "\n"},
+        LineCase{"SettingsDir",
+                 {"--settings-dir", "/srv/x y"},
+                 Action::Start,
+                 Settings::Named,
+                 "/srv/x y",
+                 ""},
+        LineCase{"SettingsDirWithEquals",
+                 {"--settings-dir=rel"},
+                 Action::Start,
+                 Settings::Named,
+                 "rel",
+                 ""},
+        LineCase{"UserConfig", {"--user-config"}, Action::Start, Settings::UserConfig, "", ""},
+        // QApplication reads these from the same arguments.
+        LineCase{"QtOptions",
+                 {"-platform", "offscreen", "-style", "fusion", "-reverse"},
+                 Action::Start,
+                 Settings::CurrentDirectory,
+                 "",
+                 ""},
+        LineCase{"UnknownOption",
+                 {"--bogus"},
+                 Action::UsageError,
+                 Settings::CurrentDirectory,
+                 "",
+                 "vistrel: Unknown option 'bogus'."},
+        LineCase{"UsageComesWithTheError",
+                 {"--bogus"},
+                 Action::UsageError,
+                 Settings::CurrentDirectory,
+                 "",
+                 "--settings-dir <DIR>"},
+        LineCase{"SettingsDirWithoutValue",
+                 {"--settings-dir"},
+                 Action::UsageError,
+                 Settings::CurrentDirectory,
+                 "",
+                 "settings-dir"},
+        LineCase{"EmptySettingsDir",
+                 {"--settings-dir="},
+                 Action::UsageError,
+                 Settings::CurrentDirectory,
+                 "",
+                 "needs a directory"},
+        LineCase{"TwoPlaces",
+                 {"--settings-dir", "/a", "--user-config"},
+                 Action::UsageError,
+                 Settings::CurrentDirectory,
+                 "",
+                 "name one place"},
+        LineCase{"TwoDirectories",
+                 {"--settings-dir", "/a", "--settings-dir", "/b"},
+                 Action::UsageError,
+                 Settings::CurrentDirectory,
+                 "",
+                 "name one place"},
+        LineCase{"StrayArgument",
+                 {"monitor.dat"},
+                 Action::UsageError,
+                 Settings::CurrentDirectory,
+                 "",
+                 "unexpected argument 'monitor.dat'"}),
+    test::CaseName{});
+
+TEST(SettingsRemedy, SaysWhatToDoInTheTermsOfHowThePlaceWasChosen) {
+    EXPECT_EQ(settingsRemedy(Settings::CurrentDirectory).toStdString(),
+              "Start Vistrel from a directory you can write to, or name one with "
+              "--settings-dir DIR.");
+    EXPECT_TRUE(settingsRemedy(Settings::Named).contains(QStringLiteral("--settings-dir DIR")));
+    EXPECT_TRUE(settingsRemedy(Settings::UserConfig).contains(QStringLiteral("writable")));
+}
+
+struct PlatformCase {
+    const char* name;
+    const char* qtPlatform;
+    const char* display;
+    const char* wayland;
+    bool plugin;
+    const char* platform; // what QT_QPA_PLATFORM becomes, empty: left alone
+    const char* error;    // the start of the line printed, empty: none
+};
+
+void PrintTo(const PlatformCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChoosePlatform : public testing::TestWithParam<PlatformCase> {};
+
+TEST_P(ChoosePlatform, PrefersAnXServerAndNeverLeavesQtToAbort) {
+    const PlatformCase& c = GetParam();
+    const PlatformChoice choice = choosePlatform(c.qtPlatform, c.display, c.wayland, c.plugin);
+    EXPECT_EQ(choice.platform, c.platform);
+    EXPECT_EQ(choice.error.substr(0, std::string(c.error).size()), c.error) << choice.error;
+    EXPECT_EQ(choice.error.empty(), std::string(c.error).empty()) << choice.error;
+    EXPECT_EQ(choice.error.find('\n'), std::string::npos) << "one line";
+}
+
+constexpr const char* kNoDisplay = "vistrel: no display to open the window on";
+
+INSTANTIATE_TEST_SUITE_P(
+    , ChoosePlatform,
+    testing::Values(
+        PlatformCase{"XServer", nullptr, ":0", nullptr, false, "xcb", ""},
+        PlatformCase{"XWaylandBesideWayland", nullptr, ":0", "wayland-0", true, "xcb", ""},
+        PlatformCase{"WaylandAlone", nullptr, nullptr, "wayland-0", true, "wayland", ""},
+        PlatformCase{"WaylandWithoutItsPlugin", "", "", "wayland-0", false, "", kNoDisplay},
+        PlatformCase{"NoDisplay", nullptr, nullptr, nullptr, true, "", kNoDisplay},
+        PlatformCase{"EmptyVariablesAreUnset", "", "", "", true, "", kNoDisplay},
+        PlatformCase{"UsersChoiceStands", "wayland", ":0", "wayland-0", true, "", ""},
+        PlatformCase{"OffscreenNeedsNoDisplay", "offscreen", nullptr, nullptr, false, "", ""},
+        PlatformCase{"XcbChosenWithoutDisplay", "xcb", nullptr, "wayland-0", true, "", kNoDisplay}),
+    test::CaseName{});
+
+} // namespace
+} // namespace vistrel
