@@ -36,7 +36,7 @@ std::string byteAmount(std::int64_t bytes, std::string_view decimalSeparator) {
         const int decimals = value < 10 ? 2 : 1;
         const std::int64_t scaled = std::llround(value * (decimals == 2 ? 100 : 10));
         // Rounded first, so that 1023.96 KiB reads 1.00 MiB and not 1024.0 KiB.
-        if (scaled >= 1024 * (decimals == 2 ? 100 : 10) && unit + 1 < kUnits.size()) {
+        if (scaled >= std::int64_t{1024} * (decimals == 2 ? 100 : 10) && unit + 1 < kUnits.size()) {
             value /= 1024;
             ++unit;
             continue;

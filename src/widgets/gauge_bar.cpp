@@ -130,7 +130,7 @@ void GaugeBar::paintEvent(QPaintEvent* event) {
         drawLooks();
     }
     QPainter painter(this);
-    const QRegion wanted = event->region();
+    const QRegion& wanted = event->region();
     const QRect fill = m_filled > 0 ? fillRect(m_filled) : QRect();
     painter.setClipRegion(wanted.subtracted(fill));
     painter.drawPixmap(0, 0, m_emptyLook);
