@@ -14,16 +14,28 @@
 #include "widgets/twips.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
-#include <QStyle>
 
 #include <algorithm>
 #include <utility>
 
 namespace vistrel {
 namespace {
+
+// The project's own mark, made once: the style's standard warning icon is looked up in the
+// desktop's icon themes, thousands of file probes for each row that shows it.
+const QIcon& alarmMarkIcon() {
+    static const QIcon icon = [] {
+        QIcon made;
+        made.addFile(QStringLiteral(":/icons/warning-16.png"));
+        made.addFile(QStringLiteral(":/icons/warning-32.png"));
+        return made;
+    }();
+    return icon;
+}
 
 // The rows' top edges, in twips of the client area.
 constexpr double kFirstRowTop = 1560;
@@ -209,9 +221,8 @@ void DriveRow::showAlarm(bool alarm) {
     setFigureColour(m_usedFigure, m_client, colour);
     setFigureColour(m_totalFigure, m_client, colour);
     if (alarm && m_alarmMark->pixmap().isNull()) {
-        m_alarmMark->setPixmap(m_alarmMark->style()
-                                   ->standardIcon(QStyle::SP_MessageBoxWarning)
-                                   .pixmap(QSize(16, 16), m_alarmMark->devicePixelRatioF()));
+        m_alarmMark->setPixmap(
+            alarmMarkIcon().pixmap(QSize(16, 16), m_alarmMark->devicePixelRatioF()));
     }
     m_alarmMark->setVisible(alarm);
     // The row's description, as a screen reader reads it with the row's drive list.

@@ -56,7 +56,10 @@ mapfile -t got < <(a11y row1.used row1.total row1.bar row2.used row2.bar row3.us
     row4.used row4.total row4.bar)
 used_after=$(df_field / used)
 size=$(df_field / size)
+# Other programs write and delete meanwhile, so the root's Used may move either way.
 slack=$((256 * MiB))
+low=$(( (used_before < used_after ? used_before : used_after) - slack ))
+high=$(( (used_before > used_after ? used_before : used_after) + slack ))
 for i in 0 1 2 3; do
     case $i in
     0) used=${got[0]//,/} total=${got[1]//,/} bar=${got[2]} ;;
@@ -65,7 +68,7 @@ for i in 0 1 2 3; do
     esac
     row=$((i + 1))
     check "row $row's used figure ($used) is df's Used ($used_before..$used_after)" \
-        test "$used" -ge $((used_before - slack)) -a "$used" -le $((used_after + slack))
+        test "$used" -ge "$low" -a "$used" -le "$high"
     check "row $row's bar ($bar %) is the used share, not the free" near "$bar" \
         "$(share "$used" "$total")" 0.05
 done
@@ -81,8 +84,10 @@ expect "row 1 after the choice: used" "${got[0]//,/}" "$(in_ns df -B1 --output=u
     tail -1 | tr -d ' ')"
 expect "row 1 after the choice: total" "${got[1]//,/}" $((10 * MiB))
 expect "row 1 after the choice: bar" "${got[2]}" "10.0"
+used_now=$(df_field / used)
 check "row 2 after the choice: still df's Used" \
-    test "${got[4]//,/}" -ge $((used_before - slack)) -a "${got[4]//,/}" -le $(($(df_field / used) + slack))
+    test "${got[4]//,/}" -ge $((low < used_now - slack ? low : used_now - slack)) \
+    -a "${got[4]//,/}" -le $((high > used_now + slack ? high : used_now + slack))
 check "row 4's bar after the choice is still the used share" near "${got[5]}" \
     "$(share "$(df_field / used)" "$size")" 0.2
 
