@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace vistrel {
@@ -10,6 +12,10 @@ namespace vistrel {
 // handler only writes a byte into a pipe; the window closes on the event loop's thread. Call
 // once, before the window loads, so that a request during the load is kept until the event
 // loop runs.
-void closeOnEndRequests(QWidget& window);
+//
+// The desktop session first asks the program to save (commitDataRequest), and may then go on
+// running (a checkpoint) or end it. Where it says which, saveNow runs on a checkpoint and the
+// end closes the window; where it does not, the request closes the window.
+void closeOnEndRequests(QWidget& window, std::function<void()> saveNow);
 
 } // namespace vistrel

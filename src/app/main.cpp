@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     vistrel::AlertSound beeper(vistrel::makeBeeper());
 
     vistrel::MainWindow window({*memory, queries, *catalog, beeper});
-    vistrel::closeOnEndRequests(window);
+    vistrel::closeOnEndRequests(window, [&window] { window.saveNow(); });
     if (line.settings == CommandLine::Settings::UserConfig) {
         // Started from the menu there is no terminal: a failure shows in a message box.
         vistrel::guarded([&] { settingsDirectory = vistrel::host::userConfigDirectory(); });

@@ -253,6 +253,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     closeDialogs();
 }
 
+void MainWindow::saveNow() {
+    if (m_unloaded || !m_loaded) {
+        return;
+    }
+    guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
+}
+
 void MainWindow::unload() {
     if (m_unloaded || !m_loaded) {
         return;

@@ -57,6 +57,10 @@ public:
     // (given on the command line). Set before load().
     void setSettingsDirectory(std::string directory) { m_settingsDirectory = std::move(directory); }
 
+    // Writes the settings as the close does, and runs on: the desktop session asks for it when
+    // it saves itself, whether or not it ends after.
+    void saveNow();
+
     // The full path of the settings file, fixed by the load.
     const std::string& settingsFilePath() const { return m_settingsPath; }
 

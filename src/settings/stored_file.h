@@ -38,12 +38,13 @@ public:
     // error.
     std::size_t read(std::uint64_t offset, char* out, std::size_t size);
 
-    // Writes the patches as one change: another program's save never interleaves with it (an
-    // advisory lock on the file's directory), and it either takes effect whole or not at all (a
-    // new file beside the old one, renamed into its place, with the old one's bytes outside the
-    // patches, its mode and its owner). Where a new file cannot keep what the old one had (a
-    // directory that cannot be written, another owner, hard links) the patches are written in
-    // place, in one write. Applies to the file as it is at the moment of the commit, which
+    // Writes the patches as one change: another program's save never interleaves with it (a
+    // lock that every save takes: on the file's directory on Linux, on a hidden "<name>.lock"
+    // beside it on Windows), and it either takes effect whole or not at all (a new file beside
+    // the old one, put in its place, with the old one's bytes outside the patches, its mode and
+    // its owner or its attributes and access rights). Where a new file cannot keep what the old one
+    // had (a directory that cannot be written, another owner, hard links) the patches are written
+    // in place, in one write. Applies to the file as it is at the moment of the commit, which
     // another program may have replaced since the open.
     void commit(const std::vector<Patch>& patches);
 

@@ -36,7 +36,7 @@ for signal in TERM INT HUP; do
     expect "SIG$signal: the new size is stored" "$(stored_size "$dir/monitor.dat")" \
         " $((HEIGHT * 15))/ $((WIDTH * 15))"
 done
-echo "    (the end of a desktop session needs a session manager, which this test does not run)"
+echo "    (the end of the desktop session: session_end_test.sh)"
 
 # --- an error that ends the program ------------------------------------------------------------------
 dir=$(new_dir error-ends)

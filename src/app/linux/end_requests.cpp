@@ -28,7 +28,7 @@ void onEndSignal(int /*signal*/) {
 
 } // namespace
 
-void closeOnEndRequests(QWidget& window) {
+void closeOnEndRequests(QWidget& window, std::function<void()> saveNow) {
     QPointer<QWidget> target(&window);
     const auto closeWindow = [target] {
         if (target != nullptr) {
@@ -36,10 +36,12 @@ void closeOnEndRequests(QWidget& window) {
         }
     };
 
-    // The desktop session ends: Qt 6 closes no window by itself on this request.
+    // The session manager asks for a save, at a checkpoint as before the end of the session,
+    // and tells which only after: the end comes as its Die, which Qt turns into a Quit event
+    // that closes every window the ordinary way. So the request saves and closes nothing.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(app, &QGuiApplication::commitDataRequest, &window,
-                         [closeWindow](QSessionManager&) { closeWindow(); });
+                         [saveNow = std::move(saveNow)](QSessionManager&) { saveNow(); });
     }
 
     if (g_wake[0] < 0 &&

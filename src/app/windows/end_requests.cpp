@@ -7,8 +7,9 @@
 namespace vistrel {
 
 // Windows asks through the session's end (WM_QUERYENDSESSION), which Qt turns into
-// commitDataRequest; there are no termination signals to catch.
-void closeOnEndRequests(QWidget& window) {
+// commitDataRequest, and ends the process soon after WM_ENDSESSION without closing any window:
+// the request closes it. There are no termination signals to catch.
+void closeOnEndRequests(QWidget& window, std::function<void()> /*saveNow*/) {
     QPointer<QWidget> target(&window);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(app, &QGuiApplication::commitDataRequest, &window,

@@ -4,6 +4,7 @@
 #include "settings/settings_error.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,12 +14,51 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <utility>
+#include <windows.h>
 
 namespace vistrel {
 
 namespace {
 
-std::string causeOf(int error) {
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr ULONGLONG kLockWaitMs = 5000;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The causes of the C library where Windows has the same, so that messages read alike on
+// either system; the system's own text for the rest.
+std::string causeOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED:
+        return std::strerror(EACCES);
+    case ERROR_WRITE_PROTECT:
+        return std::strerror(EROFS);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return std::strerror(ENOSPC);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return "another program has the file open and does not share it";
+    default:
+        break;
+    }
+    char* text = nullptr;
+    const DWORD size = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string cause = size > 0 && text != nullptr ? std::string(text, size) : std::string();
+    ::LocalFree(text);
+    while (!cause.empty() && (cause.back() == '\n' || cause.back() == '\r' || cause.back() == ' ' ||
+                              cause.back() == '.')) {
+        cause.pop_back();
+    }
+    return cause.empty() ? "error " + std::to_string(error) : cause;
+}
+
+std::string causeOfErrno(int error) {
     return std::strerror(error);
 }
 
@@ -34,16 +74,203 @@ std::filesystem::path nativePath(const std::string& path) {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
-} // namespace
+std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
-// Paths are UTF-8 here; the file is opened through its wide name.
-struct StoredFile::Handle {
-    std::FILE* file = nullptr;
-    ~Handle() {
-        if (file != nullptr) {
-            std::fclose(file);
+class Win32Handle final {
+public:
+    explicit Win32Handle(HANDLE h = INVALID_HANDLE_VALUE) : m_h(h) {}
+    ~Win32Handle() { reset(); }
+    Win32Handle(const Win32Handle&) = delete;
+    Win32Handle& operator=(const Win32Handle&) = delete;
+    Win32Handle(Win32Handle&& other) noexcept
+        : m_h(std::exchange(other.m_h, INVALID_HANDLE_VALUE)) {}
+    Win32Handle& operator=(Win32Handle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_h = std::exchange(other.m_h, INVALID_HANDLE_VALUE);
+        }
+        return *this;
+    }
+    HANDLE get() const { return m_h; }
+    explicit operator bool() const { return m_h != INVALID_HANDLE_VALUE; }
+    void reset() {
+        if (m_h != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(m_h);
+            m_h = INVALID_HANDLE_VALUE;
         }
     }
+
+private:
+    HANDLE m_h;
+};
+
+// Every open shares reading, writing and deleting, so that another program's save can put a
+// new file in place while this one has the old one open.
+Win32Handle openShared(const std::wstring& name, DWORD access, DWORD disposition) {
+    return Win32Handle(::CreateFileW(name.c_str(), access, kShareAll, nullptr, disposition,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Reads up to size bytes at offset; false with the error on a read error.
+bool readAt(HANDLE h, std::uint64_t offset, char* out, std::size_t size, std::size_t& got) {
+    got = 0;
+    while (got < size) {
+        OVERLAPPED at{};
+        const std::uint64_t where = offset + got;
+        at.Offset = static_cast<DWORD>(where);
+        at.OffsetHigh = static_cast<DWORD>(where >> 32);
+        const auto want = static_cast<DWORD>(std::min<std::size_t>(size - got, kChunk));
+        DWORD n = 0;
+        if (!::ReadFile(h, out + got, want, &n, &at)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) {
+                break;
+            }
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    return true;
+}
+
+// Writes all of bytes at offset; false with the error.
+bool writeAt(HANDLE h, std::uint64_t offset, std::string_view bytes) {
+    std::size_t put = 0;
+    while (put < bytes.size()) {
+        OVERLAPPED at{};
+        const std::uint64_t where = offset + put;
+        at.Offset = static_cast<DWORD>(where);
+        at.OffsetHigh = static_cast<DWORD>(where >> 32);
+        const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - put, kChunk));
+        DWORD n = 0;
+        if (!::WriteFile(h, bytes.data() + put, want, &n, &at)) {
+            return false;
+        }
+        if (n == 0) {
+            ::SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        put += n;
+    }
+    return true;
+}
+
+// Copies bytes [from, to) of one file to the same place in another; false with the error.
+bool copyRange(HANDLE in, HANDLE out, std::uint64_t from, std::uint64_t to) {
+    std::string buffer(kChunk, '\0');
+    while (from < to) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, to - from));
+        std::size_t got = 0;
+        if (!readAt(in, from, buffer.data(), want, got)) {
+            return false;
+        }
+        if (got == 0) {
+            return true; // the file is shorter than it was: nothing more to copy
+        }
+        if (!writeAt(out, from, std::string_view(buffer.data(), got))) {
+            return false;
+        }
+        from += got;
+    }
+    return true;
+}
+
+bool sizeOf(HANDLE h, std::uint64_t& size) {
+    LARGE_INTEGER value{};
+    if (!::GetFileSizeEx(h, &value)) {
+        return false;
+    }
+    size = static_cast<std::uint64_t>(value.QuadPart);
+    return true;
+}
+
+// The handle is open on the file that the name gives now (not one that a save has replaced).
+bool namesTheFile(HANDLE h, const std::wstring& name) {
+    const Win32Handle now = openShared(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    return now && ::GetFileInformationByHandle(h, &a) &&
+           ::GetFileInformationByHandle(now.get(), &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Keeps two programs' saves of the file apart: a lock on a small hidden file beside it, made
+// once and kept. Not on the file itself: a save replaces it, and while it does the name may
+// stand empty for a moment (ReplaceFileW moves the old file away first), so a program that
+// finds no file there waits here before it makes one.
+class SaveLock final {
+public:
+    explicit SaveLock(const std::wstring& name) {
+        m_file = Win32Handle(::CreateFileW((name + L".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                           kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN,
+                                           nullptr));
+        if (!m_file) {
+            return; // a directory where no file can be made: nothing to lock with
+        }
+        const ULONGLONG start = ::GetTickCount64();
+        for (;;) {
+            OVERLAPPED at{};
+            if (::LockFileEx(m_file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                             1, 0, &at)) {
+                m_locked = true;
+                return;
+            }
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+                return; // no locks here (some network shares): go on without one
+            }
+            if (::GetTickCount64() - start >= kLockWaitMs) {
+                m_timedOut = true;
+                return;
+            }
+            ::Sleep(20);
+        }
+    }
+    ~SaveLock() {
+        if (m_locked) {
+            OVERLAPPED at{};
+            ::UnlockFileEx(m_file.get(), 0, 1, 0, &at);
+        }
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    // Another program's save held the lock for the whole wait.
+    bool timedOut() const { return m_timedOut; }
+    static std::string timeoutCause() {
+        return "another program is saving it and has not finished in " +
+               std::to_string(kLockWaitMs / 1000) + " seconds";
+    }
+
+private:
+    Win32Handle m_file;
+    bool m_locked = false;
+    bool m_timedOut = false;
+};
+
+// A name beside the file for a new file of this save, not taken by any other.
+std::wstring besideName(const std::filesystem::path& file, const wchar_t* suffix, int n) {
+    static std::atomic<unsigned> counter{0};
+    const std::wstring unique = std::to_wstring(::GetCurrentProcessId()) + L"." +
+                                std::to_wstring(::GetTickCount64()) + L"." +
+                                std::to_wstring(++counter + static_cast<unsigned>(n));
+    return (file.parent_path() / (L"." + file.filename().wstring() + L"." + unique + suffix))
+        .wstring();
+}
+
+} // namespace
+
+// Paths are UTF-8 here; the file is opened through its wide name, made absolute so that a
+// change of the current directory does not change which file a save replaces.
+struct StoredFile::Handle {
+    std::wstring name;
+    Win32Handle file; // for reading only: a save opens the file as it is then
 };
 
 StoredFile::StoredFile(const std::string& path)
@@ -51,8 +278,11 @@ StoredFile::StoredFile(const std::string& path)
     if (path.empty()) {
         cannotOpen(path, "the path is empty");
     }
-    const std::filesystem::path native = nativePath(path);
     std::error_code ec;
+    std::filesystem::path native = nativePath(path);
+    if (auto absolute = std::filesystem::absolute(native, ec); !ec) {
+        native = std::move(absolute);
+    }
     const auto status = std::filesystem::status(native, ec);
     if (std::filesystem::is_directory(status)) {
         cannotOpen(path, "it is a directory");
@@ -60,49 +290,51 @@ StoredFile::StoredFile(const std::string& path)
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         cannotOpen(path, "it is not a regular file");
     }
-    const wchar_t* name = native.c_str();
-    m_handle->file = ::_wfopen(name, L"r+b");
-    if (m_handle->file != nullptr) {
+    m_handle->name = native.wstring();
+    const std::wstring& name = m_handle->name;
+    // Where it cannot be written, it is read all the same. The handle kept reads only: a handle
+    // that writes would keep a save from replacing the file.
+    for (int attempt = 0;; ++attempt) {
+        DWORD cause = ERROR_SUCCESS;
+        if (!openShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING)) {
+            cause = ::GetLastError();
+        }
+        if (cause == ERROR_FILE_NOT_FOUND) {
+            // Missing, or a save is putting its new file in place: made empty once no save
+            // runs.
+            const SaveLock lock(name);
+            if (lock.timedOut()) {
+                cannotOpen(path, SaveLock::timeoutCause());
+            }
+            cause = openShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS) ? ERROR_SUCCESS
+                                                                                : ::GetLastError();
+        }
+        m_handle->file = openShared(name, GENERIC_READ, OPEN_EXISTING);
+        if (!m_handle->file) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND && attempt < 3) {
+                continue; // replaced between the two opens: open again
+            }
+            cannotOpen(path, causeOf(cause != ERROR_SUCCESS ? cause : error));
+        }
+        if (cause != ERROR_SUCCESS) {
+            m_notWritable = causeOf(cause);
+        }
         return;
     }
-    int cause = errno;
-    if (!std::filesystem::exists(status)) {
-        if (std::FILE* created = ::_wfopen(name, L"ab")) {
-            std::fclose(created);
-            m_handle->file = ::_wfopen(name, L"r+b");
-            if (m_handle->file != nullptr) {
-                return;
-            }
-        }
-        cause = errno;
-    }
-    m_handle->file = ::_wfopen(name, L"rb");
-    if (m_handle->file == nullptr) {
-        cannotOpen(path, causeOf(cause));
-    }
-    m_notWritable = causeOf(cause);
 }
 
 StoredFile::~StoredFile() = default;
 
 std::size_t StoredFile::read(std::uint64_t offset, char* out, std::size_t size) {
-    std::FILE* f = m_handle->file;
-    if (::_fseeki64(f, static_cast<long long>(offset), SEEK_SET) != 0) {
+    std::size_t got = 0;
+    if (!readAt(m_handle->file.get(), offset, out, size, got)) {
         throw SettingsError("Cannot read the settings file " + quotedText(m_path) + ": " +
-                            causeOf(errno));
+                            causeOf(::GetLastError()));
     }
-    const std::size_t got = std::fread(out, 1, size, f);
-    if (got < size && std::ferror(f)) {
-        const int error = errno;
-        std::clearerr(f);
-        throw SettingsError("Cannot read the settings file " + quotedText(m_path) + ": " +
-                            causeOf(error));
-    }
-    std::clearerr(f);
     return got;
 }
 
-// Written in place, as one contiguous write of the patched span.
 void StoredFile::commit(const std::vector<Patch>& patches) {
     if (patches.empty()) {
         return;
@@ -110,41 +342,131 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
     if (readOnly()) {
         cannotSave(m_path, "the file can only be read (" + m_notWritable + ")");
     }
-    std::FILE* f = m_handle->file;
-    if (::_fseeki64(f, 0, SEEK_END) != 0) {
-        cannotSave(m_path, causeOf(errno));
+    const std::wstring& name = m_handle->name;
+    const SaveLock lock(name);
+    if (lock.timedOut()) {
+        cannotSave(m_path, SaveLock::timeoutCause());
     }
-    const auto oldSize = static_cast<std::uint64_t>(::_ftelli64(f));
+
+    // The file as it is now: another program may have replaced it since the open, or the user
+    // deleted it.
+    const Win32Handle opened = openShared(name, GENERIC_READ, OPEN_EXISTING);
+    const HANDLE current = opened.get();
+    std::uint64_t oldSize = 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (opened) {
+        if (!sizeOf(current, oldSize) || !::GetFileInformationByHandle(current, &info)) {
+            cannotSave(m_path, causeOf(::GetLastError()));
+        }
+    } else if (const DWORD error = ::GetLastError(); error == ERROR_ACCESS_DENIED) {
+        cannotSave(m_path, "the file can only be read (" + causeOf(error) + ")");
+    } else if (error != ERROR_FILE_NOT_FOUND) {
+        cannotSave(m_path, causeOf(error));
+    }
+
+    // The patched span [first, last) with the bytes between the patches as they are now.
     std::uint64_t first = UINT64_MAX;
     std::uint64_t last = 0;
     for (const Patch& p : patches) {
         first = std::min(first, p.offset);
         last = std::max(last, p.offset + p.bytes.size());
     }
-    first = std::min(first, oldSize);
+    first = std::min(first, oldSize); // a gap after the old end is written as zero bytes
     std::string span(static_cast<std::size_t>(last - first), '\0');
-    if (oldSize > first) {
-        read(first, span.data(), static_cast<std::size_t>(std::min(oldSize, last) - first));
+    std::size_t got = 0;
+    if (opened && oldSize > first &&
+        !readAt(current, first, span.data(),
+                static_cast<std::size_t>(std::min(oldSize, last) - first), got)) {
+        cannotSave(m_path, causeOf(::GetLastError()));
     }
     for (const Patch& p : patches) {
         std::copy(p.bytes.begin(), p.bytes.end(),
                   span.begin() + static_cast<std::ptrdiff_t>(p.offset - first));
     }
-    if (::_fseeki64(f, static_cast<long long>(first), SEEK_SET) != 0 ||
-        std::fwrite(span.data(), 1, span.size(), f) != span.size() || std::fflush(f) != 0) {
-        const int error = errno;
-        std::clearerr(f);
-        cannotSave(m_path, causeOf(error));
+
+    // A new file beside the old one, with the old one's bytes outside the patches, takes its
+    // place whole: ReplaceFileW gives it the old one's attributes and access rights. The
+    // patches are written in place, in one write, only where no new file can stand for the old
+    // one: where the directory does not let a file be made in it, where the old file has other
+    // names (hard links) that would go on naming the old bytes, and where another program holds
+    // the old file open without letting it be replaced.
+    // Whether the old file can be replaced at all: ReplaceFileW needs to delete it.
+    const bool replaceable =
+        !opened || (info.nNumberOfLinks <= 1 && openShared(name, DELETE, OPEN_EXISTING));
+    const std::filesystem::path file(name);
+    if (replaceable) {
+        Win32Handle fresh;
+        std::wstring temp;
+        for (int n = 0; n < 10 && !fresh; ++n) {
+            temp = besideName(file, L".new", n);
+            fresh = Win32Handle(::CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!fresh && ::GetLastError() != ERROR_FILE_EXISTS) {
+                break;
+            }
+        }
+        if (!fresh && !opened) {
+            cannotSave(m_path, causeOf(::GetLastError()));
+        }
+        if (fresh) {
+            const bool written =
+                (!opened || copyRange(current, fresh.get(), 0, first)) &&
+                writeAt(fresh.get(), first, span) &&
+                (!opened || oldSize <= last || copyRange(current, fresh.get(), last, oldSize)) &&
+                ::FlushFileBuffers(fresh.get());
+            const DWORD writeError = written ? ERROR_SUCCESS : ::GetLastError();
+            fresh.reset();
+            if (!written) {
+                ::DeleteFileW(temp.c_str());
+                cannotSave(m_path, causeOf(writeError) + "; the file is as it was");
+            }
+            if (!opened) {
+                if (::MoveFileExW(temp.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
+                    return;
+                }
+                const DWORD error = ::GetLastError();
+                ::DeleteFileW(temp.c_str());
+                cannotSave(m_path, causeOf(error));
+            }
+            // ReplaceFileW gives the new file the old one's attributes and access rights; the
+            // attributes are given here as well, where an implementation of it does not.
+            const DWORD kept = info.dwFileAttributes &
+                               (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+            ::SetFileAttributesW(temp.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+            if (::ReplaceFileW(name.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                               nullptr, nullptr)) {
+                return;
+            }
+            const DWORD error = ::GetLastError();
+            if (!namesTheFile(current, name)) {
+                // The old file is gone from its place (moved away by a replace that did not
+                // finish, or deleted meanwhile): the new one, whole, takes it.
+                if (::MoveFileExW(temp.c_str(), name.c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                    return;
+                }
+                cannotSave(m_path, causeOf(error) + "; the new settings are in " +
+                                       quotedText(utf8Of(temp)));
+            }
+            ::DeleteFileW(temp.c_str()); // the old file is in its place, as it was
+        }
+    }
+    const Win32Handle inPlace = openShared(name, GENERIC_WRITE, OPEN_EXISTING);
+    if (!inPlace) {
+        cannotSave(m_path, causeOf(::GetLastError()) + "; the file is as it was");
+    }
+    if (!writeAt(inPlace.get(), first, span) || !::FlushFileBuffers(inPlace.get())) {
+        cannotSave(m_path, causeOf(::GetLastError()));
     }
 }
 
 std::string StoredFile::keepCopy() {
-    std::FILE* f = m_handle->file;
-    if (::_fseeki64(f, 0, SEEK_END) != 0) {
+    std::uint64_t size = 0;
+    if (!sizeOf(m_handle->file.get(), size)) {
         throw SettingsError("Cannot keep a copy of the settings file " + quotedText(m_path) + ": " +
-                            causeOf(errno));
+                            causeOf(::GetLastError()));
     }
-    const auto size = static_cast<std::uint64_t>(::_ftelli64(f));
     if (size == 0) {
         return {};
     }
@@ -161,7 +483,7 @@ std::string StoredFile::keepCopy() {
             if (errno != EEXIST) {
                 throw SettingsError("Cannot keep a copy of the settings file " +
                                     quotedText(m_path) + " in " + quotedText(copy) + ": " +
-                                    causeOf(errno));
+                                    causeOfErrno(errno));
             }
             if (std::FILE* earlier = ::_wfopen(native.c_str(), L"rb")) {
                 std::string theirs(bytes.size() + 1, '\0');
@@ -179,7 +501,7 @@ std::string StoredFile::keepCopy() {
         const bool closed = out != nullptr ? std::fclose(out) == 0 : ::_close(fd) == 0;
         if (!written || !closed) {
             throw SettingsError("Cannot keep a copy of the settings file " + quotedText(m_path) +
-                                " in " + quotedText(copy) + ": " + causeOf(errno));
+                                " in " + quotedText(copy) + ": " + causeOfErrno(errno));
         }
         return copy;
     }
