@@ -192,13 +192,10 @@ tickInputs(const std::array<std::string, kDriveRowCount>& rows) {
     return inputs;
 }
 
-std::array<std::string_view, kDriveRowCount>
+// The refresh reads the rows as the tick does.
+std::array<RowInput, kDriveRowCount>
 refreshInputs(const std::array<std::string, kDriveRowCount>& rows) {
-    std::array<std::string_view, kDriveRowCount> views;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        views[i] = rows[i];
-    }
-    return views;
+    return tickInputs(rows);
 }
 
 // A root path as the disk backend is given it: the drive part and a separator.

@@ -18,3 +18,4 @@ render() { # render NAME SIZE
 for size in 16 32 48 256; do render vistrel "$size"; done
 render speaker 32
 for size in 16 32; do render bulb "$size"; done
+for size in 16 32; do render warning "$size"; done

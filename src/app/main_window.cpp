@@ -157,6 +157,16 @@ void MainWindow::load() {
     errors::setLastStep([this] { unload(); });
 }
 
+namespace {
+
+void showTotal(GaugeBar* bar, QLabel* caption, std::int64_t total) {
+    bar->setMax(total);
+    caption->setText(QString::fromStdString(memoryTotalCaption(total)));
+    fitToText(*caption);
+}
+
+} // namespace
+
 void MainWindow::keepRowsWhole() {
     // A large desktop font needs larger drive lists: the rows make room for them.
     QSize room(0, 0);
@@ -185,21 +195,22 @@ void MainWindow::keepRowsWhole() {
 void MainWindow::showMemoryTotals() {
     const MemoryTotals totals = takeMemoryTotals(m_services.memory);
     if (totals.physKnown) {
-        m_physicalBar->setMax(totals.physTotal);
-        m_physicalTotalLabel->setText(QString::fromStdString(memoryTotalCaption(totals.physTotal)));
-        fitToText(*m_physicalTotalLabel);
+        showTotal(m_physicalBar, m_physicalTotalLabel, totals.physTotal);
     }
     if (totals.pageFileKnown) {
-        m_virtualBar->setMax(totals.pageFileTotal);
-        m_virtualTotalLabel->setText(
-            QString::fromStdString(memoryTotalCaption(totals.pageFileTotal)));
-        fitToText(*m_virtualTotalLabel);
+        showTotal(m_virtualBar, m_virtualTotalLabel, totals.pageFileTotal);
     }
 }
 
 void MainWindow::showMemorySample() {
     const MemoryReading r =
         sampleMemory(m_services.memory, m_physicalBar->max(), m_virtualBar->max());
+    if (r.newPhysTotal) {
+        showTotal(m_physicalBar, m_physicalTotalLabel, *r.newPhysTotal);
+    }
+    if (r.newPageFileTotal) {
+        showTotal(m_virtualBar, m_virtualTotalLabel, *r.newPageFileTotal);
+    }
     if (r.physKnown) {
         m_physicalBar->setGaugeValue(r.physInUse);
     }

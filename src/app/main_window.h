@@ -64,9 +64,9 @@ public:
     // The full path of the settings file, fixed by the load.
     const std::string& settingsFilePath() const { return m_settingsPath; }
 
-    // The drive rows: all four read afresh at start and on any change of a drive list
-    // (bars then show free bytes), and sampled on every disk timer tick (bars show used bytes,
-    // figures turn red above the threshold).
+    // The drive rows: all four read afresh at start and on any change of a drive list, and
+    // sampled on every disk timer tick; both show the used bytes and turn the figures red above
+    // the threshold; only the tick beeps.
     void refreshDriveRows();
     void sampleDisks();
     // Takes the drive catalog's entries into the four lists when the drives have changed.

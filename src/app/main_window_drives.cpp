@@ -11,12 +11,12 @@
 namespace vistrel {
 
 void MainWindow::refreshDriveRows() {
-    std::array<std::string_view, kRows> views;
+    std::array<RowInput, kRows> inputs;
     for (std::size_t i = 0; i < kRows; ++i) {
-        views[i] = m_rows[i]->driveList()->drive();
+        inputs[i] = m_rows[i]->input();
     }
     m_services.queries.setBound(notRespondingAfter(m_diskTimer->interval()));
-    const RowUpdates updates = m_disks.refresh(views);
+    const RowUpdates updates = m_disks.refresh(inputs);
     for (std::size_t i = 0; i < kRows; ++i) {
         applyRow(*m_rows[i], updates[i]);
     }

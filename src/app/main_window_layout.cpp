@@ -2,6 +2,7 @@
 // in twips).
 #include "app/main_window.h"
 
+#include "sampling/usage_text.h"
 #include "widgets/beep_box.h"
 #include "widgets/design_font.h"
 #include "widgets/drive_list.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QShortcut>
 
@@ -55,6 +57,18 @@ void MainWindow::buildMemoryArea(QWidget* client) {
     m_virtualTotalLabel->setObjectName("Label7");
     place(m_virtualTotalLabel, 3000, 960, 1575, 255);
     m_virtualBar = memoryBar(client, "vmemory", "Percent Virtual Memory Used", 100, 1200);
+
+    // The bars carry no text; asked, they say their figures.
+    m_loadBar->setDescriber(
+        [bar = m_loadBar] { return QString::fromStdString(describeLoad(bar->gaugeValue())); });
+    const auto describeAs = [](GaugeBar* bar, MemoryKind kind) {
+        bar->setDescriber([bar, kind] {
+            return QString::fromStdString(describeMemory(kind, bar->gaugeValue(), bar->max(),
+                                                         QLocale().decimalPoint().toStdString()));
+        });
+    };
+    describeAs(m_physicalBar, MemoryKind::Physical);
+    describeAs(m_virtualBar, MemoryKind::Virtual);
 }
 
 void MainWindow::buildDriveRows(QWidget* client) {

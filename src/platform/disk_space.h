@@ -10,10 +10,12 @@ namespace vistrel {
 // (statvfs's block counts times its fragment size; GetDiskFreeSpaceExW's byte counts), and the
 // row shows bytes, so no cluster or sector vocabulary stands between them.
 // - totalBytes: the size of the filesystem.
-// - freeBytes: all its free space, the root reserve included (statvfs f_bfree;
-//   TotalNumberOfFreeBytes). The row's used figure is total less this, as `df -B1` counts it.
+// - freeBytes: all its free space, the root reserve included (statvfs f_bfree). The row's
+//   used figure is total less this, as `df -B1` counts it. Windows has no root reserve, and
+//   under a disk quota its total is the user's share, so there this is
+//   FreeBytesAvailableToCaller, the free space of that share.
 // - availableBytes: what this user can still write (statvfs f_bavail;
-//   FreeBytesAvailableToCaller): less than freeBytes by the root reserve or a disk quota.
+//   FreeBytesAvailableToCaller): less than freeBytes by the root reserve.
 struct DiskFigures {
     std::int64_t totalBytes = 0;
     std::int64_t freeBytes = 0;

@@ -24,16 +24,31 @@ std::string figureText(const Figure& figure, std::string_view groupSeparator) {
                             : std::string(kUnavailableText);
 }
 
-RowUpdate refreshRow(const std::optional<DiskFigures>& figures) {
+namespace {
+
+// What both operations show of an available drive.
+RowUpdate shownRow(const DiskFigures& figures, std::int64_t threshold) {
+    RowUpdate row;
+    const std::int64_t total = figures.totalBytes;
+    const std::int64_t used = figures.usedBytes();
+    row.barMax = total;
+    row.barValue = used;
+    row.sliderMax = total;
+    row.used = Figure{true, used};
+    row.alarm = threshold < used;
+    row.colour = row.alarm ? FigureColour::Red : FigureColour::Black;
+    row.figures = figures;
+    return row;
+}
+
+} // namespace
+
+RowUpdate refreshRow(const std::optional<DiskFigures>& figures, std::int64_t threshold) {
     if (!figures) {
         return unavailableRow();
     }
-    RowUpdate row;
-    std::int64_t total = figures->totalBytes;
-    row.barMax = total;
-    row.barValue = figures->freeBytes;
-    row.sliderMax = total;
-    row.total = Figure{true, total};
+    RowUpdate row = shownRow(*figures, threshold);
+    row.total = Figure{true, figures->totalBytes};
     return row;
 }
 
@@ -41,15 +56,7 @@ RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t thresh
     if (!figures) {
         return unavailableRow();
     }
-    RowUpdate row;
-    std::int64_t total = figures->totalBytes;
-    std::int64_t used = figures->usedBytes();
-    row.barMax = total;
-    row.barValue = used;
-    row.used = Figure{true, used};
-    row.sliderMax = total;
-    row.alarm = threshold < used;
-    row.colour = row.alarm ? FigureColour::Red : FigureColour::Black;
+    RowUpdate row = shownRow(*figures, threshold);
     row.beep = row.alarm && beepBox == 1;
     return row;
 }
@@ -82,23 +89,24 @@ std::optional<DiskFigures> DiskSampler::figuresOf(std::size_t row) const {
     return m_answers[row].figures;
 }
 
-RowUpdates DiskSampler::refresh(const std::array<std::string_view, kDriveRowCount>& driveTexts) {
+RowUpdates DiskSampler::refresh(const std::array<RowInput, kDriveRowCount>& rows) {
+    std::array<std::string_view, kDriveRowCount> driveTexts;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        driveTexts[i] = rows[i].driveText;
+    }
     ask(driveTexts);
     RowUpdates updates;
     for (std::size_t i = 0; i < updates.size(); ++i) {
-        std::optional<DiskFigures> figures = figuresOf(i);
+        const std::optional<DiskFigures> figures = figuresOf(i);
         RowUpdate& row = updates[i];
         RowState& state = m_rows[i];
-        row = refreshRow(figures);
-        if (!row.available) {
+        row = refreshRow(figures, rows[i].threshold);
+        if (!figures) {
             row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
-            state = RowState{true, false};
+            state = RowState{};
             continue;
         }
-        if (state.figuresUnavailable) {
-            row.used = Figure{true, figures->usedBytes()};
-            state.figuresUnavailable = false;
-        }
+        state.shownTotal = figures->totalBytes;
     }
     return updates;
 }
@@ -111,18 +119,18 @@ RowUpdates DiskSampler::tick(const std::array<RowInput, kDriveRowCount>& rows) {
     ask(driveTexts);
     RowUpdates updates;
     for (std::size_t i = 0; i < updates.size(); ++i) {
-        std::optional<DiskFigures> figures = figuresOf(i);
+        const std::optional<DiskFigures> figures = figuresOf(i);
         RowUpdate& row = updates[i];
         RowState& state = m_rows[i];
         row = tickRow(figures, rows[i].threshold, rows[i].beepBox);
-        if (!row.available) {
+        if (!figures) {
             row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
-            state = RowState{true, false};
+            state = RowState{};
             continue;
         }
-        if (state.figuresUnavailable) {
+        if (state.shownTotal != figures->totalBytes) {
             row.total = Figure{true, figures->totalBytes};
-            state.figuresUnavailable = false;
+            state.shownTotal = figures->totalBytes;
         }
         row.alarmStarted = row.alarm && !state.alarm;
         state.alarm = row.alarm;

@@ -40,29 +40,32 @@ struct RowUpdate {
     std::optional<Figure> used;
     std::optional<Figure> total;
     std::optional<FigureColour> colour;
-    bool alarm = false;         // the used bytes are above the threshold
-    bool beep = false;          // sound one beep, after the rows before this one
-    bool alarmStarted = false;  // alarm now, none on the last tick: ask for attention once
-    bool notResponding = false; // unavailable because its drive's query has not come back
+    std::optional<DiskFigures> figures; // what the row's description says; none when unavailable
+    bool alarm = false;                 // the used bytes are above the threshold
+    bool beep = false;                  // sound one beep, after the rows before this one
+    bool alarmStarted = false;          // alarm now, none on the last tick: ask for attention once
+    bool notResponding = false;         // unavailable because its drive's query has not come back
 };
 
-// The two operations for one row, from its query's figures (none when the query failed).
-// A refresh sets the bar to the free bytes, the slider's range and the total, and leaves
-// the used bytes and the colours alone; a tick sets the bar to the used bytes, the slider's
-// range, the used bytes and the colours (red while threshold < used bytes, compared as
-// exact integers), and leaves the total alone. A beep needs a ticked box (1); a greyed one
-// (2) gives red without it. A row that cannot be queried is unavailable in both: its bar
-// empty (Value 0, Max kept), both figures kUnavailableText, black, no alarm, no beep; the
-// slider keeps its range, so its threshold survives until the drive is back.
-RowUpdate refreshRow(const std::optional<DiskFigures>& figures);
-RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t threshold, int beepBox);
-
-// A row as the tick reads it: its drive list's text, its threshold and its beep box.
+// A row as the refresh and the tick read it: its drive list's text, its threshold and its
+// beep box.
 struct RowInput {
     std::string_view driveText;
     std::int64_t threshold = 0;
     int beepBox = 0;
 };
+
+// The two operations for one row, from its query's figures (none when the query failed).
+// Both show what the drive holds now: the bar's range and the slider's range become the
+// total, the bar and the used figure the bytes in use, and both figures turn red while
+// threshold < used bytes (compared as exact integers), black otherwise. A refresh (at start,
+// on a change of a drive list) also sets the total and never beeps; a tick beeps where the box
+// is ticked (1) and leaves the total to DiskSampler. A greyed box (2) gives red without a
+// beep. A row that cannot be queried is unavailable in both: its bar empty (Value 0, Max
+// kept), both figures kUnavailableText, black, no alarm, no beep; the slider keeps its range,
+// so its threshold survives until the drive is back.
+RowUpdate refreshRow(const std::optional<DiskFigures>& figures, std::int64_t threshold);
+RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t threshold, int beepBox);
 
 using RowUpdates = std::array<RowUpdate, kDriveRowCount>;
 
@@ -71,16 +74,18 @@ using RowUpdates = std::array<RowUpdate, kDriveRowCount>;
 // two rows on one drive are queried twice). A row without an answer (Pending) is unavailable;
 // one whose query is NotResponding is too, with notResponding set. It remembers what each
 // row shows for what the single-row rules cannot know:
-// - a row whose figures read kUnavailableText gets them back as soon as its drive answers
-//   again: a tick then also sets the total, a refresh also the used bytes;
-// - alarmStarted is set on the first tick of an alarm only, not on every tick of it.
+// - a tick sets the total where it differs from the one the row shows: a drive that comes
+//   back after reading kUnavailableText, a filesystem mounted over the watched one or taken
+//   off it, a volume that grew;
+// - alarmStarted is set on the first tick of an alarm only, not on every tick of it; a
+//   refresh neither starts nor ends one.
 // Holds no heap storage per call once its root path buffer has grown.
 class DiskSampler final {
 public:
     DiskSampler(DiskSpaceSource& source, char separator);
     DiskSampler(DiskAnswers& answers, char separator);
 
-    RowUpdates refresh(const std::array<std::string_view, kDriveRowCount>& driveTexts);
+    RowUpdates refresh(const std::array<RowInput, kDriveRowCount>& rows);
     RowUpdates tick(const std::array<RowInput, kDriveRowCount>& rows);
 
 private:
@@ -89,7 +94,7 @@ private:
     std::optional<DiskFigures> figuresOf(std::size_t row) const;
 
     struct RowState {
-        bool figuresUnavailable = false;
+        std::optional<std::int64_t> shownTotal; // none while the total reads n/a or "0"
         bool alarm = false;
     };
 

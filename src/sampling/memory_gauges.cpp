@@ -32,11 +32,17 @@ MemoryReading sampleMemory(MemorySource& source, std::int64_t physRange,
     }
     if (source.query(status)) {
         reading.physKnown = true;
-        reading.physInUse = physRange - status.availPhys;
+        if (status.totalPhys != physRange) {
+            reading.newPhysTotal = status.totalPhys;
+        }
+        reading.physInUse = status.totalPhys - status.availPhys;
     }
     if (source.query(status)) {
         reading.pageFileKnown = true;
-        reading.pageFileInUse = pageFileRange - status.availPageFile;
+        if (status.totalPageFile != pageFileRange) {
+            reading.newPageFileTotal = status.totalPageFile;
+        }
+        reading.pageFileInUse = status.totalPageFile - status.availPageFile;
     }
     return reading;
 }

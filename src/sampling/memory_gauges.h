@@ -3,13 +3,14 @@
 #include "platform/memory_status.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vistrel {
 
 // What the memory area shows, decided from the platform's figures; the window applies it.
 
-// The totals taken once at start; they become the ranges of the physical and page-file bars.
+// The totals taken at start; they become the ranges of the physical and page-file bars.
 struct MemoryTotals {
     bool physKnown = false;
     bool pageFileKnown = false;
@@ -24,7 +25,9 @@ MemoryTotals takeMemoryTotals(MemorySource& source);
 std::string memoryTotalCaption(std::int64_t bytes);
 
 // One tick's values for the three bars. A figure whose query failed is not known, and its bar
-// keeps what it showed.
+// keeps what it showed. A total that differs from its bar's range (swap added or taken off,
+// memory plugged in, a balloon driver) comes with the reading: the bar takes it as its range
+// and its caption before the value, which is counted against it.
 struct MemoryReading {
     bool loadKnown = false;
     bool physKnown = false;
@@ -32,10 +35,13 @@ struct MemoryReading {
     std::int64_t load = 0;          // percent, for the load bar
     std::int64_t physInUse = 0;     // physical bar: its range less what is available now
     std::int64_t pageFileInUse = 0; // virtual bar: the same against the page file
+    std::optional<std::int64_t> newPhysTotal;
+    std::optional<std::int64_t> newPageFileTotal;
 };
 
 // Three queries per tick: the load from the first, the physical figure from the second and
-// the page-file figure from the third. The ranges are the bars' own, as set at start.
+// the page-file figure from the third, each with the total it is counted against. The ranges
+// are the bars' own.
 MemoryReading sampleMemory(MemorySource& source, std::int64_t physRange,
                            std::int64_t pageFileRange);
 

@@ -2,6 +2,7 @@
 
 #include "widgets/dialog_window.h"
 #include "widgets/drive_list.h"
+#include "widgets/figure_label.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
 
@@ -15,17 +16,38 @@ namespace vistrel {
 namespace {
 
 // No value interface: the desktop's bridges offer Increase and Decrease on anything with one,
-// and a gauge shows a figure, it takes none. Its reading is its value text.
+// and a gauge shows a figure, it takes none. Its reading is its value text, the share in use;
+// its description says the figures in words, made only when asked for.
 class GaugeAccessible final : public QAccessibleWidget {
 public:
     explicit GaugeAccessible(GaugeBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
 
     QString text(QAccessible::Text t) const override {
+        const auto* bar = static_cast<const GaugeBar*>(widget());
         if (t == QAccessible::Value) {
-            const auto* bar = static_cast<const GaugeBar*>(widget());
-            const int range = bar->maximum() - bar->minimum();
-            const int percent = range > 0 ? (bar->value() - bar->minimum()) * 100 / range : 0;
-            return QStringLiteral("%1 %").arg(percent);
+            return QStringLiteral("%1 %").arg(static_cast<int>(bar->percent()));
+        }
+        if (t == QAccessible::Description) {
+            return bar->description();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// A figure: static text, named by what it shows; its description, made when asked for, says
+// what the figure means.
+class FigureAccessible final : public QAccessibleWidget {
+public:
+    explicit FigureAccessible(FigureLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* label = static_cast<const FigureLabel*>(widget());
+        if (t == QAccessible::Description && label->hasDescriber()) {
+            return label->description();
+        }
+        if (t == QAccessible::Name && label->accessibleName().isEmpty()) {
+            return label->text();
         }
         return QAccessibleWidget::text(t);
     }
@@ -114,6 +136,9 @@ private:
 QAccessibleInterface* factory(const QString& key, QObject* object) {
     if (key == QLatin1String("vistrel::GaugeBar")) {
         return new GaugeAccessible(static_cast<GaugeBar*>(object));
+    }
+    if (key == QLatin1String("vistrel::FigureLabel")) {
+        return new FigureAccessible(static_cast<FigureLabel*>(object));
     }
     if (key == QLatin1String("vistrel::RangeSlider")) {
         return new ThresholdAccessible(static_cast<RangeSlider*>(object));

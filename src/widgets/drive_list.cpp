@@ -91,13 +91,13 @@ void DriveList::setEntries(const std::vector<std::string>& entries) {
         if (!selected.empty() && host::sameDrive(drivePart(entry), drivePart(selected))) {
             keep = count();
         }
-        addItem(QString::fromStdString(entry));
+        addEntry(entry);
     }
     if (keep < 0 && !selected.empty()) {
         // The drive is gone for now; keep its text selected so the row can say so.
         keep = count();
         m_kept = selected;
-        addItem(QString::fromStdString(selected));
+        addEntry(selected);
     }
     setCurrentIndex(keep);
     m_quiet = false;
@@ -131,6 +131,11 @@ void DriveList::setDrive(const std::string& text) {
     syncDrive();
 }
 
+void DriveList::addEntry(const std::string& entry) {
+    addItem(QString::fromStdString(host::driveDisplayText(entry)),
+            QByteArray::fromStdString(entry));
+}
+
 void DriveList::setDriveOrKeep(const std::string& text) {
     const std::string_view part = drivePart(text);
     if (part.empty()) {
@@ -153,7 +158,7 @@ void DriveList::keep(const std::string& text) {
         removeItem(count() - 1);
     }
     m_kept = text;
-    addItem(QString::fromStdString(text));
+    addEntry(text);
     setCurrentIndex(count() - 1);
     m_quiet = false;
     syncDrive();

@@ -8,7 +8,8 @@
 namespace vistrel {
 
 // A drive list: its entries come from the drive catalog, and its Drive is the text of the
-// current selection, whose drive part ends at the first blank.
+// current selection, whose drive part ends at the first blank. Each entry shows as the host
+// shows a drive text (a mount point's blanks as blanks); Drive is the entry as stored.
 class DriveList final : public QComboBox {
     Q_OBJECT
 public:
@@ -49,6 +50,7 @@ private:
     void onIndexChanged(int index);
     void syncDrive();
     void keep(const std::string& text);
+    void addEntry(const std::string& entry);
 
     std::vector<std::string> m_entries;
     std::string m_kept; // the text of a selected drive that is not listed now

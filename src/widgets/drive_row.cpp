@@ -2,26 +2,40 @@
 
 #include "sampling/alarm_cues.h"
 #include "sampling/threshold_text.h"
+#include "sampling/usage_text.h"
 #include "widgets/beep_box.h"
 #include "widgets/design_font.h"
 #include "widgets/drive_list.h"
 #include "widgets/error_guard.h"
+#include "widgets/figure_label.h"
 #include "widgets/floating_tip.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
 #include "widgets/twips.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
-#include <QStyle>
 
 #include <algorithm>
 #include <utility>
 
 namespace vistrel {
 namespace {
+
+// The project's own mark, made once: the style's standard warning icon is looked up in the
+// desktop's icon themes, thousands of file probes for each row that shows it.
+const QIcon& alarmMarkIcon() {
+    static const QIcon icon = [] {
+        QIcon made;
+        made.addFile(QStringLiteral(":/icons/warning-16.png"));
+        made.addFile(QStringLiteral(":/icons/warning-32.png"));
+        return made;
+    }();
+    return icon;
+}
 
 // The rows' top edges, in twips of the client area.
 constexpr double kFirstRowTop = 1560;
@@ -31,8 +45,8 @@ QString indexed(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
-QLabel* figureLabel(QWidget& parent, const QString& name, const QString& text) {
-    auto* l = new QLabel(text, &parent);
+FigureLabel* figureLabel(QWidget& parent, const QString& name, const QString& text) {
+    auto* l = new FigureLabel(text, &parent);
     l->setObjectName(name);
     l->setFont(designFont(true));
     return l;
@@ -119,6 +133,12 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
     // A new desktop palette chooses the red again.
     client.installEventFilter(this);
 
+    // The figures and the bar say the same when asked.
+    for (FigureLabel* figure : {m_usedFigure, m_totalFigure}) {
+        figure->setDescriber([this] { return figuresDescription(); });
+    }
+    m_bar->setDescriber([this] { return figuresDescription(); });
+
     connect(m_driveList, &DriveList::driveChanged, this, &DriveRow::driveChanged);
     connect(m_thresholdSlider, &RangeSlider::thresholdMoved, this,
             [this] { guarded([this] { updateThresholdTip(true); }); });
@@ -185,6 +205,7 @@ void DriveRow::apply(const RowUpdate& u) {
     if (u.notResponding || m_notResponding) {
         describeResponding(u.notResponding);
     }
+    m_figures = u.figures;
 }
 
 void DriveRow::nameFigures() {
@@ -200,9 +221,8 @@ void DriveRow::showAlarm(bool alarm) {
     setFigureColour(m_usedFigure, m_client, colour);
     setFigureColour(m_totalFigure, m_client, colour);
     if (alarm && m_alarmMark->pixmap().isNull()) {
-        m_alarmMark->setPixmap(m_alarmMark->style()
-                                   ->standardIcon(QStyle::SP_MessageBoxWarning)
-                                   .pixmap(QSize(16, 16), m_alarmMark->devicePixelRatioF()));
+        m_alarmMark->setPixmap(
+            alarmMarkIcon().pixmap(QSize(16, 16), m_alarmMark->devicePixelRatioF()));
     }
     m_alarmMark->setVisible(alarm);
     // The row's description, as a screen reader reads it with the row's drive list.
@@ -234,6 +254,18 @@ void DriveRow::describeResponding(bool notResponding) {
             figure->setAccessibleDescription(text);
         }
     }
+}
+
+QString DriveRow::figuresDescription() const {
+    if (m_notResponding) {
+        return m_usedFigure->toolTip(); // why the figures read "n/a", as describeResponding says
+    }
+    if (!m_figures) {
+        return QStringLiteral("The drive cannot be read now");
+    }
+    // Further words about the row (its alarm) follow the figures here.
+    return QString::fromStdString(
+        describeDrive(*m_figures, QLocale().decimalPoint().toStdString()));
 }
 
 void DriveRow::updateThresholdTip(bool showNow) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "sampling/drive_rows.h"
+#include "widgets/figure_label.h"
 
 #include <QObject>
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -56,6 +59,8 @@ public:
     void updateThresholdTip(bool showNow);
     // The stretched controls (bar and slider) take the given width in pixels.
     void stretchTo(int width);
+    // What the two figures say as tooltip and accessible description, made when asked for.
+    QString figuresDescription() const;
     // Places the controls: at their design places, or, with `extra` pixels more for the drive
     // list, moved right of and below a list that much larger (see DriveList::roomForFont).
     // The bar and slider take their design width; the window's resize rule stretches them.
@@ -81,8 +86,8 @@ private:
     bool m_alarm = false;
     bool m_notResponding = false;
     DriveList* m_driveList = nullptr;
-    QLabel* m_usedFigure = nullptr;
-    QLabel* m_totalFigure = nullptr;
+    FigureLabel* m_usedFigure = nullptr;
+    FigureLabel* m_totalFigure = nullptr;
     QLabel* m_ofCaption = nullptr;
     BeepBox* m_beepBox = nullptr;
     QLabel* m_speakerPicture = nullptr;
@@ -90,6 +95,7 @@ private:
     RangeSlider* m_thresholdSlider = nullptr;
     GaugeBar* m_bar = nullptr;
     FloatingTip* m_tip = nullptr;
+    std::optional<DiskFigures> m_figures; // as the last update showed them
 };
 
 } // namespace vistrel

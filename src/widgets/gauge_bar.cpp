@@ -2,20 +2,29 @@
 
 #include "widgets/accessibility.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
+
 #include <algorithm>
+#include <cmath>
 
 namespace vistrel {
-namespace {
-// Finer than any bar is wide in pixels, coarse enough that a few bytes more or less do not
-// repaint the bar.
-constexpr std::int64_t kSteps = 10000;
-} // namespace
 
-GaugeBar::GaugeBar(QWidget* parent) : QProgressBar(parent) {
+int filledPixels(std::int64_t value, std::int64_t max, int width) {
+    if (max <= 0 || width <= 0) {
+        return 0;
+    }
+    const std::int64_t v = std::clamp<std::int64_t>(value, 0, max);
+    // Double keeps a pixel's precision for any 64-bit range; v == max gives the width exactly.
+    return static_cast<int>(std::lround(static_cast<double>(v) / static_cast<double>(max) * width));
+}
+
+GaugeBar::GaugeBar(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     installAccessibility();
-    setTextVisible(false);
-    setRange(0, m_steps);
-    setValue(0);
+    findArea();
 }
 
 void GaugeBar::setMax(std::int64_t max) {
@@ -23,13 +32,7 @@ void GaugeBar::setMax(std::int64_t max) {
         return;
     }
     m_max = max;
-    // A range of 0..0 would make QProgressBar show a busy animation; an empty bar is meant.
-    const int steps = static_cast<int>(std::clamp<std::int64_t>(max, 1, kSteps));
-    if (steps != m_steps) {
-        m_steps = steps;
-        setRange(0, steps);
-    }
-    applyPosition();
+    updateFill();
 }
 
 void GaugeBar::setGaugeValue(std::int64_t value) {
@@ -37,21 +40,143 @@ void GaugeBar::setGaugeValue(std::int64_t value) {
         return;
     }
     m_value = value;
-    applyPosition();
+    updateFill();
 }
 
-void GaugeBar::applyPosition() {
-    int position = 0;
-    if (m_max > 0) {
-        const std::int64_t v = std::clamp<std::int64_t>(m_value, 0, m_max);
-        // The product fits in 64 bits only for ranges below 2^63 / kSteps (922 TB); above that
-        // scale in floating point.
-        position =
-            m_max <= INT64_MAX / kSteps
-                ? static_cast<int>(v * m_steps / m_max)
-                : static_cast<int>(static_cast<double>(v) / static_cast<double>(m_max) * m_steps);
+double GaugeBar::percent() const {
+    if (m_max <= 0) {
+        return 0;
     }
-    setValue(position); // QProgressBar ignores an unchanged value, so nothing repaints then
+    const std::int64_t v = std::clamp<std::int64_t>(m_value, 0, m_max);
+    return static_cast<double>(v) * 100 / static_cast<double>(m_max);
+}
+
+void GaugeBar::initOption(QStyleOptionProgressBar& option) const {
+    option.initFrom(this);
+    option.state |= QStyle::State_Horizontal;
+    option.minimum = 0;
+    option.maximum = 1; // 0..0 would be a busy indicator
+    option.progress = 0;
+    option.textVisible = false;
+    option.invertedAppearance = false;
+}
+
+QRect GaugeBar::fillRect(int filled) const {
+    QRect r = m_area;
+    r.setWidth(filled);
+    if (layoutDirection() == Qt::RightToLeft) {
+        r.moveRight(m_area.right());
+    }
+    return r;
+}
+
+void GaugeBar::findArea() {
+    QStyleOptionProgressBar option;
+    initOption(option);
+    m_area = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
+    m_areaFor = size();
+    m_filled = filledPixels(m_value, m_max, m_area.width());
+}
+
+void GaugeBar::updateFill() {
+    if (m_areaFor != size()) {
+        findArea(); // resized while hidden: the resize event comes only when it is shown
+    }
+    const int filled = filledPixels(m_value, m_max, m_area.width());
+    if (filled == m_filled) {
+        return; // the same pixels: nothing to paint
+    }
+    // Only the columns between the old and the new end change.
+    const int low = std::min(filled, m_filled);
+    QRect changed = fillRect(std::max(filled, m_filled));
+    if (layoutDirection() == Qt::RightToLeft) {
+        changed.setRight(changed.right() - low);
+    } else {
+        changed.setLeft(changed.left() + low);
+    }
+    m_filled = filled;
+    update(changed.adjusted(-1, 0, 1, 0));
+}
+
+void GaugeBar::drawLooks() {
+    // The style draws the bar once empty and once full at this size and state; a paint then
+    // only copies columns of the two, so a one-pixel move costs a few blits.
+    const qreal ratio = devicePixelRatioF();
+    QStyleOptionProgressBar option;
+    initOption(option);
+    for (QPixmap* look : {&m_emptyLook, &m_fullLook}) {
+        *look = QPixmap(size() * ratio);
+        look->setDevicePixelRatio(ratio);
+        look->fill(Qt::transparent);
+        QPainter painter(look);
+        QStyleOptionProgressBar part = option;
+        part.rect = style()->subElementRect(QStyle::SE_ProgressBarGroove, &option, this);
+        style()->drawControl(QStyle::CE_ProgressBarGroove, &part, &painter, this);
+        if (look == &m_fullLook) {
+            // The style's full bar, cut at the filled pixel when painted: its own look, to
+            // the pixel. Styles draw small values coarsely or not at all (no fill below a
+            // chunk's width).
+            part.rect = m_area;
+            part.progress = part.maximum;
+            style()->drawControl(QStyle::CE_ProgressBarContents, &part, &painter, this);
+        }
+    }
+    m_looksFor = size();
+    m_looksValid = true;
+}
+
+void GaugeBar::paintEvent(QPaintEvent* event) {
+    if (!m_looksValid || m_looksFor != size()) {
+        drawLooks();
+    }
+    QPainter painter(this);
+    const QRegion wanted = event->region();
+    const QRect fill = m_filled > 0 ? fillRect(m_filled) : QRect();
+    painter.setClipRegion(wanted.subtracted(fill));
+    painter.drawPixmap(0, 0, m_emptyLook);
+    if (!fill.isEmpty()) {
+        painter.setClipRegion(wanted.intersected(fill));
+        painter.drawPixmap(0, 0, m_fullLook);
+    }
+}
+
+void GaugeBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    findArea(); // a resize repaints the whole bar anyway
+}
+
+void GaugeBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+        findArea();
+        [[fallthrough]];
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+    case QEvent::FontChange:
+        m_looksValid = false;
+        update();
+        break;
+    default:
+        break;
+    }
+}
+
+bool GaugeBar::event(QEvent* event) {
+    return showDescriptionTip(*this, *event, m_describe) || QWidget::event(event);
+}
+
+QSize GaugeBar::sizeHint() const {
+    QStyleOptionProgressBar option;
+    initOption(option);
+    return style()->sizeFromContents(QStyle::CT_ProgressBar, &option,
+                                     QSize(100, fontMetrics().height() + 2), this);
+}
+
+QSize GaugeBar::minimumSizeHint() const {
+    return QSize(sizeHint().width() / 4, sizeHint().height());
 }
 
 } // namespace vistrel

@@ -8,8 +8,12 @@
 
 #include "support/case_name.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <chrono>
@@ -38,22 +42,26 @@ protected:
 
 constexpr std::int64_t kGiB = 1073741824;
 
-TEST_F(DriveRows, RefreshShowsTotalsAndFreeThenATickShowsUsedAndAlarms) {
+TEST_F(DriveRows, TheFirstFrameShowsUsedBytesAndColoursThenTicksBeep) {
     auto texts = defaults();
     texts[1] = "/home";
-    texts[10] = " 1"; // row 1 beeps
-    texts[12] = " 2"; // row 3 greyed: red without a beep
+    texts[5] = "268435456"; // row 2: threshold equal to the used bytes, no alarm
+    texts[10] = " 1";       // row 1 beeps
+    texts[12] = " 2";       // row 3 greyed: red without a beep
     writeFile(file(texts));
     window.load();
 
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(text(window.row(i).totalFigure()), "1,073,741,824") << i;
-        EXPECT_EQ(text(window.row(i).usedFigure()), "0") << "until the first tick";
+        EXPECT_EQ(text(window.row(i).usedFigure()), "268,435,456") << "before the first tick";
         EXPECT_EQ(window.row(i).bar()->max(), kGiB);
-        EXPECT_EQ(window.row(i).bar()->gaugeValue(), kGiB / 4 * 3) << "free bytes after a refresh";
+        EXPECT_EQ(window.row(i).bar()->gaugeValue(), kGiB / 4) << "used bytes from the start";
         EXPECT_EQ(window.row(i).thresholdSlider()->max(), kGiB);
     }
-    window.row(2).thresholdSlider()->setThreshold(kGiB / 4);     // equal to used: no alarm
+    EXPECT_EQ(colour(window.row(1).usedFigure()), red());
+    EXPECT_EQ(colour(window.row(2).usedFigure()), black());
+    EXPECT_EQ(host.beeper.beeps, 0) << "the refresh never beeps";
+
     window.row(4).thresholdSlider()->setThreshold(kGiB / 4 - 1); // one below: alarm
     host.disk.queried.clear();
     window.sampleDisks();
@@ -72,6 +80,57 @@ TEST_F(DriveRows, RefreshShowsTotalsAndFreeThenATickShowsUsedAndAlarms) {
     window.row(4).beepBox()->setBoxValue(1);
     window.sampleDisks();
     EXPECT_EQ(host.beeper.beeps, 3) << "every tick, every ticked row in alarm";
+}
+
+TEST_F(DriveRows, ChoosingADriveShowsItsOwnFiguresInEveryRowAtOnce) {
+    host.disk.drives["/boot/"] = DiskFigures{88'566'784, 88'566'784 - 1'048'576, 0};
+    auto texts = defaults();
+    texts[15] = " 0"; // no disk samples: the refresh alone must be right
+    writeFile(file(texts));
+    window.load();
+    window.selectDrive(3, "/boot");
+    EXPECT_EQ(text(window.row(3).usedFigure()), "1,048,576");
+    EXPECT_EQ(text(window.row(3).totalFigure()), "88,566,784");
+    EXPECT_EQ(window.row(3).bar()->max(), 88'566'784);
+    EXPECT_EQ(window.row(3).bar()->gaugeValue(), 1'048'576);
+    for (int i : {1, 2, 4}) {
+        EXPECT_EQ(window.row(i).bar()->gaugeValue(), kGiB / 4) << "row " << i;
+    }
+    EXPECT_EQ(host.beeper.beeps, 0);
+}
+
+TEST_F(DriveRows, FiguresSayUsedTotalAvailableAndFreeWhenAsked) {
+    host.disk.drives["/home/"] = DiskFigures{270'553'174'016, 245'153'174'016, 77'300'000'000};
+    auto texts = defaults();
+    texts[1] = "/home";
+    writeFile(file(texts));
+    window.load();
+    const QString home = QStringLiteral(
+        "23.7 GiB in use of 252.0 GiB (9.4 %); 72.0 GiB available to you, 228.3 GiB free");
+    for (QLabel* figure : {window.row(2).usedFigure(), window.row(2).totalFigure()}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(figure);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Description), home);
+        EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+        EXPECT_TRUE(accessible->text(QAccessible::Name).endsWith(figure->text()))
+            << "named by its figure";
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window.row(1).usedFigure())
+                  ->text(QAccessible::Description),
+              QStringLiteral("256.0 MiB in use of 1.00 GiB (25.0 %); 768.0 MiB available to you, "
+                             "768.0 MiB free"));
+
+    window.show();
+    QLabel* used = window.row(2).usedFigure();
+    QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), used->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(used, &ask);
+    EXPECT_EQ(QToolTip::text(), home);
+    QToolTip::hideText();
+
+    host.disk.drives.erase("/home/");
+    window.sampleDisks();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(used)->text(QAccessible::Description),
+              QStringLiteral("The drive cannot be read now"));
 }
 
 TEST_F(DriveRows, AnyListChangeRefreshesAllFourRows) {

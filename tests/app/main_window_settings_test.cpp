@@ -23,7 +23,9 @@ namespace {
 using Settings = testing::WindowInTempDir;
 
 TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
+    ::testing::internal::CaptureStderr();
     window.load();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a first start is quiet";
     EXPECT_EQ(readFile(), file(defaults()));
     EXPECT_EQ(window.settingsFilePath(), settingsFile());
     for (int i = 1; i <= MainWindow::kRows; ++i) {
@@ -245,7 +247,11 @@ TEST_F(Settings, ValuesTheControlsRefuseResetToo) {
         texts[9] = " 7005";
         writeFile(file(texts));
         MainWindow fresh({host.memory, host.queries, host.catalog, host.beeper});
+        ::testing::internal::CaptureStderr();
         fresh.load();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("settings reset to their defaults"), std::string::npos)
+            << "a bad file keeps its message: " << said;
         EXPECT_EQ(readFile(), file(defaults())) << "record " << record << " \"" << text << '"';
         fresh.close();
     }

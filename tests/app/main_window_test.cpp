@@ -9,6 +9,7 @@
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -151,6 +152,27 @@ TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
     window.showMemorySample();
     EXPECT_EQ(window.physicalBar()->gaugeValue(), 12318464);
     EXPECT_EQ(window.loadBar()->gaugeValue(), 37);
+
+    // Swap added while running: the virtual bar takes the new total, range and caption,
+    // before the value that counts against it.
+    host.memory.fail = false;
+    host.memory.status.totalPageFile = 80000000;
+    host.memory.status.availPageFile = 50000000;
+    window.showMemorySample();
+    EXPECT_EQ(window.virtualBar()->max(), 80000000);
+    EXPECT_EQ(window.virtualTotalLabel()->text(), " 78125 k");
+    EXPECT_EQ(window.virtualBar()->gaugeValue(), 30000000);
+    EXPECT_EQ(window.physicalTotalLabel()->text(), " 15936 k") << "unchanged";
+
+    // Asked, each gauge says its figures.
+    const auto description = [](QWidget* bar) {
+        return QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Description);
+    };
+    EXPECT_EQ(description(window.loadBar()), QStringLiteral("37 %"));
+    EXPECT_EQ(description(window.physicalBar()),
+              QStringLiteral("11.7 MiB of 15.6 MiB in use (75.5 %)"));
+    EXPECT_EQ(description(window.virtualBar()),
+              QStringLiteral("28.6 MiB of 76.3 MiB of RAM and swap together in use (37.5 %)"));
 }
 
 TEST_F(MainWindowTest, Timer1PacesTheMemorySampleAndZeroStopsIt) {

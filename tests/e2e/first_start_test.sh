@@ -18,6 +18,7 @@ for screen in 1280x1024 1281x1022; do
     top=$(half_even $((SCREEN_H * 15 - 5355)) 30)
     expect "outer geometry (x y width height, px) on $screen" "$geometry" "$left $top 386 403"
     check "the defaults are written" defaults_written "$dir/monitor.dat"
+    check "a first start prints nothing on stderr" test ! -s "$VERR"
     expect "file length (17 records)" "$(stat -c %s "$dir/monitor.dat")" 510
     expect "record 1: 30 zero bytes ahead of record 2" "$(record_bytes "$dir/monitor.dat" 1)" \
         "$(printf '00%.0s' $(seq 30))"

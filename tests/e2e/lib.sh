@@ -128,6 +128,35 @@ stop_x() {
     E2E_X_PIDS=()
 }
 
+# --- the accessibility tree ------------------------------------------------------------------------
+
+# start_a11y: a session bus of the test's own, on which the accessibility bus starts when first
+# asked for, and the environment that makes the program join it. Skips where a part is missing.
+start_a11y() {
+    command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+    [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
+    A11Y_PY=""
+    local py out
+    for py in /usr/bin/python3 python3; do
+        if "$py" -c 'import dbus' 2>/dev/null; then
+            A11Y_PY=$py
+            break
+        fi
+    done
+    [ -n "$A11Y_PY" ] || skip "python3-dbus is not installed"
+    out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) ||
+        skip "no session bus could be started"
+    export DBUS_SESSION_BUS_ADDRESS=${out%%$'\n'*}
+    E2E_X_PIDS+=("${out##*$'\n'}")
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+# a11y KEY...: what the accessibility tree says of the main window (see a11y_read.py), one
+# line per key; fails while the window is not in the tree.
+a11y() {
+    "$A11Y_PY" "$(dirname "${BASH_SOURCE[0]}")/a11y_read.py" get "$@"
+}
+
 # --- the program ---------------------------------------------------------------------------------
 
 # new_dir NAME: a fresh directory to be the program's current directory.

@@ -35,10 +35,9 @@ constexpr std::int64_t kHalfGiBUsed = 402'653'184;
 constexpr DiskFigures kFourTB{4'000'787'030'016, 2'000'393'515'008, 2'000'393'515'008};
 constexpr std::int64_t kFourTBUsed = 2'000'393'515'008;
 
-using DriveTexts = std::array<std::string_view, kDriveRowCount>;
+using Rows = std::array<RowInput, kDriveRowCount>;
 
-std::array<RowInput, kDriveRowCount> rowsOn(std::string_view drive, std::int64_t threshold,
-                                            int beepBox) {
+Rows rowsOn(std::string_view drive, std::int64_t threshold, int beepBox) {
     return {RowInput{drive, threshold, beepBox}, RowInput{drive, threshold, beepBox},
             RowInput{drive, threshold, beepBox}, RowInput{drive, threshold, beepBox}};
 }
@@ -67,29 +66,54 @@ protected:
     DiskSampler sampler{disks, '/'};
 };
 
-TEST_F(DriveRows, RefreshShowsFreeBytesAndTheTotalOnly) {
-    RowUpdates rows = sampler.refresh(DriveTexts{"/ [System]", "/", "/", "/"});
-    const RowUpdate& row = rows[0];
+TEST_F(DriveRows, RefreshShowsWhatATickShowsAndTheTotalWithoutBeeping) {
+    Rows rows = {RowInput{"/ [System]", 0, 1}, RowInput{"/", kHalfGiBUsed, 1},
+                 RowInput{"/home", 0, 2}, RowInput{"/", kHalfGiBUsed - 1, 0}};
+    RowUpdates refreshed = sampler.refresh(rows);
+    const RowUpdate& row = refreshed[0];
     EXPECT_TRUE(row.available);
     EXPECT_EQ(row.barMax, 536'870'912);
-    EXPECT_EQ(row.barValue, 134'217'728);
-    EXPECT_EQ(row.sliderMax, 536'870'912);
-    EXPECT_EQ(row.total, (Figure{true, 536'870'912}));
-    EXPECT_EQ(figureText(*row.total, ","), "536,870,912");
-    EXPECT_FALSE(row.used.has_value());
-    EXPECT_FALSE(row.colour.has_value());
-    EXPECT_FALSE(row.beep);
-}
-
-TEST_F(DriveRows, TickShowsUsedBytesAndLeavesTheTotalAlone) {
-    RowUpdates rows = sampler.tick(rowsOn("/", 0, 0));
-    const RowUpdate& row = rows[0];
-    EXPECT_EQ(row.barMax, 536'870'912);
-    EXPECT_EQ(row.barValue, kHalfGiBUsed);
+    EXPECT_EQ(row.barValue, kHalfGiBUsed) << "the bytes in use, not the free ones";
     EXPECT_EQ(row.sliderMax, 536'870'912);
     EXPECT_EQ(row.used, (Figure{true, kHalfGiBUsed}));
-    EXPECT_EQ(figureText(*row.used, ","), "402,653,184");
-    EXPECT_FALSE(row.total.has_value());
+    EXPECT_EQ(row.total, (Figure{true, 536'870'912}));
+    EXPECT_EQ(figureText(*row.total, ","), "536,870,912");
+    EXPECT_EQ(row.colour, FigureColour::Red);
+    EXPECT_EQ(refreshed[1].colour, FigureColour::Black) << "threshold equal to the used bytes";
+    EXPECT_EQ(refreshed[2].barValue, kFourTBUsed);
+    EXPECT_EQ(refreshed[3].colour, FigureColour::Red);
+    for (const RowUpdate& r : refreshed) {
+        EXPECT_FALSE(r.beep) << "only the disk sample beeps";
+        EXPECT_FALSE(r.alarmStarted);
+    }
+
+    // The tick that follows shows the same figures, beeps, and leaves the total alone.
+    RowUpdates ticked = sampler.tick(rows);
+    EXPECT_EQ(ticked[0].barValue, row.barValue);
+    EXPECT_EQ(ticked[0].used, row.used);
+    EXPECT_EQ(ticked[0].colour, row.colour);
+    EXPECT_TRUE(ticked[0].beep);
+    EXPECT_FALSE(ticked[0].total.has_value());
+}
+
+TEST_F(DriveRows, ATickShowsATotalThatChanged) {
+    sampler.refresh(rowsOn("/", 0, 0));
+    // A 20 MB filesystem mounted over the watched 10 MB one, then taken off again.
+    const DiskFigures tenMB{9'741'312, 9'741'312 - 14'336, 9'741'312 - 14'336};
+    const DiskFigures twentyMB{19'808'256, 19'808'256 - 14'336, 19'808'256 - 14'336};
+    for (const DiskFigures& now : {tenMB, twentyMB, tenMB}) {
+        disks.drives["/"] = now;
+        RowUpdates ticked = sampler.tick(rowsOn("/", 0, 0));
+        EXPECT_EQ(ticked[0].total, (Figure{true, now.totalBytes}));
+        EXPECT_EQ(ticked[0].barMax, now.totalBytes);
+        EXPECT_EQ(ticked[0].sliderMax, now.totalBytes);
+        EXPECT_EQ(ticked[0].used, (Figure{true, 14'336}));
+        EXPECT_FALSE(sampler.tick(rowsOn("/", 0, 0))[0].total.has_value()) << "then unchanged";
+    }
+}
+
+TEST_F(DriveRows, AFirstTickWithoutARefreshShowsTheTotal) {
+    EXPECT_EQ(sampler.tick(rowsOn("/", 0, 0))[0].total, (Figure{true, 536'870'912}));
 }
 
 struct AlarmCase {
@@ -109,6 +133,9 @@ TEST_P(AlarmRule, ComparesTheExactUsedBytesWithTheThreshold) {
     EXPECT_EQ(row.alarm, c.alarm);
     EXPECT_EQ(row.colour, c.alarm ? FigureColour::Red : FigureColour::Black);
     EXPECT_EQ(row.beep, c.beep);
+    const RowUpdate refreshed = refreshRow(c.drive, c.threshold);
+    EXPECT_EQ(refreshed.colour, row.colour) << "a refresh colours the figures the same";
+    EXPECT_FALSE(refreshed.beep);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,9 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName{});
 
 TEST_F(DriveRows, FiguresAboveFourGigabytesAreExact) {
-    RowUpdates refreshed = sampler.refresh(DriveTexts{"/home", "/", "/", "/"});
+    RowUpdates refreshed = sampler.refresh(rowsOn("/home", 0, 0));
     EXPECT_EQ(refreshed[0].total, (Figure{true, 4'000'787'030'016}));
-    EXPECT_EQ(refreshed[0].barValue, 4'000'787'030'016 - kFourTBUsed);
+    EXPECT_EQ(refreshed[0].barValue, kFourTBUsed);
     RowUpdates ticked = sampler.tick(rowsOn("/home", 0, 0));
     EXPECT_EQ(ticked[0].barValue, kFourTBUsed);
     EXPECT_EQ(figureText(*ticked[0].used, ","), "2,000,393,515,008");
@@ -135,9 +162,8 @@ TEST_F(DriveRows, FiguresAboveFourGigabytesAreExact) {
 TEST_F(DriveRows, FourRowsInAlarmBeepFourTimesInRowOrder) {
     disks.drives["/mnt/a/"] = kHalfGiB;
     disks.drives["/mnt/b/"] = kHalfGiB;
-    std::array<RowInput, kDriveRowCount> rows = {RowInput{"/mnt/a", 0, 1},
-                                                 RowInput{"/ [System]", 0, 1},
-                                                 RowInput{"/mnt/b", 0, 1}, RowInput{"/", 0, 1}};
+    Rows rows = {RowInput{"/mnt/a", 0, 1}, RowInput{"/ [System]", 0, 1}, RowInput{"/mnt/b", 0, 1},
+                 RowInput{"/", 0, 1}};
     RowUpdates updates = sampler.tick(rows);
     for (const RowUpdate& row : updates) {
         EXPECT_TRUE(row.beep);
@@ -146,14 +172,15 @@ TEST_F(DriveRows, FourRowsInAlarmBeepFourTimesInRowOrder) {
     EXPECT_EQ(disks.queried, (std::vector<std::string>{"/mnt/a/", "/", "/mnt/b/", "/"}));
 
     disks.queried.clear();
-    sampler.refresh(DriveTexts{"/mnt/a", "/", "/mnt/b", "/"});
+    for (const RowUpdate& row : sampler.refresh(rows)) {
+        EXPECT_FALSE(row.beep);
+    }
     EXPECT_EQ(disks.queried, (std::vector<std::string>{"/mnt/a/", "/", "/mnt/b/", "/"}));
 }
 
 TEST_F(DriveRows, AFailedQueryShowsOnlyItsOwnRowAsUnavailable) {
-    std::array<RowInput, kDriveRowCount> rows = {
-        RowInput{"/", 0, 1}, RowInput{"/media/usb [STICK]", 0, 1}, RowInput{"/home", 0, 1},
-        RowInput{"/", kHalfGiBUsed, 1}};
+    Rows rows = {RowInput{"/", 0, 1}, RowInput{"/media/usb [STICK]", 0, 1}, RowInput{"/home", 0, 1},
+                 RowInput{"/", kHalfGiBUsed, 1}};
     RowUpdates ticked = sampler.tick(rows);
     EXPECT_EQ(ticked[0].barValue, kHalfGiBUsed);
     EXPECT_TRUE(ticked[0].beep);
@@ -162,13 +189,13 @@ TEST_F(DriveRows, AFailedQueryShowsOnlyItsOwnRowAsUnavailable) {
     EXPECT_TRUE(ticked[2].beep);
     EXPECT_EQ(ticked[3].colour, FigureColour::Black);
 
-    RowUpdates refreshed = sampler.refresh(DriveTexts{"/", "/media/usb [STICK]", "/home", "/"});
+    RowUpdates refreshed = sampler.refresh(rows);
     expectUnavailable(refreshed[1]);
     EXPECT_EQ(refreshed[2].total, (Figure{true, 4'000'787'030'016}));
 }
 
 TEST_F(DriveRows, ADriveThatComesBackGetsBothFiguresAgain) {
-    std::array<RowInput, kDriveRowCount> rows = rowsOn("/media/usb", 0, 0);
+    Rows rows = rowsOn("/media/usb", 0, 0);
     expectUnavailable(sampler.tick(rows)[0]);
 
     disks.drives["/media/usb/"] = kHalfGiB;
@@ -178,11 +205,11 @@ TEST_F(DriveRows, ADriveThatComesBackGetsBothFiguresAgain) {
     EXPECT_FALSE(sampler.tick(rows)[0].total.has_value()) << "then a tick leaves it alone";
 
     disks.drives.erase("/media/usb/");
-    expectUnavailable(sampler.refresh(DriveTexts{"/media/usb", "/", "/", "/"})[0]);
+    expectUnavailable(sampler.refresh(rows)[0]);
     disks.drives["/media/usb/"] = kHalfGiB;
-    RowUpdates refreshed = sampler.refresh(DriveTexts{"/media/usb", "/", "/", "/"});
-    EXPECT_EQ(refreshed[0].used, (Figure{true, kHalfGiBUsed})) << "the used bytes read n/a";
-    EXPECT_FALSE(refreshed[1].used.has_value());
+    RowUpdates refreshed = sampler.refresh(rows);
+    EXPECT_EQ(refreshed[0].used, (Figure{true, kHalfGiBUsed}));
+    EXPECT_EQ(refreshed[0].total, (Figure{true, 536'870'912}));
 }
 
 TEST_F(DriveRows, AttentionIsAskedOncePerStartOfAnAlarm) {
@@ -191,7 +218,7 @@ TEST_F(DriveRows, AttentionIsAskedOncePerStartOfAnAlarm) {
     };
     EXPECT_TRUE(started(0));
     EXPECT_FALSE(started(0)) << "still the same alarm";
-    sampler.refresh(DriveTexts{"/", "/", "/", "/"});
+    sampler.refresh(rowsOn("/", kHalfGiBUsed, 1));
     EXPECT_FALSE(started(0)) << "a refresh does not end an alarm";
     EXPECT_FALSE(started(kHalfGiBUsed));
     EXPECT_TRUE(started(0)) << "a new alarm";

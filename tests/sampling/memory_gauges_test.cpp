@@ -55,24 +55,46 @@ TEST(SampleMemory, EachFigureFromItsOwnQueryInOrder) {
     // Each status carries only the figure its position must deliver; the others would give
     // visibly wrong results if read from the wrong query.
     ScriptedMemory source(
-        {{37, 0, 111, 0, 222}, {99, 0, 4000000, 0, 333}, {98, 0, 444, 0, 20000000}});
+        {{37, 1, 111, 2, 222}, {99, 16318464, 4000000, 3, 333}, {98, 4, 444, 50000000, 20000000}});
     const MemoryReading r = sampleMemory(source, 16318464, 50000000);
     EXPECT_EQ(source.calls(), 3u);
     EXPECT_EQ(r.load, 37);
     EXPECT_EQ(r.physInUse, 12318464);
     EXPECT_EQ(r.pageFileInUse, 30000000);
+    EXPECT_FALSE(r.newPhysTotal.has_value());
+    EXPECT_FALSE(r.newPageFileTotal.has_value());
+}
+
+TEST(SampleMemory, AChangedTotalComesWithTheReadingAndCountsAtOnce) {
+    // Swap of 8,000,000 k added to 8,000,000 k of RAM: the virtual total doubles, and 10 GB
+    // available of it is 37.5 % in use, not the 25 % of the old total.
+    constexpr std::int64_t k8M = 8'192'000'000;
+    ScriptedMemory source(
+        {{0, 0, 0, 0, 0}, {0, k8M, k8M / 2, 0, 0}, {0, 0, 0, 2 * k8M, 2 * k8M - 6'144'000'000}});
+    const MemoryReading r = sampleMemory(source, k8M, k8M);
+    EXPECT_FALSE(r.newPhysTotal.has_value()) << "MemTotal unchanged";
+    EXPECT_EQ(r.newPageFileTotal, 2 * k8M);
+    EXPECT_EQ(r.pageFileInUse, 6'144'000'000);
+
+    // Memory taken away by a balloon driver, and swap off again.
+    ScriptedMemory shrunk({{0, 0, 0, 0, 0}, {0, k8M / 2, 0, 0, 0}, {0, 0, 0, k8M / 2, 0}});
+    const MemoryReading s = sampleMemory(shrunk, k8M, 2 * k8M);
+    EXPECT_EQ(s.newPhysTotal, k8M / 2);
+    EXPECT_EQ(s.physInUse, k8M / 2) << "never above the new range";
+    EXPECT_EQ(s.newPageFileTotal, k8M / 2);
 }
 
 TEST(SampleMemory, BeyondThirtyTwoBits) {
     constexpr std::int64_t GiB = 1024LL * 1024 * 1024;
-    ScriptedMemory source({{50, 0, 0, 0, 0}, {0, 0, 6 * GiB, 0, 0}, {0, 0, 0, 0, 10 * GiB}});
+    ScriptedMemory source(
+        {{50, 0, 0, 0, 0}, {0, 24 * GiB, 6 * GiB, 0, 0}, {0, 0, 0, 32 * GiB, 10 * GiB}});
     const MemoryReading r = sampleMemory(source, 24 * GiB, 32 * GiB);
     EXPECT_EQ(r.physInUse, 18 * GiB);
     EXPECT_EQ(r.pageFileInUse, 22 * GiB);
 }
 
 TEST(SampleMemory, FailedQueryMarksOnlyItsFigureUnknown) {
-    ScriptedMemory source({{40, 0, 0, 0, 0}, kFailed, {0, 0, 0, 0, 5}});
+    ScriptedMemory source({{40, 0, 0, 0, 0}, kFailed, {0, 0, 0, 100, 5}});
     const MemoryReading r = sampleMemory(source, 100, 100);
     EXPECT_EQ(source.calls(), 3u);
     EXPECT_TRUE(r.loadKnown);

@@ -24,24 +24,6 @@ TEST(Twips, FifteenPerPixelHalvesToEven) {
     EXPECT_EQ(twipsToPixels(-7.5), 0);
 }
 
-TEST(GaugeBar, SixtyFourBitRangeMapsOntoTheWidget) {
-    GaugeBar bar;
-    bar.setMax(8 * TB);
-    bar.setGaugeValue(2 * TB);
-    EXPECT_EQ(bar.max(), 8 * TB);
-    EXPECT_EQ(bar.gaugeValue(), 2 * TB);
-    EXPECT_EQ(bar.value() * 4, bar.maximum()) << "a quarter of the bar is filled";
-
-    bar.setGaugeValue(-5);
-    EXPECT_EQ(bar.value(), 0) << "below the range draws empty";
-    bar.setGaugeValue(9 * TB);
-    EXPECT_EQ(bar.value(), bar.maximum()) << "above the range draws full";
-
-    bar.setMax(0);
-    EXPECT_LT(bar.minimum(), bar.maximum()) << "no busy animation for an empty range";
-    EXPECT_EQ(bar.value(), 0);
-}
-
 TEST(RangeSlider, StoredThresholdSurvivesTheDesignRange) {
     RangeSlider slider;
     ASSERT_EQ(slider.max(), 10);
@@ -119,7 +101,12 @@ TEST(DriveList, DriveSelectsByDrivePartAndRejectsUnknown) {
     EXPECT_THROW(list.setDrive("C:"), std::invalid_argument);
     EXPECT_THROW(list.setDrive("/media/my"), std::invalid_argument);
     list.setDrive("/media/my\\040stick");
-    EXPECT_EQ(list.drive(), "/media/my\\040stick [STICK]");
+    EXPECT_EQ(list.drive(), "/media/my\\040stick [STICK]") << "the stored form";
+    EXPECT_EQ(list.currentText().toStdString(), "/media/my stick [STICK]") << "blanks shown";
+
+    list.setEntries({"/"});
+    EXPECT_EQ(list.drive(), "/media/my\\040stick [STICK]") << "kept while away";
+    EXPECT_EQ(list.currentText().toStdString(), "/media/my stick [STICK]");
 }
 
 TEST(DriveList, VanishedDriveKeepsItsTextAndComesBack) {

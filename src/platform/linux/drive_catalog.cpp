@@ -17,12 +17,15 @@ namespace vistrel {
 
 namespace {
 
-constexpr std::array<std::string_view, 33> kSystemTypes = {
-    "anon_inodefs", "aufs",      "autofs",   "binder", "binfmt_misc", "bpf",        "cgroup",
-    "cgroup2",      "configfs",  "debugfs",  "devpts", "devtmpfs",    "efivarfs",   "erofs",
-    "fusectl",      "hugetlbfs", "mqueue",   "nfsd",   "nsfs",        "overlay",    "pipefs",
-    "proc",         "pstore",    "ramfs",    "rootfs", "rpc_pipefs",  "securityfs", "selinuxfs",
-    "shiftfs",      "sockfs",    "squashfs", "sysfs",  "tmpfs",
+// In-memory filesystems (tmpfs, ramfs) are not among them: a tmpfs at /tmp or a RAM disk under
+// /mnt is a drive a user watches; the system's own ones lie in the trees below, and a ramfs,
+// which has no size, is left out by its size of 0.
+constexpr std::array<std::string_view, 31> kSystemTypes = {
+    "anon_inodefs", "aufs",      "autofs",  "binder",     "binfmt_misc", "bpf",       "cgroup",
+    "cgroup2",      "configfs",  "debugfs", "devpts",     "devtmpfs",    "efivarfs",  "erofs",
+    "fusectl",      "hugetlbfs", "mqueue",  "nfsd",       "nsfs",        "overlay",   "pipefs",
+    "proc",         "pstore",    "rootfs",  "rpc_pipefs", "securityfs",  "selinuxfs", "shiftfs",
+    "sockfs",       "squashfs",  "sysfs",
 };
 // FUSE filesystems of the desktop and of containers, by subtype ("fuse.<subtype>").
 constexpr std::array<std::string_view, 7> kSystemFuse = {

@@ -24,9 +24,10 @@ struct DriveProbe {
 
 inline constexpr std::int64_t kUnknownSize = -1;
 
-// Whether a mount is the system's own business rather than a drive: a pseudo or in-memory
-// filesystem, a container layer, a snap or portal, or anything under /proc, /sys, /dev, /run
-// (but /run/media, where removable media appear), /snap, or a hidden directory.
+// Whether a mount is the system's own business rather than a drive: a pseudo filesystem, a
+// container layer, a snap or portal, or anything under /proc, /sys, /dev, /run (but
+// /run/media, where removable media appear), /snap, or a hidden directory. An in-memory
+// filesystem elsewhere (a tmpfs at /tmp, a RAM disk under /mnt or /media) is a drive.
 bool isSystemMount(const MountEntry& mount);
 
 // The drive list's entries for a mount table: the mounts a user calls drives, each device

@@ -34,6 +34,26 @@ bool sameDrive(std::string_view a, std::string_view b) {
     return a == b;
 }
 
+std::string driveDisplayText(std::string_view driveText) {
+    // Only the drive part carries escapes; a tab or a newline stays escaped, as a list entry
+    // cannot show it.
+    const std::size_t end = driveText.find(' ');
+    const std::size_t partSize = end == std::string_view::npos ? driveText.size() : end;
+    std::string shown;
+    shown.reserve(driveText.size());
+    for (std::size_t i = 0; i < partSize; ++i) {
+        const std::string_view rest = driveText.substr(i, 4);
+        if (rest == "\\040" || rest == "\\134") {
+            shown.push_back(rest == "\\040" ? ' ' : '\\');
+            i += 3;
+        } else {
+            shown.push_back(driveText[i]);
+        }
+    }
+    shown.append(driveText.substr(partSize));
+    return shown;
+}
+
 bool hasDriveForm(std::string_view drivePart) {
     return drivePart.starts_with('/');
 }

@@ -27,15 +27,19 @@ public:
         }
         ULARGE_INTEGER freeToCaller{};
         ULARGE_INTEGER total{};
-        ULARGE_INTEGER freeOnVolume{};
+        ULARGE_INTEGER freeOnVolume{}; // asked for, but see below
         {
             windows::QuietCriticalErrors quiet;
             if (!::GetDiskFreeSpaceExW(root->c_str(), &freeToCaller, &total, &freeOnVolume)) {
                 return false;
             }
         }
+        // Under a disk quota the total is the user's share while TotalNumberOfFreeBytes is
+        // the whole volume's, so total less it reads 0 or less for a user who has used much
+        // of the share. Windows keeps no root reserve: what the caller may still write is
+        // all the free space there is for them, and every figure stays the user's share.
         out.totalBytes = bytes(total);
-        out.freeBytes = bytes(freeOnVolume);
+        out.freeBytes = bytes(freeToCaller);
         out.availableBytes = bytes(freeToCaller);
         return true;
     }

@@ -62,6 +62,10 @@ bool sameDrive(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string driveDisplayText(std::string_view driveText) {
+    return std::string(driveText);
+}
+
 bool hasDriveForm(std::string_view drivePart) {
     const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     return (drivePart.size() >= 2 && letter(drivePart[0]) && drivePart[1] == ':') ||

@@ -21,7 +21,8 @@ namespace vistrel {
 namespace {
 
 // A desktop: system filesystems, a snap, portals, a bind mount of /home, a labelled stick,
-// a disk with a blank in its mount point, a network share, an empty filesystem.
+// a disk with a blank in its mount point, a network share, an empty filesystem, /tmp and a
+// RAM disk in memory, and a ramfs (no size).
 constexpr std::string_view kDesktop =
     "22 29 0:21 / /proc rw - proc proc rw\n"
     "23 29 0:22 / /sys rw - sysfs sysfs rw\n"
@@ -48,7 +49,9 @@ constexpr std::string_view kDesktop =
     "45 29 8:49 / /mnt/empty rw - ext4 /dev/sdd1 rw\n"
     "46 29 0:41 / /home/kim/.cache/mnt rw - fuse.sshfs me@box:/ rw\n"
     "47 29 0:42 / /net rw - autofs /etc/auto.net rw\n"
-    "48 29 0:43 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n";
+    "48 29 0:43 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n"
+    "49 29 0:44 / /mnt/ram\\040disk rw - tmpfs tmpfs rw,size=1g\n"
+    "50 29 0:45 / /mnt/ramfs rw - ramfs ramfs rw\n";
 
 // A container: the root is an overlay, the host's disk appears only through files bound in.
 constexpr std::string_view kContainer =
@@ -79,7 +82,7 @@ class DriveEntries : public testing::TestWithParam<CatalogCase> {};
 TEST_P(DriveEntries, OfferOnlyWhatAUserCallsDrives) {
     // Everything is 1 GiB but the empty filesystem and the files bound into the container.
     const std::map<std::string, std::int64_t> sizes = {
-        {"/mnt/empty", 0}, {"/etc/hosts", 0}, {"/etc/hostname", 0}};
+        {"/mnt/empty", 0}, {"/etc/hosts", 0}, {"/etc/hostname", 0}, {"/mnt/ramfs", 0}};
     const std::map<dev_t, std::string> labels = {{makedev(8, 17), "USB STICK"},
                                                  {makedev(259, 3), "Home"}};
     DriveProbe probe;
@@ -99,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CatalogCase{"Desktop",
                                 kDesktop,
                                 {"/", "/boot", "/boot/efi", "/home [Home]", "/media/my\\040disk",
-                                 "/mnt/nfs", "/run/media/kim/USB\\040STICK [USB STICK]"}},
+                                 "/mnt/nfs", "/mnt/ram\\040disk",
+                                 "/run/media/kim/USB\\040STICK [USB STICK]", "/tmp"}},
                     CatalogCase{"ContainerRootIsOverlay", kContainer, {"/", "/cache"}},
                     CatalogCase{"BindsAndOvermount", kBindsAndOvermount, {"/", "/mnt/a"}},
                     CatalogCase{"NoRootEntry", kNoRootEntry, {"/", "/data"}}),
@@ -144,7 +148,8 @@ public:
             const bool isLate = std::find(late.begin(), late.end(), path) != late.end();
             answers.push_back(
                 isLate ? std::nullopt
-                       : std::optional(DriveLook{path == "/mnt/empty/" ? 0 : 1 << 30, ""}));
+                       : std::optional(DriveLook{
+                             path == "/mnt/empty/" || path == "/mnt/ramfs/" ? 0 : 1 << 30, ""}));
         }
     }
 };
@@ -160,15 +165,16 @@ TEST(LinuxDriveCatalog, ListsAMountThatDidNotAnswerInTimeByItsMountPoint) {
     const std::vector<std::string> entries = catalog.entries(looks);
     EXPECT_EQ(entries,
               (std::vector<std::string>{"/", "/boot", "/boot/efi", "/home", "/media/my\\040disk",
-                                        "/mnt/empty", "/mnt/nfs", "/run/media/kim/USB\\040STICK"}))
+                                        "/mnt/empty", "/mnt/nfs", "/mnt/ram\\040disk",
+                                        "/run/media/kim/USB\\040STICK", "/tmp"}))
         << "the empty filesystem is offered while its size is unknown; /srv/home is still "
            "the same device as /home";
     // Each candidate once, under the root path its row would query; the root and the system's
     // own mounts are never looked at.
-    EXPECT_EQ(looks.asked,
-              (std::vector<std::string>{"/boot/", "/boot/efi/", "/home/", "/srv/home/",
-                                        "/run/media/kim/USB\\040STICK/", "/media/my\\040disk/",
-                                        "/mnt/nfs/", "/mnt/empty/"}));
+    EXPECT_EQ(looks.asked, (std::vector<std::string>{
+                               "/boot/", "/boot/efi/", "/home/", "/tmp/", "/srv/home/",
+                               "/run/media/kim/USB\\040STICK/", "/media/my\\040disk/", "/mnt/nfs/",
+                               "/mnt/empty/", "/mnt/ram\\040disk/", "/mnt/ramfs/"}));
 }
 
 TEST(LinuxDriveCatalog, LooksAtAMountWithStatvfs) {
@@ -197,7 +203,9 @@ TEST(LinuxDriveCatalog, ChangedReportsAMountUntilTheNextRead) {
     ASSERT_EQ(::mount("tmpfs", dir, "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
     EXPECT_TRUE(catalog.changed());
     EXPECT_TRUE(catalog.changed()) << "the change is kept until entries() reads it";
-    EXPECT_EQ(catalog.entries(), before) << "a tmpfs is no drive";
+    std::vector<std::string> after = catalog.entries();
+    EXPECT_NE(std::find(after.begin(), after.end(), dir), after.end())
+        << "a tmpfs a user mounts is a drive";
     EXPECT_FALSE(catalog.changed());
 
     ASSERT_EQ(::umount(dir), 0);

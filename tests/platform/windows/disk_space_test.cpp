@@ -51,13 +51,14 @@ void expectFiguresOf(const std::string& path, const std::wstring& rootForSystem)
         EXPECT_LE(got.availableBytes, got.totalBytes);
         EXPECT_LE(got.availableBytes, got.freeBytes);
         EXPECT_EQ(got.usedBytes(), got.totalBytes - got.freeBytes);
-        if (before == after && got.availableBytes == before.freeToCaller &&
-            got.freeBytes == before.freeOnVolume) {
+        // The user's share throughout: under a quota the total is the share, and the
+        // volume's free space would make the used figure read 0.
+        EXPECT_EQ(got.freeBytes, got.availableBytes) << path;
+        if (before == after && got.availableBytes == before.freeToCaller) {
             return;
         }
         bracketed =
-            bracketed || (between(got.availableBytes, before.freeToCaller, after.freeToCaller) &&
-                          between(got.freeBytes, before.freeOnVolume, after.freeOnVolume));
+            bracketed || between(got.availableBytes, before.freeToCaller, after.freeToCaller);
     }
     EXPECT_TRUE(bracketed) << path
                            << ": the free space never held still, and no query's "

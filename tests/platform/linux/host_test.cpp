@@ -1,0 +1,34 @@
+#include "platform/host.h"
+#include "support/case_name.h"
+
+#include <gtest/gtest.h>
+
+namespace vistrel {
+namespace {
+
+struct DisplayCase {
+    const char* name;
+    const char* stored;
+    const char* shown;
+};
+
+class DriveDisplayText : public testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DriveDisplayText, ShowsTheDrivePartsBlanksAsBlanks) {
+    EXPECT_EQ(host::driveDisplayText(GetParam().stored), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DriveDisplayText,
+    testing::Values(DisplayCase{"Plain", "/home [Home]", "/home [Home]"},
+                    DisplayCase{"Blanks", "/mnt/my\\040big\\040disk", "/mnt/my big disk"},
+                    DisplayCase{"BlankAndLabel", "/media/a\\040b [A\\040B]",
+                                "/media/a b [A\\040B]"},
+                    DisplayCase{"Backslash", "/mnt/a\\134b", "/mnt/a\\b"},
+                    DisplayCase{"TabStaysEscaped", "/mnt/a\\011b", "/mnt/a\\011b"},
+                    DisplayCase{"CutShortEscape", "/mnt/a\\04", "/mnt/a\\04"},
+                    DisplayCase{"Empty", "", ""}),
+    test::CaseName{});
+
+} // namespace
+} // namespace vistrel

@@ -1,0 +1,161 @@
+#include "support/case_name.h"
+#include "widgets/gauge_bar.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vistrel {
+namespace {
+
+constexpr std::int64_t TB = 1000LL * 1000 * 1000 * 1000;
+
+TEST(GaugeBar, SixtyFourBitRangeMapsOntoTheWidget) {
+    GaugeBar bar;
+    bar.resize(345, 15);
+    bar.setMax(8 * TB);
+    bar.setGaugeValue(2 * TB);
+    EXPECT_EQ(bar.max(), 8 * TB);
+    EXPECT_EQ(bar.gaugeValue(), 2 * TB);
+    EXPECT_DOUBLE_EQ(bar.percent(), 25);
+    EXPECT_GT(bar.fillArea(), 300) << "the area of its size, shown or not";
+    EXPECT_EQ(bar.filledWidth(), filledPixels(1, 4, bar.fillArea()));
+
+    bar.setGaugeValue(-5);
+    EXPECT_EQ(bar.filledWidth(), 0) << "below the range draws empty";
+    bar.setGaugeValue(9 * TB);
+    EXPECT_EQ(bar.filledWidth(), bar.fillArea()) << "above the range draws full";
+    EXPECT_DOUBLE_EQ(bar.percent(), 100);
+
+    bar.setMax(0);
+    EXPECT_EQ(bar.filledWidth(), 0) << "an empty range draws an empty bar";
+    EXPECT_DOUBLE_EQ(bar.percent(), 0);
+}
+
+TEST(GaugeBar, FilledPixelsRoundToTheNearestPixel) {
+    EXPECT_EQ(filledPixels(0, 100, 343), 0);
+    EXPECT_EQ(filledPixels(1, 1000, 343), 0) << "0.343 px";
+    EXPECT_EQ(filledPixels(2, 1000, 343), 1) << "0.686 px";
+    EXPECT_EQ(filledPixels(100, 100, 343), 343);
+    EXPECT_EQ(filledPixels(INT64_MAX - 1, INT64_MAX, 343), 343);
+    EXPECT_EQ(filledPixels(4 * TB, 8 * TB, 343), 172) << "171.5 rounds away from zero";
+}
+
+// A bar at the design size (5175 x 225 twips) in the Fusion style, whose own progress bar
+// draws nothing below a chunk's width; grabs count the columns the fill covers.
+class GaugePixels : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(style, nullptr);
+        bar.setStyle(style.get());
+        bar.resize(345, 15);
+        bar.setMax(kSteps);
+        empty = bar.grab().toImage();
+    }
+
+    int filledColumns() {
+        const QImage now = bar.grab().toImage();
+        const int y = now.height() / 2;
+        int filled = 0;
+        for (int x = 0; x < now.width(); ++x) {
+            filled += now.pixel(x, y) != empty.pixel(x, y) ? 1 : 0;
+        }
+        return filled;
+    }
+
+    // Value in 0.1 % steps.
+    static constexpr std::int64_t kSteps = 1000;
+    std::unique_ptr<QStyle> style{QStyleFactory::create(QStringLiteral("Fusion"))};
+    GaugeBar bar;
+    QImage empty;
+};
+
+TEST_F(GaugePixels, EveryValueIsDrawnToThePixel) {
+    for (int percent : {0, 1, 2, 3, 50, 99, 100}) {
+        bar.setGaugeValue(percent * 10);
+        const double expected = percent / 100.0 * bar.fillArea();
+        EXPECT_NEAR(filledColumns(), expected, 1.0) << percent << " %";
+        EXPECT_EQ(bar.filledWidth(), filledPixels(percent, 100, bar.fillArea()));
+    }
+}
+
+TEST_F(GaugePixels, ASlowWalkIsDrawnAtEveryStep) {
+    for (std::int64_t step = 0; step <= kSteps; ++step) {
+        bar.setGaugeValue(step);
+        const double expected = static_cast<double>(step) / kSteps * bar.fillArea();
+        const int got = filledColumns();
+        ASSERT_NEAR(got, expected, 1.0) << step / 10.0 << " %";
+    }
+}
+
+TEST_F(GaugePixels, RepaintsOnlyWhenTheFilledPixelChanges) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    bar.show();
+    QApplication::processEvents();
+    bar.installEventFilter(&counter);
+
+    int changes = 0;
+    int last = bar.filledWidth();
+    for (std::int64_t step = 0; step <= kSteps; ++step) {
+        bar.setGaugeValue(step);
+        QApplication::processEvents();
+        changes += bar.filledWidth() != last ? 1 : 0;
+        last = bar.filledWidth();
+    }
+    EXPECT_EQ(changes, bar.fillArea()) << "every pixel once on the way up";
+    EXPECT_EQ(counter.paints, changes) << "one paint per changed pixel, none between";
+
+    const int before = counter.paints;
+    for (std::int64_t step = kSteps; step >= kSteps - 2; --step) {
+        bar.setGaugeValue(step); // 0.2 % less: below one pixel of this bar
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(counter.paints - before, bar.filledWidth() == bar.fillArea() ? 0 : 1);
+}
+
+TEST(GaugeBar, ItsDescriptionIsMadeOnlyWhenAskedFor) {
+    GaugeBar bar;
+    bar.setAccessibleName(QStringLiteral("Percent Total Memory Load"));
+    int made = 0;
+    bar.setDescriber([&] {
+        ++made;
+        return QStringLiteral("%1 %").arg(bar.gaugeValue());
+    });
+    for (int value = 0; value <= 100; ++value) {
+        bar.setGaugeValue(value);
+    }
+    EXPECT_EQ(made, 0) << "no text per tick";
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Percent Total Memory Load"));
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("100 %"));
+    EXPECT_EQ(made, 1);
+    bar.setGaugeValue(2);
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("2 %"));
+
+    bar.show();
+    QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), bar.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&bar, &ask);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("2 %"));
+    EXPECT_EQ(made, 2);
+    QToolTip::hideText();
+}
+
+} // namespace
+} // namespace vistrel
