@@ -12,6 +12,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 load, physical memory, RAM plus swap) and four drive rows, each with the
 drive's size, the bytes in use, a threshold and an alert sound for a disk
 that fills up.")
+# No licence has been chosen: the package says so in /usr/share/doc/vistrel/copyright, and
+# CPack shows that file, not its generic licence text, wherever a generator shows one.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/resources/copyright)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -167,7 +167,7 @@ void MainWindow::keepRowsWhole() {
     // A large desktop font needs larger drive lists: the rows make room for them.
     QSize room(0, 0);
     for (const DriveRow* row : m_rows) {
-        room = room.expandedTo(row->driveList()->roomForFont(twipsRect(0, 0, 1215, 315).size()));
+        room = room.expandedTo(row->driveList()->roomForFont(DriveList::designSize()));
     }
     if (!room.isNull()) {
         for (DriveRow* row : m_rows) {

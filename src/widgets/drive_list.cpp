@@ -4,6 +4,7 @@
 #include "settings/drive_text.h"
 #include "settings/message_text.h"
 #include "widgets/accessibility.h"
+#include "widgets/twips.h"
 
 #include <QAbstractItemView>
 #include <QScrollBar>
@@ -30,7 +31,11 @@ namespace {
 constexpr double kUsualPoints = 10;
 } // namespace
 
-QSize DriveList::roomForFont(QSize designBox) const {
+QSize DriveList::designSize() {
+    return twipsRect(0, 0, 1215, 315).size();
+}
+
+QSize DriveList::roomForFont(QSize box) const {
     const QFont current = font();
     if (current.pointSizeF() <= kUsualPoints) {
         return {0, 0};
@@ -39,24 +44,30 @@ QSize DriveList::roomForFont(QSize designBox) const {
     usual.setPointSizeF(kUsualPoints);
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    const auto box = [&](const QFont& f, const QString& text) {
+    const auto boxFor = [&](const QFont& f, const QString& text) {
         const QFontMetrics metrics(f);
         return style()->sizeFromContents(QStyle::CT_ComboBox, &option,
                                          QSize(metrics.horizontalAdvance(text), metrics.height()),
                                          this);
     };
-    int wider = 0;
-    int taller = 0;
+    // What the entries need follows from the font and the design size alone, never from the
+    // box asked about: a box grown by the answer needs nothing more. The height is the whole
+    // height the style gives the font; keeping only the growth over the usual size would cut
+    // off a font that is taller than the design's box already at the usual size.
+    const int designWidth = designSize().width();
+    int width = 0;
+    int height = 0;
     for (int i = 0; i < count(); ++i) {
         const QString text = itemText(i);
-        const QSize now = box(current, text);
-        const QSize before = box(usual, text);
-        if (before.width() <= designBox.width()) {
-            wider = std::max(wider, now.width() - designBox.width());
+        const QSize now = boxFor(current, text);
+        // An entry too wide for the design's box at the usual size is cut off there too; its
+        // tooltip shows it whole.
+        if (boxFor(usual, text).width() <= designWidth) {
+            width = std::max(width, now.width());
         }
-        taller = std::max(taller, now.height() - std::max(designBox.height(), before.height()));
+        height = std::max(height, now.height());
     }
-    return {std::max(0, wider), std::max(0, taller)};
+    return {std::max(0, width - box.width()), std::max(0, height - box.height())};
 }
 
 void DriveList::showPopup() {

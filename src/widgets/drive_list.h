@@ -35,10 +35,13 @@ public:
     // The list drops down as wide as its longest entry, however narrow the box.
     void showPopup() override;
 
-    // How much larger than its design box, in pixels, the list must be so that no entry that
-    // is whole at the usual desktop font size is cut off at the current, larger one. Nothing
-    // at that size or below.
-    QSize roomForFont(QSize designBox) const;
+    // The list's size in the design, in pixels.
+    static QSize designSize();
+    // How much larger than `box`, in pixels, the list must be so that no entry that is whole
+    // in the design size at the usual desktop font size is cut off at the current, larger one.
+    // Nothing at that size or below, where the design size holds. A box grown by the answer
+    // needs nothing more.
+    QSize roomForFont(QSize box) const;
 
 Q_SIGNALS:
     void driveChanged();

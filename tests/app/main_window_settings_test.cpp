@@ -9,8 +9,11 @@
 #include "widgets/twips.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <QLabel>
 
@@ -59,10 +62,14 @@ TEST_F(Settings, AStoredSizeLargerThanTheScreenKeepsItsCaptionOnIt) {
     EXPECT_EQ(second.frameGeometry().bottom(), area.bottom());
 }
 
-// The desktop's font at 14 pt, for as long as the test's window lives.
+// The desktop's font at 14 pt, in a family of the test's choosing (empty: the desktop's own),
+// for as long as the test's window lives.
 struct DesktopFont14 {
-    DesktopFont14() {
+    explicit DesktopFont14(const QString& family) {
         QFont big = saved;
+        if (!family.isEmpty()) {
+            big.setFamilies({family});
+        }
         big.setPointSizeF(14);
         QApplication::setFont(big);
     }
@@ -72,9 +79,29 @@ struct DesktopFont14 {
     QFont saved = QApplication::font();
 };
 
-class LargeDesktopFont : public DesktopFont14, public testing::WindowInTempDir {};
+// Families whose metrics differ: the URW font (which the test set-up's image tools bring in)
+// is taller than the design's drive list already at the usual size, and it is the sans-serif
+// font fontconfig picks on a machine without DejaVu.
+struct FontFamily {
+    const char* name;
+    const char* family;
+};
+void PrintTo(const FontFamily& f, std::ostream* os) {
+    *os << f.name;
+}
 
-TEST_F(LargeDesktopFont, CutsOffNoFigureAndNoRow) {
+class LargeDesktopFont : public ::testing::WithParamInterface<FontFamily>,
+                         public DesktopFont14,
+                         public testing::WindowInTempDir {
+public:
+    LargeDesktopFont() : DesktopFont14(QString::fromUtf8(GetParam().family)) {}
+};
+
+TEST_P(LargeDesktopFont, CutsOffNoFigureAndNoRow) {
+    const QString family = QString::fromUtf8(GetParam().family);
+    if (!family.isEmpty() && !QFontDatabase::hasFamily(family)) {
+        GTEST_SKIP() << GetParam().family << " is not installed";
+    }
     // 1 TiB of memory and swap: " 1073741824 k" is whole at the default font.
     host.memory.status.totalPhys = std::int64_t{1} << 40;
     host.memory.status.totalPageFile = std::int64_t{1} << 40;
@@ -90,6 +117,13 @@ TEST_F(LargeDesktopFont, CutsOffNoFigureAndNoRow) {
         const QRect list = row.driveList()->geometry();
         EXPECT_GT(list.height(), twipsToPixels(315)) << i;
         EXPECT_EQ(row.driveList()->roomForFont(list.size()), QSize(0, 0)) << i;
+        QStyleOptionComboBox option;
+        option.initFrom(row.driveList());
+        option.frame = row.driveList()->hasFrame();
+        const QRect text = row.driveList()->style()->subControlRect(
+            QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, row.driveList());
+        EXPECT_GE(text.height(), row.driveList()->fontMetrics().height())
+            << i << ": the text whole";
         EXPECT_LT(list.right(), row.usedFigure()->x()) << i;
         EXPECT_LT(list.bottom(), row.thresholdSlider()->y()) << i;
         if (i > 1) {
@@ -102,6 +136,13 @@ TEST_F(LargeDesktopFont, CutsOffNoFigureAndNoRow) {
     EXPECT_GE(client->height(), window.row(4).bar()->geometry().bottom() + 1);
     EXPECT_GE(client->width(), window.row(1).speakerPicture()->geometry().right() + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, LargeDesktopFont,
+                         ::testing::Values(FontFamily{"DesktopDefault", ""},
+                                           FontFamily{"NimbusSans", "Nimbus Sans"},
+                                           FontFamily{"DejaVuSans", "DejaVu Sans"},
+                                           FontFamily{"LiberationSans", "Liberation Sans"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
     auto texts = defaults();

@@ -381,6 +381,17 @@ as_nobody_wrapper() {
     mkdir -m 700 "$home" "$run"
     chown "$NOBODY_UID:$NOBODY_GID" "$home" "$run"
     local envs=(env HOME="$home" XDG_RUNTIME_DIR="$run")
+    # A sanitizer build reads its leak suppressions at exit, as nobody too, and a checkout under
+    # root's home cannot be read by nobody: give it a copy of its own.
+    if [[ ${LSAN_OPTIONS-} == *suppressions=* ]]; then
+        local supp=${LSAN_OPTIONS#*suppressions=}
+        supp=${supp%%:*}
+        if [ -r "$supp" ]; then
+            cp "$supp" "$home/lsan.supp"
+            chmod 644 "$home/lsan.supp"
+            envs+=("LSAN_OPTIONS=${LSAN_OPTIONS/"$supp"/"$home/lsan.supp"}")
+        fi
+    fi
     if setpriv --reuid=$NOBODY_UID --regid=$NOBODY_GID --clear-groups true 2>/dev/null; then
         echo "setpriv --reuid=$NOBODY_UID --regid=$NOBODY_GID --clear-groups ${envs[*]}"
     elif runuser -u nobody -- true 2>/dev/null; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The files that make Vistrel a desktop program: the desktop entry and the AppStream metainfo
 # pass their validators without a single remark, agree on the component id and name the
-# program's version as their latest release; the manual page renders without a warning.
+# program's version as their latest release; the manual page renders without a warning; the
+# copyright file is in Debian's machine-readable form and the metainfo's licence agrees with it.
 #
 #     desktop_files_test.sh RESOURCES_DIR APP_ID VERSION
 #
@@ -64,6 +65,23 @@ exec_line=$(sed -n 's/^Exec=//p' "$entry")
 report "the menu entry keeps the settings in the user's configuration directory: $exec_line" $?
 grep -q "^\.TH VISTREL 1 .*\"Vistrel $version\"" "$resources/vistrel.1"
 report "the manual page names the version" $?
+
+# The copyright file in Debian's machine-readable format: its header first, then a paragraph
+# for all files naming the holders and a licence whose text it spells out. The metainfo claims
+# no licence that file does not grant.
+copyright="$resources/copyright"
+licence=$(awk '/^Files: \*$/ { all = 1 } all && /^License: / { print $2; exit }' "$copyright")
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+    grep -q '^Copyright: .' "$copyright" && [ -n "$licence" ] &&
+    awk -v l="$licence" '$0 == "License: " l { text = 1; next } text && /^ ./ { found = 1 } \
+        text && !/^ / { text = 0 } END { exit !found }' "$copyright"
+report "the copyright file is machine-readable and spells out its licence: ${licence:-none}" $?
+project_licence=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' "$metainfo")
+case "$licence" in
+proprietary*) [ "$project_licence" = LicenseRef-proprietary ] ;;
+*) [ -n "$project_licence" ] && [ "$project_licence" != LicenseRef-proprietary ] ;;
+esac
+report "the metainfo's licence agrees with the copyright file: $project_licence ($licence)" $?
 
 [ "$fails" -eq 0 ] || { echo "$fails check(s) failed"; exit 1; }
 echo "all checks passed"
