@@ -39,8 +39,9 @@ double now() {
 }
 
 void sleepFor(double seconds) {
-    timespec t{static_cast<time_t>(seconds),
-               static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) * 1e9)};
+    timespec t{
+        static_cast<time_t>(seconds),
+        static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) * 1e9)};
     while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
     }
 }
@@ -102,7 +103,8 @@ bool viewableWindowOf(Display* d, Window w, Atom pidAtom, pid_t pid, int depth =
     if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
                            &data) == Success &&
         data != nullptr) {
-        const bool ours = items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+        const bool ours =
+            items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
         XFree(data);
         if (ours) {
             XWindowAttributes attributes{};
@@ -167,8 +169,9 @@ int main(int argc, char** argv) {
         }
     }
     if (first >= argc) {
-        std::fprintf(stderr,
-                     "usage: process_probe [--warmup S] [--window S] [--server PID] -- program [args...]\n");
+        std::fprintf(
+            stderr,
+            "usage: process_probe [--warmup S] [--window S] [--server PID] -- program [args...]\n");
         return 2;
     }
 
@@ -191,7 +194,8 @@ int main(int argc, char** argv) {
     double mapped = -1;
     while (now() - start < 60) {
         if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            std::fprintf(stderr, "process_probe: %s ended before its window was mapped\n", argv[first]);
+            std::fprintf(stderr, "process_probe: %s ended before its window was mapped\n",
+                         argv[first]);
             return 1;
         }
         if (viewableWindowOf(display, DefaultRootWindow(display), pidAtom, pid)) {
@@ -201,7 +205,8 @@ int main(int argc, char** argv) {
         sleepFor(0.001);
     }
     if (mapped < 0) {
-        std::fprintf(stderr, "process_probe: no window of %s was mapped within 60 s\n", argv[first]);
+        std::fprintf(stderr, "process_probe: no window of %s was mapped within 60 s\n",
+                     argv[first]);
         stop(pid);
         return 1;
     }

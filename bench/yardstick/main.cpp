@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
             if (::statvfs("/", &fs) != 0) {
                 continue;
             }
-            const std::int64_t unit = static_cast<std::int64_t>(fs.f_frsize ? fs.f_frsize : fs.f_bsize);
+            const std::int64_t unit =
+                static_cast<std::int64_t>(fs.f_frsize ? fs.f_frsize : fs.f_bsize);
             const std::int64_t total = static_cast<std::int64_t>(fs.f_blocks) * unit;
             const std::int64_t used = total - static_cast<std::int64_t>(fs.f_bfree) * unit;
             const std::size_t i = static_cast<std::size_t>(&r - rows.data());

@@ -2,6 +2,9 @@
 
 #include "platform/host.h"
 #include "sampling/memory_gauges.h"
+#include "settings/message_text.h"
+#include "settings/record_map.h"
+#include "settings/settings_path.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/error_guard.h"
@@ -11,10 +14,6 @@
 #include "widgets/resources.h"
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
-
-#include "settings/message_text.h"
-#include "settings/record_map.h"
-#include "settings/settings_path.h"
 
 #include <QAction>
 #include <QCloseEvent>

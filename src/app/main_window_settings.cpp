@@ -2,17 +2,16 @@
 // settings live in its controls.
 #include "app/main_window.h"
 
+#include "platform/host.h"
+#include "settings/drive_text.h"
+#include "settings/message_text.h"
+#include "settings/settings_file.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/outer_frame.h"
 #include "widgets/range_slider.h"
 #include "widgets/sample_timer.h"
-
-#include "platform/host.h"
-#include "settings/drive_text.h"
-#include "settings/message_text.h"
-#include "settings/settings_file.h"
 
 #include <cstdio>
 #include <stdexcept>

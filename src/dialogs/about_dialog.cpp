@@ -1,11 +1,10 @@
 #include "dialogs/about_dialog.h"
 
+#include "widgets/command_button.h"
 #include "widgets/design_font.h"
 #include "widgets/outer_frame.h"
 #include "widgets/resources.h"
 #include "widgets/twips.h"
-
-#include "widgets/command_button.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -4,13 +4,12 @@
 #include "settings/number_text.h"
 #include "settings/record_map.h"
 #include "settings/settings_file.h"
+#include "widgets/command_button.h"
 #include "widgets/design_font.h"
 #include "widgets/error_guard.h"
 #include "widgets/outer_frame.h"
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
-
-#include "widgets/command_button.h"
 
 #include <QCloseEvent>
 #include <QIcon>

@@ -9,10 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
-
 #include <exception>
 #include <string_view>
+#include <vector>
 
 namespace vistrel {
 

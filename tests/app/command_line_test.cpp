@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+
 #include "app/qt_platform.h"
 #include "support/case_name.h"
 

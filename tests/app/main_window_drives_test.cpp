@@ -1,12 +1,11 @@
 #include "app/window_fixture.h"
 #include "sampling/alarm_cues.h"
+#include "support/case_name.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
-
-#include "support/case_name.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-
 #include <ostream>
 
 namespace vistrel {

@@ -15,8 +15,6 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
-#include <QLabel>
-
 namespace vistrel {
 namespace {
 

@@ -1,5 +1,6 @@
-#include "app/fake_host.h"
 #include "app/main_window.h"
+
+#include "app/fake_host.h"
 #include "support/case_name.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+
 #include <gtest/gtest.h>
 
 #include <ostream>

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace vistrel {

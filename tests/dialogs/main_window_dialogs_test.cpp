@@ -1,5 +1,6 @@
-#include "app/fake_host.h"
 #include "app/main_window.h"
+
+#include "app/fake_host.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/dialog_test_support.h"
 #include "dialogs/sample_rates_dialog.h"
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace vistrel {

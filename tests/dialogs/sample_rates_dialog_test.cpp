@@ -1,5 +1,6 @@
-#include "dialogs/dialog_test_support.h"
 #include "dialogs/sample_rates_dialog.h"
+
+#include "dialogs/dialog_test_support.h"
 #include "support/case_name.h"
 #include "widgets/error_guard.h"
 #include "widgets/sample_timer.h"
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

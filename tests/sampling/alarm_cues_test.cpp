@@ -1,4 +1,5 @@
 #include "sampling/alarm_cues.h"
+
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>

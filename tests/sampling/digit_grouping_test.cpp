@@ -1,4 +1,5 @@
 #include "sampling/digit_grouping.h"
+
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "sampling/drive_rows.h"
+
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>

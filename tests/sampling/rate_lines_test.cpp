@@ -1,4 +1,5 @@
 #include "sampling/rate_lines.h"
+
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>

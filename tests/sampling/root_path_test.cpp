@@ -1,4 +1,5 @@
 #include "sampling/root_path.h"
+
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "sampling/threshold_text.h"
+
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "settings/number_text.h"
+
 #include "settings/settings_error.h"
 #include "support/case_name.h"
 

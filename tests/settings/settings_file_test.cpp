@@ -1,5 +1,6 @@
-#include "settings/settings_error.h"
 #include "settings/settings_file.h"
+
+#include "settings/settings_error.h"
 #include "settings/settings_test_support.h"
 #include "support/case_name.h"
 

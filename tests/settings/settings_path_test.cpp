@@ -1,4 +1,5 @@
 #include "settings/settings_path.h"
+
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>

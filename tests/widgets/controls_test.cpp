@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace vistrel {

@@ -1,5 +1,6 @@
-#include "support/case_name.h"
 #include "widgets/gauge_bar.h"
+
+#include "support/case_name.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolTip>
+
 #include <gtest/gtest.h>
 
 #include <memory>

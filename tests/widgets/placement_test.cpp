@@ -1,5 +1,6 @@
-#include "support/case_name.h"
 #include "widgets/placement.h"
+
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,12 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace vistrel {
 

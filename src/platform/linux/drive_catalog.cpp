@@ -1,7 +1,7 @@
 #include "platform/linux/drive_catalog.h"
-#include "platform/linux/stable_drive_name.h"
 
 #include "platform/backend.h"
+#include "platform/linux/stable_drive_name.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>

@@ -1,9 +1,10 @@
 #include "platform/host.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace vistrel::host {
 

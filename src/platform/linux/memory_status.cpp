@@ -2,12 +2,13 @@
 
 #include "platform/backend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 namespace vistrel {
 namespace {

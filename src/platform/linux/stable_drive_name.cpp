@@ -1,8 +1,9 @@
 #include "platform/linux/stable_drive_name.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace vistrel {

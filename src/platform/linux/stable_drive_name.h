@@ -2,11 +2,12 @@
 
 #include "platform/linux/mountinfo.h"
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace vistrel {

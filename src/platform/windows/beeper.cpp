@@ -1,4 +1,5 @@
 #include "platform/beeper.h"
+
 #include "platform/backend.h"
 
 #include <windows.h>

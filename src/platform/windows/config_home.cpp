@@ -1,4 +1,5 @@
 #include "platform/config_home.h"
+
 #include "platform/windows/wide_text.h"
 
 #include <windows.h>

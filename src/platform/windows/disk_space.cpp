@@ -1,4 +1,5 @@
 #include "platform/disk_space.h"
+
 #include "platform/backend.h"
 #include "platform/windows/quiet_errors.h"
 #include "platform/windows/wide_text.h"

@@ -1,4 +1,5 @@
 #include "platform/drive_catalog.h"
+
 #include "platform/backend.h"
 #include "platform/windows/drive_entry.h"
 #include "platform/windows/quiet_errors.h"

@@ -1,4 +1,5 @@
 #include "platform/host.h"
+
 #include "platform/windows/wide_text.h"
 
 #include <windows.h>

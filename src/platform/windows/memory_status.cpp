@@ -1,4 +1,5 @@
 #include "platform/memory_status.h"
+
 #include "platform/backend.h"
 
 #include <windows.h>

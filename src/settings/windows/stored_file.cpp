@@ -3,19 +3,20 @@
 #include "settings/message_text.h"
 #include "settings/settings_error.h"
 
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <io.h>
-#include <sys/stat.h>
 #include <system_error>
 #include <utility>
-#include <windows.h>
 
 namespace vistrel {
 

@@ -1,8 +1,10 @@
 #include "platform/config_home.h"
+
 #include "support/case_name.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <cstdlib>

@@ -1,7 +1,10 @@
 #include "platform/linux/disk_space.h"
+
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sched.h>
 
 namespace vistrel {
 namespace {

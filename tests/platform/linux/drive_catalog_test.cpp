@@ -1,9 +1,11 @@
 #include "platform/linux/drive_catalog.h"
-#include "support/case_name.h"
 
+#include "support/case_name.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -15,7 +17,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sched.h>
 
 namespace vistrel {
 namespace {

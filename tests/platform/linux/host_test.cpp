@@ -1,4 +1,5 @@
 #include "platform/host.h"
+
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>

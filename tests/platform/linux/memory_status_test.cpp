@@ -1,17 +1,18 @@
 #include "platform/linux/memory_status.h"
+
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace vistrel {
 namespace {

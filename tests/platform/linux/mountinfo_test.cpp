@@ -1,7 +1,9 @@
 #include "platform/linux/mountinfo.h"
+
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/sysmacros.h>
 
 namespace vistrel {

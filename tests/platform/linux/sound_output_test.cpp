@@ -1,8 +1,10 @@
 #include "platform/linux/sound_output.h"
+
 #include "support/case_name.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>

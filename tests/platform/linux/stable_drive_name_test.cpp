@@ -1,6 +1,7 @@
 #include "platform/linux/stable_drive_name.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/sysmacros.h>
 
 #include <string>

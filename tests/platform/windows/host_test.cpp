@@ -1,4 +1,5 @@
 #include "platform/host.h"
+
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>

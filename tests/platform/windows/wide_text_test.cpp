@@ -1,4 +1,5 @@
 #include "platform/windows/wide_text.h"
+
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>
