@@ -20,10 +20,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Wine runs the test programs, also for test discovery. The prefix lives in the build tree so
 # a build never touches the user's own ~/.wine; scripts/test.d/windows.sh creates it. Wine
 # turns Windows file names into Unix ones in the code page of the locale: pinned to UTF-8, so
-# names outside ASCII work whatever locale (or none) the caller has.
+# names outside ASCII work whatever locale (or none) the caller has. wine-run.sh tries again
+# a start that Wine failed before the program ran.
 find_program(VISTREL_WINE NAMES wine wine64 PATHS /usr/lib/wine)
 if(VISTREL_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        env LC_ALL=C.UTF-8 WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
-        ${VISTREL_WINE})
+        ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh env LC_ALL=C.UTF-8 WINEDEBUG=-all
+        WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix ${VISTREL_WINE})
 endif()
