@@ -5,7 +5,8 @@ set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$src"
 
-mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
+# The C++ folders, found without git: a machine set up by scripts/setup-deps.sh may have none.
+mapfile -t files < <(find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 [ ${#files[@]} -gt 0 ] || { echo "format: no C++ files found" >&2; exit 1; }
 if clang-format-14 --dry-run -Werror "${files[@]}" 2>/dev/null; then
     echo "format: ${#files[@]} files as clang-format 14 writes them"
