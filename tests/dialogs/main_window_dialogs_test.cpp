@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace vistrel {
 namespace {
 
@@ -171,6 +174,22 @@ TEST_F(MainWindowDialogsTest, AboutComesToTheFrontWhereMovedAndReopensCentred) {
 
 enum class Way { Exit, CloseBox, Escape };
 
+const char* wayName(Way way) {
+    switch (way) {
+    case Way::Exit:
+        return "Exit";
+    case Way::CloseBox:
+        return "CloseBox";
+    case Way::Escape:
+        return "Escape";
+    }
+    return "?";
+}
+
+void PrintTo(Way way, std::ostream* os) {
+    *os << wayName(way);
+}
+
 TEST_F(MainWindowDialogsTest, AboutOpensAboveAnAlwaysOnTopWindowAndFollowsIt) {
     window.show();
     window.onTopItem()->trigger();
@@ -212,16 +231,7 @@ TEST_P(AboutClose, ByCloseBoxExitOrEscapeDestroysItAndLeavesTheMainWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, AboutClose, ::testing::Values(Way::Exit, Way::CloseBox, Way::Escape),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case Way::Exit:
-                                 return "Exit";
-                             case Way::CloseBox:
-                                 return "CloseBox";
-                             default:
-                                 return "Escape";
-                             }
-                         });
+                         [](const auto& info) { return std::string(wayName(info.param)); });
 
 // Ctrl+Q from the main window or from a dialog does what Exit does: the window closes, and
 // the dialogs with it, Sample Rates storing its rates.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vistrel {
 namespace {
 
@@ -15,6 +17,11 @@ struct DescribeCase {
     std::string_view decimal;
     std::string_view expected;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const DescribeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DescribeThreshold : public testing::TestWithParam<DescribeCase> {};
 
@@ -45,6 +52,10 @@ struct StepCase {
     std::int64_t small;
     std::int64_t large;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SliderSteps : public testing::TestWithParam<StepCase> {};
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace vistrel {
@@ -19,6 +20,11 @@ struct IntegerTextCase {
     std::int64_t value;
     const char* text;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const IntegerTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NumberTextTest : public testing::TestWithParam<IntegerTextCase> {};
 
@@ -46,6 +52,10 @@ struct SingleTextCase {
     float value;
     const char* text;
 };
+
+void PrintTo(const SingleTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NumberTextSingleTest : public testing::TestWithParam<SingleTextCase> {};
 
@@ -79,6 +89,10 @@ struct ValueCase {
     const char* text;
     double value;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NumberValueTest : public testing::TestWithParam<ValueCase> {};
 
@@ -119,6 +133,10 @@ struct ConversionCase {
     double value;
     std::optional<std::int64_t> result; // none: a range error
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConversionTest : public testing::TestWithParam<ConversionCase> {};
 
