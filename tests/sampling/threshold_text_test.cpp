@@ -38,11 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"BelowAKibibyte", 512, 2048, ",", ".",
                      "Alarm above 512 bytes (512 B, 25 % of the drive)"},
         DescribeCase{"RoundsUpIntoTheNextUnit", 1'048'575, 1'048'576, ",", ".",
-                     "Alarm above 1,048,575 bytes (1.0 MiB, 100 % of the drive)"},
+                     "Alarm above 1,048,575 bytes (1.00 MiB, 100 % of the drive)"},
         DescribeCase{"SeveralTerabytesInAGermanLocale", 3'000'000'000'000, 4'000'000'000'000, ".",
-                     ",", "Alarm above 3.000.000.000.000 bytes (2,7 TiB, 75 % of the drive)"},
+                     ",", "Alarm above 3.000.000.000.000 bytes (2,73 TiB, 75 % of the drive)"},
         DescribeCase{"AboveARangeThatShrank", 2'147'483'648, 1'073'741'824, ",", ".",
-                     "Alarm above 2,147,483,648 bytes (2.0 GiB, 200 % of the drive)"},
+                     "Alarm above 2,147,483,648 bytes (2.00 GiB, 200 % of the drive)"},
         DescribeCase{"TotalNotKnownYet", 0, 0, ",", ".", "Alarm above 0 bytes (0 B)"}),
     test::CaseName{});
 
