@@ -398,3 +398,48 @@ as_nobody_wrapper() {
         echo "runuser -u nobody -- ${envs[*]}"
     fi
 }
+
+# --- a private mount namespace -------------------------------------------------------------------
+# Tests that mount drives mount them in a namespace of the program's own, so that nothing
+# outside the test sees them.
+
+# need_mount_namespace [loop] [tmpfs]: skips the test unless unshare and nsenter are installed
+# and a private mount namespace can be made here; with "loop", unless a file system image can
+# be loop-mounted in one; with "tmpfs", unless a tmpfs can be mounted in one.
+need_mount_namespace() {
+    local tool kind probe
+    for tool in unshare nsenter; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+    unshare -m true 2>/dev/null || skip "no private mount namespace here (unshare -m fails)"
+    for kind; do
+        case $kind in
+        loop)
+            command -v mkfs.ext2 >/dev/null || skip "mkfs.ext2 is not installed"
+            probe="$E2E_ROOT/probe.$RANDOM"
+            truncate -s 8M "$probe.img" && mkfs.ext2 -q "$probe.img" && mkdir "$probe" &&
+                unshare -m mount -o loop "$probe.img" "$probe" 2>/dev/null ||
+                skip "loop-mounting a file system image is not possible here"
+            rm -rf "$probe" "$probe.img"
+            ;;
+        tmpfs)
+            unshare -m --propagation private mount -t tmpfs -o size=1m vistrel-e2e "$E2E_ROOT" \
+                2>/dev/null || skip "mounting a tmpfs is not possible here"
+            ;;
+        esac
+    done
+}
+
+# start_in_namespace DIR SCRIPT [ARG...]: starts the program in DIR (as start_vistrel does) in a
+# private mount namespace that the shell text SCRIPT prepares: SCRIPT sees the ARGs as $1…,
+# and the program as the argument after them, which it ends by running with exec.
+start_in_namespace() {
+    local dir=$1 script=$2
+    shift 2
+    start_vistrel "$dir" unshare -m --propagation private sh -c "$script" sh "$@"
+}
+
+# in_ns COMMAND...: runs the command in the program's mount namespace.
+in_ns() {
+    nsenter -t "$VPID" -m "$@"
+}
