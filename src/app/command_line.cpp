@@ -42,7 +42,7 @@ QString typedOption(const QStringList& arguments, const QString& name) {
         if (argument == QLatin1String("--")) {
             break;
         }
-        const QString typed = argument.section(QLatin1Char('='), 0, 0);
+        QString typed = argument.section(QLatin1Char('='), 0, 0);
         qsizetype dashes = 0;
         while (dashes < typed.size() && dashes < 2 && typed.at(dashes) == QLatin1Char('-')) {
             ++dashes;
