@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The files that make Vistrel a desktop program: the desktop entry and the AppStream metainfo
 # pass their validators without a single remark, agree on the component id and name the
-# program's version as their latest release; the manual page renders without a warning; the
-# copyright file is in Debian's machine-readable form, grants the MIT licence of LICENSE word for
-# word, and the metainfo names the same licence.
+# program's version as their latest release, as CHANGELOG.md does; the manual page renders
+# without a warning; the copyright file is in Debian's machine-readable form, grants the MIT
+# licence of LICENSE word for word, and the metainfo names the same licence.
 #
 #     desktop_files_test.sh RESOURCES_DIR APP_ID VERSION
 #
@@ -59,6 +59,11 @@ report "the metainfo launches the desktop entry" $?
 latest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f2)
 [ "$latest" = "$version" ]
 report "latest release is the program's version: $latest (program $version)" $?
+# The changelog's newest entry is this version, of the day the metainfo gives its release.
+release_date=$(grep -o '<release version="[^"]*" date="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f4)
+newest=$(grep -m1 '^## ' "$resources/../CHANGELOG.md")
+[ "$newest" = "## $version ($release_date)" ]
+report "CHANGELOG.md's newest entry is the release: $newest ($version, $release_date)" $?
 grep -q '<binary>vistrel</binary>' "$metainfo"
 report "the metainfo provides the binary" $?
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
