@@ -1,9 +1,10 @@
-# Debian's hardening flags (what `dpkg-buildflags` gives with DEB_BUILD_MAINT_OPTIONS=hardening=+all)
-# for every optimised build: the release build that scripts/run.sh starts and scripts/package.sh
-# packages gets them from here, not from the script's environment. Debug, sanitizer and fuzz
-# builds go without them: the sanitizers do those checks better, and the debugger sees plain code.
-# Each flag is asked of the compiler first, so another compiler or architecture builds with what
-# it has.
+# Debian's hardening flags (what `dpkg-buildflags` gives with
+# DEB_BUILD_MAINT_OPTIONS=hardening=+all, with the stack clash and CET protections that later
+# dpkg adds) for every optimised build: the release build that scripts/run.sh starts and
+# scripts/package.sh packages gets them from here, not from the script's environment. Debug,
+# sanitizer and fuzz builds go without them: the sanitizers do those checks better, and the
+# debugger sees plain code. Each flag is asked of the compiler first, so another compiler or
+# architecture builds with what it has.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 include(CheckPIESupported)

@@ -3,7 +3,7 @@
 # .note) are shipped. CMake's own CPACK_STRIP_FILES runs a bare `strip`, which keeps both.
 file(GLOB_RECURSE programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*")
 if(NOT programs)
-    message(FATAL_ERROR "strip-package.cmake: no program under ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+    message(FATAL_ERROR "strip-package.cmake: no program in ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 endif()
 foreach(program ${programs})
     execute_process(COMMAND "${CPACK_VISTREL_STRIP}" --remove-section=.comment

@@ -60,7 +60,8 @@ latest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f
 [ "$latest" = "$version" ]
 report "latest release is the program's version: $latest (program $version)" $?
 # The changelog's newest entry is this version, of the day the metainfo gives its release.
-release_date=$(grep -o '<release version="[^"]*" date="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f4)
+release_date=$(grep -o '<release version="[^"]*" date="[^"]*"' "$metainfo" | head -1 |
+    cut -d'"' -f4)
 newest=$(grep -m1 '^## ' "$resources/../CHANGELOG.md")
 [ "$newest" = "## $version ($release_date)" ]
 report "CHANGELOG.md's newest entry is the release: $newest ($version, $release_date)" $?
