@@ -1,8 +1,10 @@
 #include "settings/settings_store.h"
 
 #include "settings/settings_error.h"
-#include "settings/settings_test_support.h"
 #include "support/case_name.h"
+#include "support/child_process.h"
+#include "support/error_of.h"
+#include "support/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,9 +22,12 @@ namespace vistrel {
 namespace {
 
 using test::defaultRecords;
+using test::errorOf;
 using test::readBytes;
 using test::record;
+using test::recordOf;
 using test::TempDir;
+using test::withRecord;
 using test::writeBytes;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -97,23 +102,6 @@ std::vector<int> recordsFromTo(int first, int last) {
     std::vector<int> numbers(static_cast<std::size_t>(std::max(0, last - first + 1)));
     std::iota(numbers.begin(), numbers.end(), first);
     return numbers;
-}
-
-std::string withRecord(std::string bytes, int n, const std::string& recordBytes) {
-    return bytes.replace(static_cast<std::size_t>(n - 1) * 30, 30, recordBytes);
-}
-
-std::string recordOf(const std::string& bytes, int n) {
-    return bytes.substr(static_cast<std::size_t>(n - 1) * 30, 30);
-}
-
-template <typename Action> std::string errorOf(Action&& action) {
-    try {
-        action();
-    } catch (const SettingsError& error) {
-        return error.what();
-    }
-    return "";
 }
 
 void expectDefaults(const FakeWindow& window, const std::string& drive) {
