@@ -11,9 +11,7 @@
 #    for a while at the watched path.
 source "$(dirname "$0")/lib.sh" "$@"
 
-for tool in losetup import convert; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+need_tools losetup import convert
 need_mount_namespace loop
 start_x
 

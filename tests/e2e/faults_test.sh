@@ -9,9 +9,7 @@
 # The window's figures are compared through screenshots of its client area.
 source "$(dirname "$0")/lib.sh" "$@"
 
-for tool in import compare convert; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+need_tools import compare convert
 need_mount_namespace loop
 
 start_x

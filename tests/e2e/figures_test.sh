@@ -15,9 +15,7 @@
 #     sample, where swapon works here.
 source "$(dirname "$0")/lib.sh" "$@"
 
-for tool in import convert df awk; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+need_tools import convert df awk
 need_mount_namespace tmpfs
 
 start_x

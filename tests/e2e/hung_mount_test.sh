@@ -14,9 +14,7 @@ source "$here/lib.sh" "$@"
 [ "$(id -u)" -eq 0 ] || skip "FUSE mounts of this kind need root"
 [ -c /dev/fuse ] || skip "no /dev/fuse here"
 grep -qw fuse /proc/filesystems || skip "the kernel has no FUSE"
-for tool in python3 timeout; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+need_tools python3 timeout
 need_mount_namespace
 # The leak check at the end of a sanitizer build stops every thread first, and one waiting on a
 # FUSE server that never answers cannot be stopped: the program would never end.

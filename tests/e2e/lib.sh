@@ -48,6 +48,14 @@ skip() {
     exit 77
 }
 
+# need_tools TOOL...: skips the test unless every tool is installed.
+need_tools() {
+    local tool
+    for tool; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+}
+
 # check DESCRIPTION COMMAND...: runs the command and reports; a failure is counted, not fatal.
 check() {
     local what=$1
@@ -95,8 +103,7 @@ wait_for() {
 # every local user (-ac) so that cases run as an unprivileged user can connect, then openbox.
 start_x() {
     local size=${1:-1280x1024}
-    command -v Xvfb >/dev/null || skip "Xvfb is not installed"
-    command -v openbox >/dev/null || skip "openbox is not installed"
+    need_tools Xvfb openbox
     local fdfile="$E2E_ROOT/display.$RANDOM" guard=()
     # Should the test itself be killed, the X server goes with it, and the programs on it.
     setpriv --pdeathsig KILL true 2>/dev/null && guard=(setpriv --pdeathsig KILL)
@@ -133,7 +140,7 @@ stop_x() {
 # start_a11y: a session bus of the test's own, on which the accessibility bus starts when first
 # asked for, and the environment that makes the program join it. Skips where a part is missing.
 start_a11y() {
-    command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+    need_tools dbus-daemon
     [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
     A11Y_PY=""
     local py out
@@ -407,15 +414,13 @@ as_nobody_wrapper() {
 # and a private mount namespace can be made here; with "loop", unless a file system image can
 # be loop-mounted in one; with "tmpfs", unless a tmpfs can be mounted in one.
 need_mount_namespace() {
-    local tool kind probe
-    for tool in unshare nsenter; do
-        command -v "$tool" >/dev/null || skip "$tool is not installed"
-    done
+    local kind probe
+    need_tools unshare nsenter
     unshare -m true 2>/dev/null || skip "no private mount namespace here (unshare -m fails)"
     for kind; do
         case $kind in
         loop)
-            command -v mkfs.ext2 >/dev/null || skip "mkfs.ext2 is not installed"
+            need_tools mkfs.ext2
             probe="$E2E_ROOT/probe.$RANDOM"
             truncate -s 8M "$probe.img" && mkfs.ext2 -q "$probe.img" && mkdir "$probe" &&
                 unshare -m mount -o loop "$probe.img" "$probe" 2>/dev/null ||
