@@ -6,6 +6,7 @@ in the tree's order:
 
     combo: NAME               a drive list
     gauge: NAME = VALUE       a progress bar and its current value (empty where it has none)
+    figure: NAME @ X Y W H    a row's figure and its place on the screen
 
 The session bus is $DBUS_SESSION_BUS_ADDRESS; the program must run with
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. Exit status 2 while the window is not in the tree.
@@ -26,6 +27,9 @@ def walk(node, out):
         except NotImplementedError:
             value = ''
         out.append('gauge: %s = %s' % (node.name, value))
+    if role == pyatspi.ROLE_LABEL and node.name.startswith('Drive '):
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        out.append('figure: %s @ %d %d %d %d' % (node.name, box.x, box.y, box.width, box.height))
     for child in node:
         if child is not None:
             walk(child, out)
