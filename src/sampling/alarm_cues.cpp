@@ -81,7 +81,8 @@ double colourDifference(Rgb a, Rgb b) {
 }
 
 bool clearlyDiffers(Rgb a, Rgb b) {
-    return contrastRatio(a, b) >= kMinimumAlarmContrast || colourDifference(a, b) >= kClearlyDifferent;
+    return contrastRatio(a, b) >= kMinimumAlarmContrast ||
+           colourDifference(a, b) >= kClearlyDifferent;
 }
 
 Rgb alarmColour(Rgb background, Rgb text) {

@@ -215,8 +215,8 @@ TEST_F(SampleRatesDialogTest, EscapeLeavesItOpenAndWritesNothing) {
     SampleRatesDialog& d = open(" 500", " 3");
     d.memoryRateSlider()->setValue(25);
     const std::string before = dir->bytes();
-    for (QWidget* w : {d.focusWidget(), static_cast<QWidget*>(d.exitButton()),
-                       static_cast<QWidget*>(&d)}) {
+    for (QWidget* w :
+         {d.focusWidget(), static_cast<QWidget*>(d.exitButton()), static_cast<QWidget*>(&d)}) {
         QTest::keyClick(w, Qt::Key_Escape);
     }
     EXPECT_TRUE(d.isVisible());

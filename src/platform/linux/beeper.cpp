@@ -1,7 +1,8 @@
 #include "platform/backend.h"
 #include "platform/linux/sound_output.h"
 
-#include <alsa/asoundlib.h>
+#include <alsa/error.h>
+
 #include <canberra.h>
 
 #include <chrono>

@@ -45,7 +45,8 @@ bool pulseServerAnswers(std::string_view servers) {
         servers.remove_prefix(server.size());
         if (server.starts_with('{')) {
             const std::size_t close = server.find('}');
-            server = close == std::string_view::npos ? std::string_view() : server.substr(close + 1);
+            server =
+                close == std::string_view::npos ? std::string_view() : server.substr(close + 1);
         }
         if (server.starts_with("unix:")) {
             server.remove_prefix(5);
