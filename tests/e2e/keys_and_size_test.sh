@@ -2,7 +2,8 @@
 # Keys and the window's size, as a user meets them:
 #  - Esc closes neither Sample Rates nor About, and Ctrl+Q ends nothing, from any window;
 #  - dragging the border shrinks the window to its narrowest width and as low as the window
-#    manager lets it: there is no minimum height;
+#    manager lets it: there is no minimum height, also where a large font grew the window at
+#    start so that its last row is whole;
 #  - a stored size larger than the screen opens wholly on the screen, caption and close box
 #    included, at scales 1, 2 and 3, and the close stores the size as it was.
 source "$(dirname "$0")/lib.sh" "$@"
@@ -16,6 +17,7 @@ on_screen() {
 }
 
 start_x 1280x1024
+start_a11y
 
 # --- Esc and Ctrl+Q --------------------------------------------------------------------------
 dir=$(new_dir keys)
@@ -60,6 +62,36 @@ expect "narrowed to the drive lists' width" "$client_w" 96
 check "lowered to the menu bar or less (window $client_h px high)" test "$client_h" -le 40
 close_main "$VPID" "$win"
 expect "exit status" "$STATUS" 0
+
+# A large desktop font (14 pt, through qt6ct where it is installed): the window grows at start
+# to show its last row whole, and still shrinks by its border.
+if ls /usr/lib/*/qt6/plugins/platformthemes/libqt6ct.so >/dev/null 2>&1; then
+    mkdir -p "$E2E_ROOT/config/qt6ct"
+    printf '[Appearance]\nstyle=Fusion\n[Fonts]\ngeneral="Sans Serif,14,-1,5,50,0,0,0,0,0"\n' \
+        >"$E2E_ROOT/config/qt6ct/qt6ct.conf"
+    dir=$(new_dir large-font)
+    write_settings "$dir/monitor.dat"
+    start_vistrel "$dir" env QT_QPA_PLATFORMTHEME=qt6ct XDG_CONFIG_HOME="$E2E_ROOT/config"
+    win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
+    read -r x y w h < <(settled_geometry "$win")
+    wait_for 10 eval '[ -n "$(a11y row4.extents)" ]'
+    read -r _ bar_y _ bar_h < <(a11y row4.extents)
+    client_bottom=$(xwininfo -id "$win" |
+        awk '/Absolute upper-left Y/ {y=$NF} /^  Height/ {h=$NF} END {print y + h}')
+    echo "    a 14 pt font: outer ${w}x$h, row 4's bar ends at $((bar_y + bar_h)), the client at" \
+        "$client_bottom"
+    check "a 14 pt font: the window grew at start" test "$h" -gt 403
+    check "a 14 pt font: row 4's bar is whole" test $((bar_y + bar_h)) -le "$client_bottom"
+    xdotool mousemove $((x + w - 2)) $((y + h - 2)) sleep 0.2 mousedown 1 sleep 0.2 \
+        mousemove $((x + w - 60)) $((y + h - 80)) sleep 0.2 mousemove $((x + w - 60)) $((y + 60)) \
+        sleep 0.3 mouseup 1
+    xdotool mousemove 0 0
+    read -r _ _ _ h2 < <(settled_geometry "$win")
+    check "a 14 pt font: no minimum height ($h -> $h2 px)" test "$h2" -lt $((h / 2))
+    close_main "$VPID" "$win"
+else
+    echo "    (qt6ct is not installed: the large font case is not run)"
+fi
 
 # --- a stored size larger than the screen --------------------------------------------------------
 # 30000 x 30000 twips: 2000 x 2000 px.
