@@ -23,6 +23,10 @@ int filledPixels(std::int64_t value, std::int64_t max, int width) {
 
 GaugeBar::GaugeBar(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The bar fills its own background, so it is opaque to the repaint: a moving fill repaints
+    // its few columns alone, not the window's background and the caption whose last row it
+    // covers beneath it.
+    setAutoFillBackground(true);
     installAccessibility();
     findArea();
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
@@ -127,6 +128,36 @@ TEST_F(GaugePixels, RepaintsOnlyWhenTheFilledPixelChanges) {
         QApplication::processEvents();
     }
     EXPECT_EQ(counter.paints - before, bar.filledWidth() == bar.fillArea() ? 0 : 1);
+}
+
+TEST_F(GaugePixels, AMovingFillRepaintsTheBarAlone) {
+    // As in the window: a caption above whose last row the bar covers, both on one client.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } behind, caption;
+    QWidget client;
+    client.resize(400, 60);
+    auto* label = new QLabel(QStringLiteral("Percent Virtual Memory Used"), &client);
+    label->setGeometry(8, 0, 169, 17);
+    bar.setParent(&client);
+    bar.setGeometry(8, 16, 345, 15);
+    client.show();
+    QApplication::processEvents();
+    client.installEventFilter(&behind);
+    label->installEventFilter(&caption);
+
+    for (std::int64_t step = 0; step <= 100; ++step) {
+        bar.setGaugeValue(step);
+        QApplication::processEvents();
+    }
+    ASSERT_GT(bar.filledWidth(), 20);
+    EXPECT_EQ(behind.paints, 0) << "the window behind the bar is not repainted";
+    EXPECT_EQ(caption.paints, 0) << "nor the caption whose last row the bar covers";
+    bar.setParent(nullptr);
 }
 
 TEST(GaugeBar, ItsDescriptionIsMadeOnlyWhenAskedFor) {
