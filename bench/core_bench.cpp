@@ -541,8 +541,7 @@ struct Pair {
 
 void printSummary(const std::map<std::string, Figures>& f) {
     const Pair pairs[] = {
-        {"memory tick vs 1 open+read+close", "MemoryTick", "MemoryFloor/OpenReadClose", false,
-         1.3},
+        {"memory tick vs 1 open+read+close", "MemoryTick", "MemoryFloor/OpenReadClose", false, 1.3},
         {"memory tick vs 1 pread (kept open)", "MemoryTick", "MemoryFloor/PreadKeptOpen", false, 0},
         {"  part: 1 parse of the text", "MemoryPart/Parse", "MemoryFloor/PreadKeptOpen", false, 0},
         {"disk tick \"/\" x4 vs 4 statvfs", "DiskTick/root", "DiskFloor/root", false, 1.5},
