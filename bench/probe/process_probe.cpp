@@ -1,6 +1,7 @@
 // Starts a program under the X display of $DISPLAY and measures it from outside:
 // - map: from the exec to the moment a window of its process (_NET_WM_PID) is viewable,
-//   polled every millisecond;
+//   polled every millisecond; and the CPU time the process (all its threads) had taken by then,
+//   which a busy machine disturbs less than the wall time;
 // - CPU: after a warm-up, the process's CPU clock (all its threads, in ns) over a fixed window
 //   of wall time, one core = 100 %; utime + stime from /proc/PID/stat beside it (10 ms ticks,
 //   too coarse for a quiet process over a short window, so only a check);
@@ -229,6 +230,7 @@ int main(int argc, char** argv) {
 
     long mostThreads = 0;
     double mapped = headless ? 0 : -1;
+    double mapCpu = -1;
     while (!headless && now() - start < 60) {
         if (::waitpid(pid, nullptr, WNOHANG) == pid) {
             std::fprintf(stderr, "process_probe: %s ended before its window was mapped\n",
@@ -237,6 +239,7 @@ int main(int argc, char** argv) {
         }
         if (viewableWindowOf(display, DefaultRootWindow(display), pidAtom, pid)) {
             mapped = now() - start;
+            mapCpu = cpuClock(pid);
             break;
         }
         sleepFor(0.001);
@@ -271,13 +274,15 @@ int main(int argc, char** argv) {
         auto found = s.find(key);
         return found == s.end() ? -1L : found->second;
     };
-    std::printf("map_ms=%.1f cpu_pct=%.4f stat_cpu_pct=%.3f server_cpu_pct=%.4f rss_kb=%ld "
-                "hwm_kb=%ld anon_kb=%ld file_kb=%ld shmem_kb=%ld private_dirty_kb=%ld threads=%ld "
-                "threads_max=%ld wall_s=%.2f\n",
-                headless ? -1.0 : mapped * 1000, (cpu1 - cpu0) / wall * 100,
-                (stat1 - stat0) / wall * 100, server > 0 ? (server1 - server0) / wall * 100 : -1.0,
-                kb("VmRSS"), kb("VmHWM"), kb("RssAnon"), kb("RssFile"), kb("RssShmem"),
-                privateDirty, kb("Threads"), std::max(mostThreads, kb("Threads")), wall);
+    std::printf(
+        "map_ms=%.1f map_cpu_ms=%.1f cpu_pct=%.4f stat_cpu_pct=%.3f server_cpu_pct=%.4f rss_kb=%ld "
+        "hwm_kb=%ld anon_kb=%ld file_kb=%ld shmem_kb=%ld private_dirty_kb=%ld threads=%ld "
+        "threads_max=%ld wall_s=%.2f\n",
+        headless ? -1.0 : mapped * 1000, headless ? -1.0 : mapCpu * 1000,
+        (cpu1 - cpu0) / wall * 100, (stat1 - stat0) / wall * 100,
+        server > 0 ? (server1 - server0) / wall * 100 : -1.0, kb("VmRSS"), kb("VmHWM"),
+        kb("RssAnon"), kb("RssFile"), kb("RssShmem"), privateDirty, kb("Threads"),
+        std::max(mostThreads, kb("Threads")), wall);
     if (display != nullptr) {
         XCloseDisplay(display);
     }
