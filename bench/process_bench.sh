@@ -186,14 +186,15 @@ done
 # Memory and start-up do not depend on the interval: medians over all runs of each subject.
 runs=$(($(echo "$intervals" | wc -w) * repeats))
 printf '\nmemory at the end of the window and start-up, medians of all %s runs\n' "$runs"
-printf '%-10s | %-13s | %-9s | %-9s | %-12s | %-8s\n' subject "Private_Dirty" RSS "map" \
-    "threads max" "X srv CPU"
+printf '%-10s | %-13s | %-9s | %-9s | %-12s | %-12s | %-8s\n' subject "Private_Dirty" RSS "map" \
+    "CPU by map" "threads max" "X srv CPU"
 for s in $subjects; do
     awk -v s="$s" -v pd="$(median "$s" '*' private_dirty_kb)" -v rss="$(median "$s" '*' rss_kb)" \
-        -v map="$(median "$s" '*' map_ms)" -v t="$(median "$s" '*' threads_max)" \
-        -v x="$(median "$s" '*' server_cpu_pct)" 'BEGIN {
-            printf "%-10s | %10.2f MB | %6.1f MB | %s | %12d | %s\n", s, pd / 1024, rss / 1024,
-                (map < 0 ? "      -  " : sprintf("%6.1f ms", map)), t,
+        -v map="$(median "$s" '*' map_ms)" -v mc="$(median "$s" '*' map_cpu_ms)" \
+        -v t="$(median "$s" '*' threads_max)" -v x="$(median "$s" '*' server_cpu_pct)" 'BEGIN {
+            printf "%-10s | %10.2f MB | %6.1f MB | %s | %s | %12d | %s\n", s, pd / 1024, rss / 1024,
+                (map < 0 ? "      -  " : sprintf("%6.1f ms", map)),
+                (mc < 0 ? "         -  " : sprintf("%9.1f ms", mc)), t,
                 (x < 0 ? "-" : sprintf("%7.3f %%", x)) }'
 done
 
@@ -214,6 +215,8 @@ d=$(awk -v a="$pd" -v b="$ypd" 'BEGIN { printf "%+.2f", (a - b) / 1024 }')
 target "Private_Dirty <= the yardstick's + 0.5 MB" "$d" MB "$(awk -v d="$d" 'BEGIN { print (d <= 0.5) }')"
 r=$(awk -v a="$pm" -v b="$ym" 'BEGIN { printf "%.2f", a / b }')
 target "start-up <= 1.0 x the yardstick's" "$r" x "$(awk -v r="$r" 'BEGIN { print (r <= 1.0) }')"
+printf '  %-44s %7s x   (the CPU taken by the first map, less disturbed by a busy machine)\n' \
+    "  as CPU time:" "$(awk -v a="$(median program '*' map_cpu_ms)" -v b="$(median yardstick '*' map_cpu_ms)" 'BEGIN { printf "%.2f", a / b }')"
 if [ -n "$baseline" ]; then
     for ms in 500 25; do
         case " $intervals " in *" $ms "*) ;; *) continue ;; esac
