@@ -1,48 +1,73 @@
 #include "platform/backend.h"
 #include "platform/linux/sound_output.h"
 
+#include <alsa/error.h>
+
 #include <canberra.h>
 #include <dlfcn.h>
+
+#include <chrono>
 
 namespace vistrel {
 namespace {
 
-// libcanberra and the libraries it brings (the sound file decoders, its cache) are loaded at
-// the first alert, not at start: most runs never beep, and a start that loads them takes
-// longer and keeps more memory of its own.
+// libasound reports each failure of a broken sound setup on stderr (a dozen lines a beep);
+// the beep's result says all the program needs to know.
+void quietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+               const char* /*fmt*/, ...) {}
+
+// After a failed alert the X bell serves for a while before the sound server is asked again,
+// so a setup that fails costs nothing on every tick; one that comes back is heard again.
+constexpr std::chrono::seconds kRetryAfter{60};
+
+template <typename F> F symbol(void* library, const char* name) {
+    return reinterpret_cast<F>(::dlsym(library, name));
+}
+
+// libcanberra and the libraries it brings (the sound file decoders, its cache, libasound) are
+// loaded at the first alert, not at start: most runs never beep, and a start that loads them
+// takes longer and keeps more memory of its own.
 class Canberra final {
 public:
+    Canberra() = default;
     ~Canberra() {
         if (m_context != nullptr) {
             m_destroy(m_context);
         }
-        // The library stays loaded: a sound server's threads may still run in it.
+        // The libraries stay loaded: a sound server's threads may still run in them.
     }
+    Canberra(const Canberra&) = delete;
+    Canberra& operator=(const Canberra&) = delete;
 
-    // The context, made on first use; null where the library or the context is not there.
-    ca_context* context() {
+    // Whether the context is there, made on first use; false where the library or the
+    // context is missing.
+    bool ready() {
         if (!m_tried) {
             m_tried = true;
             open();
         }
-        return m_context;
+        return m_context != nullptr;
     }
 
-    int play(ca_context* context) const {
-        return m_play(context, 0, CA_PROP_EVENT_ID, "dialog-warning", CA_PROP_EVENT_DESCRIPTION,
-                      "Disk space above threshold", nullptr);
+    bool play() const {
+        return m_play(m_context, 0, CA_PROP_EVENT_ID, "dialog-warning", CA_PROP_EVENT_DESCRIPTION,
+                      "Disk space above threshold", nullptr) == CA_SUCCESS;
     }
 
 private:
     using Create = int (*)(ca_context**);
     using Destroy = int (*)(ca_context*);
     using Play = int (*)(ca_context*, uint32_t, ...);
-
-    template <typename F> static F symbol(void* library, const char* name) {
-        return reinterpret_cast<F>(::dlsym(library, name));
-    }
+    using SetAlsaErrorHandler = int (*)(snd_lib_error_handler_t);
 
     void open() {
+        // libcanberra's ALSA backend loads libasound later; it is the same library, so the
+        // quiet handler set here holds for it.
+        if (void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+            if (const auto quiet = symbol<SetAlsaErrorHandler>(alsa, "snd_lib_error_set_handler")) {
+                quiet(quietAlsa);
+            }
+        }
         void* library = ::dlopen("libcanberra.so.0", RTLD_LAZY | RTLD_LOCAL);
         if (library == nullptr) {
             return;
@@ -67,16 +92,23 @@ private:
 class CanberraBeeper final : public Beeper {
 public:
     bool beep() override {
-        // Without any sound output the X bell is the alert, and libcanberra is not loaded.
+        // Without any sound output the X bell is the alert, and libasound is not asked.
         if (!soundOutputPresent(soundPlacesOfThisProcess())) {
             return false;
         }
-        ca_context* context = m_canberra.context();
-        return context != nullptr && m_canberra.play(context) == CA_SUCCESS;
+        const auto now = std::chrono::steady_clock::now();
+        if (m_failed && now < m_retryAt) {
+            return false;
+        }
+        m_failed = !m_canberra.ready() || !m_canberra.play();
+        m_retryAt = now + kRetryAfter;
+        return !m_failed;
     }
 
 private:
     Canberra m_canberra;
+    bool m_failed = false;
+    std::chrono::steady_clock::time_point m_retryAt;
 };
 
 } // namespace

@@ -50,13 +50,13 @@ TEST(CanberraBeeper, TheSoundLibraryIsLoadedAtTheFirstAlertNotBefore) {
     const std::unique_ptr<Beeper> beeper = makeBeeper();
     EXPECT_FALSE(canberraLoaded()) << "made at start, the beeper loads nothing yet";
 
-    // A sound server's address that answers nothing, and no ALSA device either (so a machine
-    // with a sound card stays quiet): the library is asked and finds nothing to play on.
-    const ScopedEnv server("PULSE_SERVER", "unix:/nonexistent/vistrel-test-no-server");
+    // A network sound server that refuses, and no ALSA device either (so a machine with a
+    // sound card stays quiet): the library is asked and finds nothing to play on.
+    const ScopedEnv server("PULSE_SERVER", "tcp:127.0.0.1:1");
     const ScopedEnv noCard("ALSA_CONFIG_PATH", "/dev/null");
     beeper->beep();
     EXPECT_TRUE(canberraLoaded()) << "the first alert with a sound output loads it";
-    beeper->beep(); // a second alert uses the context the first one made
+    beeper->beep(); // a second alert within the minute leaves the sound library be
 }
 
 } // namespace
