@@ -114,14 +114,17 @@ void GaugeBar::drawLooks() {
     initOption(option);
     // A style sheet can style one bar apart from the others: such a bar keeps its own looks.
     const bool shared = !testAttribute(Qt::WA_StyleSheet);
-    const QString key = QStringLiteral("vistrel-gauge-%1-%2x%3@%4-%5-%6-%7")
+    // The style's class beside its address: a style made later at a freed one's address
+    // does not find the looks of the one before.
+    const QString key = QStringLiteral("vistrel-gauge-%1-%8-%2x%3@%4-%5-%6-%7")
                             .arg(reinterpret_cast<quintptr>(style()))
                             .arg(width())
                             .arg(height())
                             .arg(ratio)
                             .arg(static_cast<uint>(option.state))
                             .arg(static_cast<int>(option.direction))
-                            .arg(option.palette.cacheKey());
+                            .arg(option.palette.cacheKey())
+                            .arg(QLatin1String(style()->metaObject()->className()));
     for (QPixmap* look : {&m_emptyLook, &m_fullLook}) {
         const QString lookKey = key + (look == &m_fullLook ? QStringLiteral("-full") : QString());
         if (shared && QPixmapCache::find(lookKey, look)) {

@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
@@ -158,6 +159,27 @@ TEST_F(GaugePixels, AMovingFillRepaintsTheBarAlone) {
     EXPECT_EQ(behind.paints, 0) << "the window behind the bar is not repainted";
     EXPECT_EQ(caption.paints, 0) << "nor the caption whose last row the bar covers";
     bar.setParent(nullptr);
+}
+
+TEST_F(GaugePixels, BarsShareTheirLooksOnlyWhereTheyLookTheSame) {
+    // Bars of one size, style and palette draw alike; one with another palette (as an alarm's)
+    // must not take the others' drawings from the shared cache.
+    GaugeBar same, other;
+    QPalette red = bar.palette();
+    red.setColor(QPalette::Highlight, Qt::red);
+    other.setPalette(red);
+    for (GaugeBar* b : {&bar, &same, &other}) {
+        b->setStyle(style.get());
+        b->resize(345, 15);
+        b->setMax(kSteps);
+        b->setGaugeValue(kSteps);
+    }
+    const QImage first = bar.grab().toImage();
+    EXPECT_EQ(same.grab().toImage(), first);
+    const QImage apart = other.grab().toImage();
+    const QPoint middle(first.width() / 2, first.height() / 2);
+    EXPECT_NE(apart.pixel(middle), first.pixel(middle)) << "its own palette's fill";
+    EXPECT_EQ(QColor(apart.pixel(middle)).red(), 255);
 }
 
 TEST(GaugeBar, ItsDescriptionIsMadeOnlyWhenAskedFor) {
