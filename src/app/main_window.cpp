@@ -272,6 +272,8 @@ void MainWindow::unload() {
     }
     m_unloaded = true;
     errors::setLastStep(nullptr);
+    m_memoryRateAtEnd = m_memoryTimer->interval();
+    m_diskRateAtEnd = m_diskTimer->interval();
     m_memoryTimer->setInterval(0);
     m_diskTimer->setInterval(0);
     m_driveWatch->setInterval(0);

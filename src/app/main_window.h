@@ -113,6 +113,8 @@ public:
     float windowHeight() const override;
     float windowWidth() const override;
     std::int16_t beepBox(int row) const override;
+    std::int32_t memoryInterval() const override;
+    std::int32_t diskInterval() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -138,6 +140,9 @@ private:
     bool m_loading = false;
     bool m_loaded = false;
     bool m_unloaded = false;
+    // The rates that ran when the unload stopped the timers.
+    std::int32_t m_memoryRateAtEnd = 0;
+    std::int32_t m_diskRateAtEnd = 0;
     SampleTimer* m_driveWatch = nullptr;
     QPointer<QWidget> m_sampleRatesDialog;
     QPointer<QWidget> m_aboutDialog;

@@ -103,4 +103,12 @@ std::int16_t MainWindow::beepBox(int row) const {
     return this->row(row).beepBox()->boxValue();
 }
 
+std::int32_t MainWindow::memoryInterval() const {
+    return m_unloaded ? m_memoryRateAtEnd : m_memoryTimer->interval();
+}
+
+std::int32_t MainWindow::diskInterval() const {
+    return m_unloaded ? m_diskRateAtEnd : m_diskTimer->interval();
+}
+
 } // namespace vistrel
