@@ -249,21 +249,39 @@ TEST(StoredFile, AFileWithASecondNameIsWrittenInPlace) {
     EXPECT_EQ(recordOf(readBytes(dir.file("other name")), 6), record(" 7"));
 }
 
-TEST(StoredFile, ASaveThatFailsHalfWayLeavesTheFileAsItWas) {
-    TempDir dir;
-    const std::string before = markedFile() + std::string(4096, 'x');
-    writeBytes(dir.file(), before);
-    const std::string result = inChild([&]() -> std::string {
-        // Writes beyond 1000 bytes fail (EFBIG) in this process.
+// Writes beyond `limit` bytes of any file fail (EFBIG) in the child that saves.
+std::string saveWithFileSizeLimit(const std::string& path, rlim_t limit) {
+    return inChild([&]() -> std::string {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1000, 1000};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit rl{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
         test::HeldSettings window;
         window.drives = {"", "/a", "/b", "/c", "/d"};
         window.height = 1;
         window.width = 1;
-        return errorOf([&] { saveSettings(dir.file(), "/", window); });
+        return errorOf([&] { saveSettings(path, "/", window); });
     });
+}
+
+TEST(StoredFile, WhereNoNewFileCanBeMadeTheSaveWritesInPlace) {
+    TempDir dir;
+    const std::string before = markedFile() + std::string(4096, 'x');
+    writeBytes(dir.file(), before);
+    // The new file cannot be written whole; the span of records 2 to 15 fits the old one.
+    EXPECT_EQ(saveWithFileSizeLimit(dir.file(), 1000), "");
+    const std::string after = readBytes(dir.file());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(30, 30), record("/a"));
+    EXPECT_EQ(after.substr(15 * 30), before.substr(15 * 30));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(StoredFile, ASaveThatFailsHalfWayLeavesTheFileAsItWas) {
+    TempDir dir;
+    const std::string before = markedFile() + std::string(4096, 'x');
+    writeBytes(dir.file(), before);
+    // Neither a new file nor the write in place gets past byte 100.
+    const std::string result = saveWithFileSizeLimit(dir.file(), 100);
     EXPECT_THAT(result, HasSubstr("Cannot save the settings file \"" + dir.file() + "\": "));
     EXPECT_THAT(result, HasSubstr("the file is as it was"));
     EXPECT_EQ(readBytes(dir.file()), before);
