@@ -5,6 +5,7 @@
 #include "platform/memory_status.h"
 #include "sampling/drive_rows.h"
 #include "sampling/query_pool.h"
+#include "settings/settings_snapshot.h"
 #include "settings/settings_store.h"
 
 #include <QMainWindow>
@@ -119,6 +120,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -131,6 +133,15 @@ private:
     void keepRowsWhole();
     // The unload's save, once: at the close, or when an error ends the program.
     void unload();
+    // The settings as plain values, kept up to date as the controls change, for the save at
+    // the end of a program whose display connection broke (the toolkit ends the program
+    // then, and nothing of it may be used any more).
+    void snapshotDrives();
+    void snapshotSettings();
+    void saveOnExit();
+    void forgetAtExit();
+    void saveAtExit();
+    static void saveAtExitHook();
 
     MainWindowServices m_services;
     DiskSampler m_disks;
@@ -144,6 +155,9 @@ private:
     std::int32_t m_memoryRateAtEnd = 0;
     std::int32_t m_diskRateAtEnd = 0;
     SampleTimer* m_driveWatch = nullptr;
+    SettingsSnapshot m_snapshot;
+    bool m_sampleRatesOpen = false; // plain, for the exit hook
+    std::string m_systemDrive;
     QPointer<QWidget> m_sampleRatesDialog;
     QPointer<QWidget> m_aboutDialog;
     OuterFrame* m_frame = nullptr;

@@ -10,6 +10,7 @@
 namespace vistrel::errors {
 namespace {
 bool g_failed = false;
+bool g_ending = false;
 std::function<void(const QString&)> g_reporter;
 std::function<void()> g_lastStep;
 } // namespace
@@ -35,7 +36,7 @@ void fail(const QString& what) {
     }
     if (g_reporter) {
         g_reporter(what);
-    } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    } else if (!g_ending && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Vistrel"), what, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("ErrorMessage"));
         box.exec();
@@ -47,9 +48,18 @@ bool hasFailed() {
     return g_failed;
 }
 
+void endRequested() {
+    g_ending = true;
+    if (g_failed) {
+        // Leaves every event loop, the message box's among them.
+        QCoreApplication::exit(kFailureStatus);
+    }
+}
+
 void setReporterForTest(std::function<void(const QString&)> reporter) {
     g_reporter = std::move(reporter);
     g_failed = false;
+    g_ending = false;
 }
 
 } // namespace vistrel::errors

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace vistrel {
@@ -27,6 +28,9 @@ namespace {
 constexpr std::size_t kChunk = std::size_t{64} * 1024;
 // A wait for another program's save this long is worth a word to the user.
 constexpr auto kWaitNoticeAfter = std::chrono::milliseconds(500);
+// Asked to end, a save still waits this long: an ordinary save of the other program is done by
+// then, and the end comes within a second.
+constexpr auto kWaitAfterEnd = std::chrono::milliseconds(500);
 // The temporary files of a save: "." and the file's name, "." and six characters.
 constexpr std::size_t kTempSuffix = 6;
 
@@ -180,6 +184,7 @@ class DirectoryLock final {
 public:
     DirectoryLock(int dirFd, const std::string& path) {
         const auto start = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::time_point> endAsked;
         bool told = false;
         for (;;) {
             if (::flock(dirFd, LOCK_EX | LOCK_NB) == 0) {
@@ -189,11 +194,15 @@ public:
             if (errno != EWOULDBLOCK && errno != EINTR) {
                 return; // no locks here (some network file systems): save without one
             }
-            if (g_giveUpWaiting.load()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (g_giveUpWaiting.load() && !endAsked) {
+                endAsked = now;
+            }
+            if (endAsked && now - *endAsked >= kWaitAfterEnd) {
                 cannotSave(path, "the program was asked to end while another program was "
                                  "saving it; the file is as that program leaves it");
             }
-            if (!told && g_waitNotice && std::chrono::steady_clock::now() - start >= kWaitNoticeAfter) {
+            if (!told && g_waitNotice && now - start >= kWaitNoticeAfter) {
                 told = true;
                 g_waitNotice(path);
             }
@@ -544,8 +553,10 @@ void setSaveWaitNotice(std::function<void(const std::string& path)> notice) {
 std::string StoredFile::keepCopy() {
     struct stat now {};
     if (::fstat(m_handle->fd.get(), &now) != 0) {
+        const int error = errno;
         throw SettingsError("Cannot keep a copy of the settings file " + quotedText(m_path) + ": " +
-                            causeOf(errno));
+                                causeOf(error),
+                            problemOf(error));
     }
     if (now.st_size == 0) {
         return {};
@@ -562,9 +573,11 @@ std::string StoredFile::keepCopy() {
                      now.st_mode & 0666));
         if (!fd) {
             if (errno != EEXIST) {
+                const int error = errno;
                 throw SettingsError("Cannot keep a copy of the settings file " +
-                                    quotedText(m_path) + " in " + quotedText(copy) + ": " +
-                                    causeOf(errno));
+                                        quotedText(m_path) + " in " + quotedText(copy) + ": " +
+                                        causeOf(error),
+                                    problemOf(error));
             }
             // A copy of these very bytes from an earlier start is enough.
             Fd earlier(::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -584,7 +597,8 @@ std::string StoredFile::keepCopy() {
             const int error = errno;
             ::unlink(copy.c_str());
             throw SettingsError("Cannot keep a copy of the settings file " + quotedText(m_path) +
-                                " in " + quotedText(copy) + ": " + causeOf(error));
+                                    " in " + quotedText(copy) + ": " + causeOf(error),
+                                problemOf(error));
         }
         return copy;
     }
