@@ -98,6 +98,15 @@ void MainWindow::selectDrive(int row, const std::string& text) {
             list->setDrive(at);
             return;
         }
+        if (!m_services.catalog.mayComeBack(part)) {
+            const std::string system = host::systemDrive();
+            std::fprintf(stderr,
+                         "vistrel: the drive of row %d, stored as %s, is not mounted; %s is "
+                         "watched in its place\n",
+                         row, quotedText(part).c_str(), quotedText(system).c_str());
+            list->setDrive(system);
+            return;
+        }
     } else if (!host::hasDriveForm(part)) {
         list->setDrive(text); // names no drive of this system: throws
     }
