@@ -66,9 +66,9 @@ std::string recoverSettings(const std::string& path, const std::string& systemDr
 
 // Writes records 2 to 15 from the target as one change; records 1, 16, 17 and those after 17
 // are left as they are, except that records 16 and 17 missing from the file (it was deleted or
-// cut short) get the rates that run, so the file stays whole. When a record fails the file is left as it was; the SettingsError
-// names the path, the record and the cause. Drive texts too long for a record go through
-// storedDriveText, window sizes through storedWindowSize.
+// cut short) get the rates that run, so the file stays whole. When a record fails the file is left
+// as it was; the SettingsError names the path, the record and the cause. Drive texts too long for a
+// record go through storedDriveText, window sizes through storedWindowSize.
 void saveSettings(const std::string& path, const std::string& systemDrive,
                   const SettingsTarget& target);
 

@@ -413,6 +413,13 @@ TEST(Settings, TheRecoveryKeepsTheReplacedBytes) {
     writeBytes(dir.file(), "other bytes");
     EXPECT_EQ(recoverSettings(dir.file(), "/", window), dir.file("monitor.dat.bad.2"));
     EXPECT_EQ(readBytes(dir.file("monitor.dat.bad.2")), "other bytes");
+    // The size of the first copy, other bytes: not that copy.
+    std::string sameSize = bad;
+    sameSize.back() = '!';
+    writeBytes(dir.file(), sameSize);
+    EXPECT_EQ(recoverSettings(dir.file(), "/", window), dir.file("monitor.dat.bad.3"));
+    EXPECT_EQ(readBytes(dir.file("monitor.dat.bad.3")), sameSize);
+    EXPECT_EQ(readBytes(dir.file("monitor.dat.bad")), bad);
     writeBytes(dir.file(), "");
     EXPECT_EQ(recoverSettings(dir.file(), "/", window), "");
 }

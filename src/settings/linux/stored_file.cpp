@@ -277,8 +277,8 @@ bool copyAttributes(int from, int to) {
         }
         std::string value(static_cast<std::size_t>(length), '\0');
         const ssize_t got = ::fgetxattr(from, attribute, value.data(), value.size());
-        if (got < 0 || ::fsetxattr(to, attribute, value.data(), static_cast<std::size_t>(got),
-                                   0) != 0) {
+        if (got < 0 ||
+            ::fsetxattr(to, attribute, value.data(), static_cast<std::size_t>(got), 0) != 0) {
             return false;
         }
     }
@@ -400,10 +400,10 @@ struct Replacement {
     const std::string& dir;
     const std::string& name;
     const std::string& target;
-    const Fd& current;           // closed where the file is missing
-    const struct stat& now;      // the current file's status
+    const Fd& current;      // closed where the file is missing
+    const struct stat& now; // the current file's status
     std::uint64_t oldSize;
-    std::uint64_t first;         // the span of bytes that changes: [first, first + span.size())
+    std::uint64_t first; // the span of bytes that changes: [first, first + span.size())
     const std::string& span;
     std::uint64_t last() const { return first + span.size(); }
 
@@ -418,8 +418,7 @@ struct Replacement {
         // Held until the new file is complete: a later save that finds the file unlocked knows
         // that its save was killed, and removes it.
         ::flock(fresh.get(), LOCK_EX | LOCK_NB);
-        const bool sameOwner =
-            !current || (now.st_uid == ::geteuid() && now.st_gid == ::getegid());
+        const bool sameOwner = !current || (now.st_uid == ::geteuid() && now.st_gid == ::getegid());
         const bool made =
             (sameOwner || ::fchown(fresh.get(), now.st_uid, now.st_gid) == 0) &&
             ::fchmod(fresh.get(), current ? (now.st_mode & 07777) : creationMode()) == 0 &&
@@ -514,8 +513,8 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
                static_cast<std::size_t>(std::min(oldSize, last) - first)) < 0) {
         cannotSave(m_path, causeOf(errno));
     }
-    const std::string oldSpan = span.substr(0, static_cast<std::size_t>(
-                                                   std::min(oldSize, last) - first));
+    const std::string oldSpan =
+        span.substr(0, static_cast<std::size_t>(std::min(oldSize, last) - first));
     for (const Patch& p : patches) {
         std::copy(p.bytes.begin(), p.bytes.end(),
                   span.begin() + static_cast<std::ptrdiff_t>(p.offset - first));

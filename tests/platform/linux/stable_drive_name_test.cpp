@@ -74,23 +74,21 @@ TEST_P(StableDriveNameTest, NamesTheSameDriveAndResolvesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drives, StableDriveNameTest,
-    testing::Values(NameCase{"Label", "/media/kim/a\\040very\\040long\\040mount\\040point",
-                             "LABEL=KIMS\\x20STICK",
-                             "/media/kim/a\\040very\\040long\\040mount\\040point"},
-                    // The UUID prefix that fits is shared with no other disk; the shortest mount
-                    // point is where it comes back.
-                    NameCase{"UuidPrefixAtItsShortestMount",
-                             "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc",
-                             "UUID=5f1c2d6e-8a1b-4c3d-9e0f", "/mnt/second"},
-                    // Without a name of the device: the mount point's digest, which finds the
-                    // visible mount there (not the hidden disk).
-                    NameCase{"HiddenMountByItsMountPoint", "/mnt/hidden",
-                             "MOUNT=" + digestOf("/mnt/hidden"), "/mnt/hidden"},
-                    NameCase{"NoBlockDevice", "/srv/share/with/a/long/path/name",
-                             "MOUNT=" + digestOf("/srv/share/with/a/long/path/name"),
-                             "/srv/share/with/a/long/path/name"},
-                    NameCase{"NotMountedNow", "/media/gone", "MOUNT=" + digestOf("/media/gone"),
-                             ""}),
+    testing::Values(
+        NameCase{"Label", "/media/kim/a\\040very\\040long\\040mount\\040point",
+                 "LABEL=KIMS\\x20STICK", "/media/kim/a\\040very\\040long\\040mount\\040point"},
+        // The UUID prefix that fits is shared with no other disk; the shortest mount
+        // point is where it comes back.
+        NameCase{"UuidPrefixAtItsShortestMount", "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc",
+                 "UUID=5f1c2d6e-8a1b-4c3d-9e0f", "/mnt/second"},
+        // Without a name of the device: the mount point's digest, which finds the
+        // visible mount there (not the hidden disk).
+        NameCase{"HiddenMountByItsMountPoint", "/mnt/hidden", "MOUNT=" + digestOf("/mnt/hidden"),
+                 "/mnt/hidden"},
+        NameCase{"NoBlockDevice", "/srv/share/with/a/long/path/name",
+                 "MOUNT=" + digestOf("/srv/share/with/a/long/path/name"),
+                 "/srv/share/with/a/long/path/name"},
+        NameCase{"NotMountedNow", "/media/gone", "MOUNT=" + digestOf("/media/gone"), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StableDriveName, ResolvesOnlyWhatNamesOneMountedDrive) {

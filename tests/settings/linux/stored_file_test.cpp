@@ -9,7 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/xattr.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -286,6 +289,46 @@ TEST(StoredFile, ASaveThatFailsHalfWayLeavesTheFileAsItWas) {
     EXPECT_THAT(result, HasSubstr("the file is as it was"));
     EXPECT_EQ(readBytes(dir.file()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// Killed saves leave their new files behind; a save removes those that no live save holds (each
+// save locks its new file), and nothing that is not one of them.
+TEST(StoredFile, ASaveRemovesTheNewFilesOfKilledSavesOnly) {
+    TempDir dir;
+    writeBytes(dir.file(), markedFile());
+    for (const char* name : {".monitor.dat.Ab3dE9", ".monitor.dat.live01", ".monitor.dat.toolong",
+                             ".other.dat.Ab3dE9"}) {
+        writeBytes(dir.file(name), "x");
+    }
+    const int live = ::open(dir.file(".monitor.dat.live01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0); // a save that runs right now
+    test::HeldSettings window;
+    window.drives = {"", "/a", "/b", "/c", "/d"};
+    saveSettings(dir.file(), "/", window);
+    ::close(live);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"monitor.dat", ".monitor.dat.live01",
+                                           ".monitor.dat.toolong", ".other.dat.Ab3dE9"}));
+}
+
+// The new file takes the old one's extended attributes, its access control list among them.
+TEST(StoredFile, ASaveKeepsExtendedAttributes) {
+    TempDir dir;
+    writeBytes(dir.file(), markedFile());
+    if (::setxattr(dir.file().c_str(), "user.note", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "no user extended attributes here";
+    }
+    test::HeldSettings window;
+    window.drives = {"", "/a", "/b", "/c", "/d"};
+    saveSettings(dir.file(), "/", window);
+    char value[8] = {};
+    EXPECT_EQ(::getxattr(dir.file().c_str(), "user.note", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value), "kept");
+    EXPECT_EQ(recordOf(readBytes(dir.file()), 2), record("/a"));
 }
 
 // Two programs, one closing its Sample Rates window (records 16 and 17), the other its main
