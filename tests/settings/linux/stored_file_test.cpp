@@ -12,11 +12,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/xattr.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -290,6 +290,48 @@ TEST(StoredFile, ASaveThatFailsHalfWayLeavesTheFileAsItWas) {
     EXPECT_EQ(readBytes(dir.file()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
+
+// The file stops being a regular file between the load and the save: the save writes nothing
+// there or beside it, and says what took its place.
+struct ReplacedCase {
+    const char* name;
+    std::function<void(const std::string& path)> replace;
+    const char* cause;
+};
+
+void PrintTo(const ReplacedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReplacedFileTest : public testing::TestWithParam<ReplacedCase> {};
+
+TEST_P(ReplacedFileTest, TheSaveRefusesWhatTookItsPlace) {
+    TempDir dir;
+    writeBytes(dir.file(), markedFile());
+    SettingsFile file;
+    file.open(dir.file());
+    file.writeRecord(2, "/a");
+    fs::remove(dir.file());
+    GetParam().replace(dir.file());
+    const std::string error = errorOf([&] { file.close(); });
+    EXPECT_THAT(error, HasSubstr("Cannot save the settings file \"" + dir.file() + "\": "));
+    EXPECT_THAT(error, HasSubstr(GetParam().cause));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(dir.file())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReplacedFileTest,
+    testing::Values(
+        ReplacedCase{"NamedPipe",
+                     [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+                     "it is a named pipe"},
+        ReplacedCase{"Directory", [](const std::string& path) { fs::create_directory(path); },
+                     "Is a directory"},
+        ReplacedCase{"SymbolicLink",
+                     [](const std::string& path) { fs::create_symlink("/dev/null", path); },
+                     "a symbolic link has taken its place"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Killed saves leave their new files behind; a save removes those that no live save holds (each
 // save locks its new file), and nothing that is not one of them.
