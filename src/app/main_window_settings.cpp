@@ -82,6 +82,7 @@ void MainWindow::saveAtExit() {
         std::fprintf(stderr, "vistrel: %s\n", e.what());
     }
 }
+
 DriveRow& MainWindow::row(int number) const {
     if (number < 1 || number > kRows) {
         throw std::out_of_range("no drive row " + std::to_string(number));
