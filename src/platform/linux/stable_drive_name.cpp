@@ -83,9 +83,9 @@ std::string stableDriveName(const std::vector<MountEntry>& mounts, std::string_v
                             const DeviceNames& names, std::size_t limit) {
     const std::string mountPoint = unescapeMountPath(drivePart);
     // Any mount point has this one; a label or UUID goes with the drive wherever it is mounted.
-    const std::string digest = limit >= kMount.size() + kDigestSize
-                                   ? std::string(kMount) + mountDigest(mountPoint)
-                                   : std::string();
+    std::string digest = limit >= kMount.size() + kDigestSize
+                             ? std::string(kMount) + mountDigest(mountPoint)
+                             : std::string();
     const MountEntry* mount = visibleAt(mounts, mountPoint);
     if (mount == nullptr) {
         return digest;
