@@ -119,6 +119,11 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 MainWindow::~MainWindow() {
     errors::setLastStep(nullptr);
     forgetAtExit();
+    // A dialog still open goes with the window's widgets, after this body: it must not call
+    // back into the window then.
+    if (m_sampleRatesDialog != nullptr) {
+        m_sampleRatesDialog->disconnect(this);
+    }
 }
 
 void MainWindow::load() {
