@@ -63,6 +63,9 @@ void closeOnEndRequests(QWidget& window, std::function<void()> saveNow) {
         errors::endRequested();
         if (!errors::hasFailed()) {
             closeWindow();
+        }
+        // A failed save has already ended the event loop with the failure status.
+        if (!errors::hasFailed()) {
             QCoreApplication::quit();
         }
     });
