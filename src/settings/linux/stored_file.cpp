@@ -30,7 +30,7 @@ constexpr std::size_t kChunk = std::size_t{64} * 1024;
 constexpr auto kWaitNoticeAfter = std::chrono::milliseconds(500);
 // Asked to end, a save still waits this long: an ordinary save of the other program is done by
 // then, and the end comes within a second.
-constexpr auto kWaitAfterEnd = std::chrono::milliseconds(500);
+constexpr auto kWaitAfterEnd = std::chrono::milliseconds(200);
 // The temporary files of a save: "." and the file's name, "." and six characters.
 constexpr std::size_t kTempSuffix = 6;
 

@@ -29,7 +29,7 @@ constexpr std::size_t kChunk = std::size_t{64} * 1024;
 // A wait for another program's save this long is worth a word to the user.
 constexpr ULONGLONG kWaitNoticeAfterMs = 500;
 // Asked to end, a save still waits this long for another program's.
-constexpr ULONGLONG kWaitAfterEndMs = 500;
+constexpr ULONGLONG kWaitAfterEndMs = 200;
 
 std::atomic<bool> g_giveUpWaiting{false};
 std::function<void(const std::string&)> g_waitNotice;
