@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -10,7 +11,7 @@
 namespace vistrel::errors {
 namespace {
 bool g_failed = false;
-bool g_ending = false;
+std::atomic<bool> g_ending{false}; // set from a signal handler too
 std::function<void(const QString&)> g_reporter;
 std::function<void()> g_lastStep;
 } // namespace
@@ -46,6 +47,10 @@ void fail(const QString& what) {
 
 bool hasFailed() {
     return g_failed;
+}
+
+void endSignalled() noexcept {
+    g_ending = true;
 }
 
 void endRequested() {

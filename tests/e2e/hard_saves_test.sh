@@ -208,8 +208,9 @@ if SIZE_W=400 SIZE_H=380 resized_start "$dir" $(slowed 6000000); then
         wait_for 5 says "$third_err" "waiting for it"
         start=$(date +%s%N)
         kill -TERM "$third_pid"
-        wait_exit "$third_pid" 5
+        for _ in $(seq 250); do alive "$third_pid" || break; sleep 0.02; done
         took=$((($(date +%s%N) - start) / 1000000))
+        wait_exit "$third_pid" 5
         echo "    third program: ended $took ms after SIGTERM: $(grep '^vistrel: ' "$third_err" | tr '\n' ' ')"
         check "the third, asked to end while waiting: ended within a second" test "$took" -lt 1000
         expect "the third: exit status" "$STATUS" 1

@@ -26,8 +26,10 @@ void onEndSignal(int /*signal*/) {
     const char byte = 1;
     // Async-signal-safe; a full pipe already holds a request, so a failed write loses nothing.
     [[maybe_unused]] const ssize_t written = ::write(g_wake[1], &byte, 1);
-    // A save that waits for another program's would hold up the end.
+    // A save that waits for another program's would hold up the end, and so would a message
+    // box about its failure.
     giveUpWaitingForSaves();
+    errors::endSignalled();
     errno = saved;
 }
 
