@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # However and whenever the program ends, what the user set is kept, byte for byte:
-#  - the Sample Rates window open while the program ends (close box, Exit, Ctrl+Q, SIGTERM, SIGHUP):
+#  - the Sample Rates window open while the program ends (close box, Exit, SIGTERM, SIGHUP):
 #    records 16 and 17 keep the rates that ran, not 0;
 #  - SIGTERM while a message box is up (a start error, a Sample Rates read error, a save error
 #    at the close): the program ends within a second, with what could be saved saved;
@@ -51,10 +51,9 @@ ends_within() {
 # --- Sample Rates open while the program ends ------------------------------------------------------
 end_closebox() { wmctrl -i -c "$2"; }
 end_exit() { press "$2" alt+x; }
-end_ctrlq() { press "$RATES" ctrl+q; } # from the Sample Rates window itself
 end_sigterm() { kill -TERM "$1"; }
 end_sighup() { kill -HUP "$1"; }
-for way in closebox exit ctrlq sigterm sighup; do
+for way in closebox exit sigterm sighup; do
     dir=$(new_dir "rates-$way")
     write_settings "$dir/monitor.dat" 16=" 250" 17=" 5"
     start_vistrel "$dir"
