@@ -4,6 +4,8 @@
 
 #include <sys/sysmacros.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace vistrel {
@@ -34,6 +36,17 @@ DeviceNames names() {
                {makedev(8, 49), "77777777-0000-0000-0000-000000000000"},
                {makedev(8, 65), "5f1c2d6e-ffff-4c3d-9e0f-123456789abc"}};
     return n;
+}
+
+// 64-bit FNV-1a of the mount point, in hex, as a reference.
+std::string digestOf(std::string_view mountPoint) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : mountPoint) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 struct NameCase {
@@ -74,9 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"LabelThatExactlyFits", "/media/kim/a\\040label\\040that\\040just\\040fits",
                  "LABEL=TWENTY-TWO-BYTES-LABEL",
                  "/media/kim/a\\040label\\040that\\040just\\040fits"},
-        NameCase{"HiddenMountNamesNothing", "/mnt/hidden", "", ""},
-        NameCase{"NoBlockDevice", "/srv/share/with/a/long/path/name", "", ""},
-        NameCase{"NotMounted", "/media/gone", "", ""}),
+        // Without a name of the device: the mount point's digest, which finds the
+        // visible mount there (not the hidden disk).
+        NameCase{"HiddenMountByItsMountPoint", "/mnt/hidden", "MOUNT=" + digestOf("/mnt/hidden"),
+                 "/mnt/hidden"},
+        NameCase{"NoBlockDevice", "/srv/share/with/a/long/path/name",
+                 "MOUNT=" + digestOf("/srv/share/with/a/long/path/name"),
+                 "/srv/share/with/a/long/path/name"},
+        NameCase{"NotMountedNow", "/media/gone", "MOUNT=" + digestOf("/media/gone"), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StableDriveName, ResolvesOnlyWhatNamesOneMountedDrive) {
@@ -86,16 +104,19 @@ TEST(StableDriveName, ResolvesOnlyWhatNamesOneMountedDrive) {
     EXPECT_EQ(resolveStableDriveName(mounts(), "UUID=", names()), "");
     EXPECT_EQ(resolveStableDriveName(mounts(), "/media/x", names()), "");
     EXPECT_FALSE(isStableDriveName("/media/LABEL=x"));
-    // A prefix that would name two disks is no name of either.
+    EXPECT_EQ(resolveStableDriveName(mounts(), "MOUNT=0123456789abcdef", names()), "");
+    // No room for any name.
+    EXPECT_EQ(stableDriveName(mounts(), "/srv/share/with/a/long/path/name", names(), 12), "");
+    // A prefix that would name two disks is no name of either: the mount point's digest is.
     DeviceNames twins = names();
     twins.uuids[makedev(8, 65)] = "5f1c2d6e-8a1b-4c3d-9e0f-ffffffffffff";
-    EXPECT_EQ(
-        stableDriveName(mounts(), "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc", twins, 28),
-        "");
+    const std::string mountPoint = "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc";
+    EXPECT_EQ(stableDriveName(mounts(), mountPoint, twins, 28), "MOUNT=" + digestOf(mountPoint));
 }
 
 // Two disks mounted now whose UUIDs begin alike: the prefix that fits names neither, whichever
-// of them the device order puts first, and reading such a prefix back finds no drive.
+// of them the device order puts first (each is stored by its mount point's digest), and reading
+// such a prefix back finds no drive.
 TEST(StableDriveName, APrefixTwoMountedDisksShareNamesNeither) {
     std::vector<MountEntry> both = mounts();
     const std::vector<MountEntry> twin =
@@ -106,8 +127,9 @@ TEST(StableDriveName, APrefixTwoMountedDisksShareNamesNeither) {
     twins.uuids[makedev(8, 1)] = "5f1c2d6e-8a1b-4c3d-9e0f-ffffffffffff";
     for (const char* mountPoint : {"/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc",
                                    "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-ffffffffffff"}) {
-        EXPECT_EQ(stableDriveName(both, mountPoint, twins, 28), "") << mountPoint;
-        EXPECT_NE(stableDriveName(both, mountPoint, twins, 40), "") << "a longer prefix tells";
+        EXPECT_EQ(stableDriveName(both, mountPoint, twins, 28), "MOUNT=" + digestOf(mountPoint));
+        EXPECT_TRUE(stableDriveName(both, mountPoint, twins, 41).starts_with("UUID="))
+            << "the whole UUID tells them apart";
     }
     EXPECT_EQ(resolveStableDriveName(both, "UUID=5f1c2d6e-8a1b-4c3d-9e0f", twins), "");
     EXPECT_EQ(resolveStableDriveName(both, "UUID=5f1c2d6e-8a1b-4c3d-9e0f-f", twins),
