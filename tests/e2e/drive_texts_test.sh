@@ -138,11 +138,10 @@ check "no name left: nothing said" eval '! grep -q . "$VERR"'
 # The third start finds the mount point of the digest (the close makes the same digest of the
 # path the row shows); a digest of no mount present gives the system drive, said on stderr.
 put_record "$dir/monitor.dat" 5 "MOUNT=0123456789abcdef"
-start_vistrel "$dir" unshare -m --propagation private sh "$E2E_ROOT/inside.sh" "$E2E_ROOT" \
-    "$LFC" "$UUID_L" "$UUID_U"
+start_in_namespace "$dir" "$inside" "$E2E_ROOT" "$LFC" "$UUID_L" "$UUID_U"
 win=$(main_window "$VPID") || { echo "FAIL - no main window at the third start"; cat "$VERR"; exit 1; }
 settled_geometry "$win" >/dev/null
-nsenter -t "$VPID" -m rm "/dev/disk/by-uuid/$UUID_U"
+in_ns rm "/dev/disk/by-uuid/$UUID_U"
 close_main "$VPID" "$win"
 expect "third start: exit status" "$STATUS" 0
 expect "third start: the digest found its mount point" "$(record "$dir/monitor.dat" 4)" "$digest"
