@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <numeric>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -366,24 +367,37 @@ INSTANTIATE_TEST_SUITE_P(Records, SaveFailureTest, testing::Values(2, 6, 10, 11,
 
 // What the close writes, the next start loads: one limit for both, whatever size the window
 // manager gave the window.
-class WindowSizeTest : public testing::TestWithParam<float> {};
+struct SizeCase {
+    const char* name;
+    float twips;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WindowSizeTest : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(WindowSizeTest, TheSavedSizeLoadsBack) {
     TempDir dir;
     FakeWindow window = changedWindow();
-    window.height = GetParam();
-    window.width = GetParam();
+    window.height = GetParam().twips;
+    window.width = GetParam().twips;
     saveSettings(dir.file(), "/", window);
     FakeWindow next;
     loadSettings(dir.file(), "/", next);
-    const float expected = std::min(GetParam(), 1.0e6f);
+    const float expected = std::min(GetParam().twips, 1.0e6f);
     EXPECT_EQ(next.height, expected);
     EXPECT_EQ(next.width, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Twips, WindowSizeTest,
-                         testing::Values(0.0f, 6045.0f, 999999.0f, 1.0e6f, 1000005.0f, 3.0e38f),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         testing::Values(SizeCase{"Zero", 0.0f}, SizeCase{"Design", 6045.0f},
+                                         SizeCase{"BelowTheLimit", 999999.0f},
+                                         SizeCase{"AtTheLimit", 1.0e6f},
+                                         SizeCase{"AboveTheLimit", 1000005.0f},
+                                         SizeCase{"NearTheLargestFloat", 3.0e38f}),
+                         test::CaseName{});
 
 // Before the defaults go over a file that does not load, its bytes are kept beside it; a
 // second reset of the same bytes keeps no second copy, one of other bytes another.

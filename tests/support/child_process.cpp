@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #ifndef _WIN32
 #include <grp.h>
@@ -59,6 +60,11 @@ ChildResult runInChild(const std::function<std::string()>& work) {
     waitpid(child, &status, 0);
     result.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
+}
+
+std::string inChild(const std::function<std::string()>& work) {
+    ChildResult result = runInChild(work);
+    return result.finished ? std::move(result.text) : "the child failed: " + result.text;
 }
 
 namespace {

@@ -15,6 +15,8 @@ struct ChildResult {
     std::string text;
 };
 ChildResult runInChild(const std::function<std::string()>& work);
+// The same as one text: what work returned, or "the child failed: " and what it wrote.
+std::string inChild(const std::function<std::string()>& work);
 
 // Runs check in a child process that cannot write into dir (nor the files in it) but can read
 // them: as user and group 65534 when the tests run as root, where permission bits stop no
