@@ -213,13 +213,13 @@ windows_of() {
     xdotool search --all --onlyvisible --pid "$1" --name "${2:-.}" 2>/dev/null
 }
 
-# main_window PID [TIMEOUT_S]: waits for the program's main window (visible, titled "Vistrel",
-# a normal window) and prints its id.
-main_window() {
-    local pid=$1 deadline=$((SECONDS + ${2:-15})) w
+# titled_window PID TYPE_PATTERN TIMEOUT_S: waits for a window of the program titled "Vistrel"
+# whose _NET_WM_WINDOW_TYPE matches the grep pattern, and prints its id.
+titled_window() {
+    local pid=$1 deadline=$((SECONDS + $3)) w
     while [ "$SECONDS" -lt "$deadline" ] && alive "$pid"; do
         for w in $(windows_of "$pid" '^Vistrel$'); do
-            if window_type "$w" | grep -q '= _NET_WM_WINDOW_TYPE_NORMAL$'; then
+            if window_type "$w" | grep -q "$2"; then
                 echo "$w"
                 return 0
             fi
@@ -229,20 +229,16 @@ main_window() {
     return 1
 }
 
+# main_window PID [TIMEOUT_S]: waits for the program's main window (visible, titled "Vistrel",
+# a normal window) and prints its id.
+main_window() {
+    titled_window "$1" '= _NET_WM_WINDOW_TYPE_NORMAL$' "${2:-15}"
+}
+
 # message_box PID [TIMEOUT_S]: waits for the program's error message box (a dialog titled
 # "Vistrel") and prints its id.
 message_box() {
-    local pid=$1 deadline=$((SECONDS + ${2:-15})) w
-    while [ "$SECONDS" -lt "$deadline" ] && alive "$pid"; do
-        for w in $(windows_of "$pid" '^Vistrel$'); do
-            if window_type "$w" | grep -q DIALOG; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
+    titled_window "$1" DIALOG "${2:-15}"
 }
 
 window_type() {

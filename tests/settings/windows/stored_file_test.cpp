@@ -22,13 +22,7 @@ namespace vistrel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::errorOf;
-using test::markedFile;
-using test::readBytes;
-using test::record;
-using test::recordOf;
-using test::TempDir;
-using test::writeBytes;
+using namespace test; // the settings-file bytes and temporary directories
 using testing::HasSubstr;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
