@@ -14,7 +14,8 @@ test_pkgs=("${run_pkgs[@]}" googletest libgtest-dev libgmock-dev libbenchmark-de
     xdotool x11-utils wmctrl imagemagick clang-14 libclang-rt-14-dev util-linux python3
     dbus-daemon at-spi2-core python3-dbus
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 appstream desktop-file-utils
-    groff-base gcc libsm-dev libice-dev libx11-dev clang-tidy-14 clang-format-14 iwyu)
+    groff-base gcc libsm-dev libice-dev libx11-dev clang-tidy-14 clang-format-14 iwyu lintian
+    devscripts)
 package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
 windows_gui_pkgs=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev qt6-base-dev
     qt6-base-dev-tools dpkg-dev perl xz-utils)
