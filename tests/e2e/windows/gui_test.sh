@@ -138,8 +138,15 @@ for row in 2 3; do
     expect "row $row, below its threshold, is plain" "$(last_row "$row" | cut -f5)" plain
 done
 
-read -r _ phys_total phys_avail page_total _ < <(grep '^memory' "$E2E_ROOT/api.after")
-read -r _ load phys_used phys_max virt_used virt_max < <(shown | grep '^memory' | tail -1)
+# The totals move where other programs add swap meanwhile: the window's next samples (five a
+# second) catch up with the API's figures.
+memory_agrees() {
+    read -r _ phys_total phys_avail page_total _ < <(api | grep '^memory')
+    sleep 0.5
+    read -r _ load phys_used phys_max virt_used virt_max < <(shown | grep '^memory' | tail -1)
+    [ "$phys_max" = "$phys_total" ] && [ "$virt_max" = "$page_total" ]
+}
+wait_for 30 memory_agrees
 expect "the physical gauge's total is GlobalMemoryStatusEx's" "$phys_max" "$phys_total"
 expect "the virtual gauge's total is the commit limit" "$virt_max" "$page_total"
 check "the physical memory in use ($phys_used) is the total less what is available ($((phys_total - phys_avail)))" \
