@@ -167,7 +167,7 @@ check "one beep per disk sample, row 1's alone ($((b1 - b0)) beeps in $((s1 - s0
 
 # The window's picture, for whoever looks at the test's results.
 shot="$E2E_ROOT/window.png"
-import -window root "$shot" 2>/dev/null
+import -frame -window "$win" "$shot" 2>/dev/null
 [ -n "${VISTREL_SCREENSHOT:-}" ] && cp "$shot" "$VISTREL_SCREENSHOT"
 
 # --- 3. Sample Rates and About -------------------------------------------------------------------
