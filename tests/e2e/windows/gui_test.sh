@@ -87,6 +87,23 @@ start_windows() {
     E2E_PIDS+=("$VPID")
 }
 shown() { tr -d '\r' <"$VERR" | sed -n 's/^vistrel\.shown: //p'; }
+# close_windows: Exit from the menu bar, as close_main, with the time a loaded machine takes
+# Wine to end a process; a key press lost while the window was busy is pressed again. Sets
+# STATUS, and says what was left where the program did not end.
+close_windows() {
+    local attempt
+    for attempt in 1 2; do
+        press "$win" alt+x
+        wait_exit "$VPID" 30 && return 0
+        [ -n "$(windows_of "$VPID" '^Vistrel$')" ] || break
+        [ "$attempt" = 1 ] && echo "    the window is still there 30 s after Alt+X: pressed again"
+    done
+    if [ -n "$(windows_of "$VPID" '^Vistrel$')" ]; then
+        echo "    the window is still there after Alt+X"
+    else
+        echo "    the window is gone, the process still runs"
+    fi
+}
 last_row() { shown | grep -P "^row $1\t" | tail -1; }
 digits() { tr -cd 0-9 <<<"$1"; }
 near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && -d <= t) }'; }
@@ -191,9 +208,12 @@ check "Setup > Sample Rates opens its dialog" dialog_opens alt+s Down Return "Sa
 check "About opens its dialog" dialog_opens alt+a "About Vistrel"
 
 # --- 4. the close, and the settings on the other build ------------------------------------------
-close_main "$VPID" "$win"
+written=$(stat -c %i "$dir/monitor.dat")
+close_windows
 expect "vistrel.exe ends with status 0 after Exit" "$STATUS" 0
 from_windows="$dir/monitor.dat"
+# A save replaces the file as a whole.
+check "the close saved the settings" test "$(stat -c %i "$from_windows")" != "$written"
 expect "the close kept row 1's drive" "$(record "$from_windows" 2)" "c:"
 expect "the close kept row 1's threshold" "$(record "$from_windows" 6)" " $low"
 expect "the close kept row 4's beep box" "$(record "$from_windows" 15)" " 0"
@@ -209,7 +229,10 @@ lwin=$(main_window "$VPID" 30) || { echo "FAIL - the Linux build opened no windo
 wait_for 10 eval 'grep -qP "^vistrel.shown: row 4\t" "$VERR"'
 check "the Linux build shows row 1's drive as the Windows build stored it" \
     grep -qP '^vistrel.shown: row 1\tc:\t' "$VERR"
+written=$(stat -c %i "$dir/monitor.dat")
 close_main "$VPID" "$lwin"
+expect "the Linux build ends with status 0 after Exit" "$STATUS" 0
+check "the Linux build saved the settings" test "$(stat -c %i "$dir/monitor.dat")" != "$written"
 check "the Linux build saves the Windows build's settings as they were" \
     same_settings "$dir/monitor.dat" "$from_windows"
 same_settings "$dir/monitor.dat" "$from_windows" ||
@@ -229,8 +252,10 @@ win=$(main_window "$VPID" 120) || { echo "FAIL - no window titled Vistrel"; cat 
 wait_for 30 eval '[ -n "$(last_row 4)" ]'
 check "the Windows build shows row 2's drive as the Linux build stored it" \
     grep -qP '^row 2\t/tmp\t' <(shown)
-close_main "$VPID" "$win"
+written=$(stat -c %i "$dir/monitor.dat")
+close_windows
 expect "vistrel.exe ends with status 0 after Exit" "$STATUS" 0
+check "the Windows build saved the settings" test "$(stat -c %i "$dir/monitor.dat")" != "$written"
 check "the Windows build saves the Linux build's settings as they were" \
     same_settings "$dir/monitor.dat" "$E2E_ROOT/from-linux.dat"
 same_settings "$dir/monitor.dat" "$E2E_ROOT/from-linux.dat" ||
