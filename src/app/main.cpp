@@ -66,13 +66,16 @@ int main(int argc, char** argv) {
         settingsDirectory = QDir::cleanPath(dir.absoluteFilePath()).toStdString();
     }
 
-    const vistrel::PlatformChoice platform = vistrel::platformForThisDesktop();
+    const vistrel::PlatformChoice platform = vistrel::platformForThisDesktop(argc, argv);
     if (!platform.error.empty()) {
         std::fprintf(stderr, "%s\n", platform.error.c_str());
         return vistrel::errors::kFailureStatus;
     }
     if (!platform.platform.empty()) {
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform.platform));
+    }
+    if (!platform.display.empty()) {
+        qputenv("DISPLAY", QByteArray::fromStdString(platform.display));
     }
 
     std::optional<vistrel::PlatformStartGuard> starting(std::in_place);

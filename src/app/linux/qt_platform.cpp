@@ -29,9 +29,10 @@ bool waylandPluginInstalled() {
 
 } // namespace
 
-PlatformChoice platformForThisDesktop() {
-    return choosePlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
-                          std::getenv("WAYLAND_DISPLAY"), waylandPluginInstalled());
+PlatformChoice platformForThisDesktop(int argc, const char* const* argv) {
+    return choosePlatform(qtDisplayOptions(argc, argv), std::getenv("QT_QPA_PLATFORM"),
+                          std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                          waylandPluginInstalled());
 }
 
 } // namespace vistrel
