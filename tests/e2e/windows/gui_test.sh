@@ -188,7 +188,8 @@ import -frame -window "$win" "$shot" 2>/dev/null
 [ -n "${VISTREL_SCREENSHOT:-}" ] && cp "$shot" "$VISTREL_SCREENSHOT"
 
 # --- 3. Sample Rates and About -------------------------------------------------------------------
-# dialog_opens KEYS... TITLE: the keys open a window of that title, Escape closes it again.
+# dialog_opens KEYS... TITLE: the keys open a window of that title, and its close box (through
+# the window manager) closes it again.
 dialog_opens() {
     local title=${*: -1} keys=("${@:1:$#-1}") w attempt
     for attempt in 1 2 3; do
@@ -196,11 +197,11 @@ dialog_opens() {
         sleep 0.5
         [ ${#keys[@]} -gt 1 ] && xdotool key --clearmodifiers "${keys[@]:1}"
         if wait_for 10 eval 'w=$(windows_of "$VPID" "^$title\$" | head -1); [ -n "$w" ]'; then
-            press "$w" Escape
+            wmctrl -i -c "$w"
             wait_for 10 eval '[ -z "$(windows_of "$VPID" "^$title\$")" ]'
             return
         fi
-        xdotool key Escape Escape
+        xdotool key Escape Escape # a menu left open
     done
     return 1
 }
