@@ -23,12 +23,6 @@ case "${1:-}" in
 *) echo "usage: $0 [--kit-path]" >&2; exit 2 ;;
 esac
 
-command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
-    fail "the mingw-w64 cross compiler is missing (scripts/setup-deps.sh windows-gui installs it)"
-for tool in apt-get dpkg-source cmake ninja perl; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps.sh windows-gui installs it)"
-done
-
 # The target Qt must be the host Qt's version to the patch level: the host's moc writes the
 # code that the target's headers compile.
 host_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null) ||
@@ -37,7 +31,6 @@ dpkg-query -W -f='${Status}' qt6-base-dev 2>/dev/null | grep -q 'install ok inst
     fail "Debian's Qt is missing (scripts/setup-deps.sh windows-gui installs qt6-base-dev)"
 qt_version=${host_version%%+*}
 qt_version=${qt_version%%-*}
-[ -x /usr/lib/qt6/libexec/moc ] || fail "the host Qt has no moc at /usr/lib/qt6/libexec/moc"
 
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/vistrel"
 kit="${VISTREL_QT_KIT:-$cache/qt-$qt_version-mingw}"
@@ -54,6 +47,14 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$host_version" ]; then
     printf 'windows-qt: the Qt %s kit is ready in %s\n' "$qt_version" "$kit"
     exit 0
 fi
+
+# Only a build needs the tools.
+command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
+    fail "the mingw-w64 cross compiler is missing (scripts/setup-deps.sh windows-gui installs it)"
+for tool in apt-get dpkg-source cmake ninja perl; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps.sh windows-gui installs it)"
+done
+[ -x /usr/lib/qt6/libexec/moc ] || fail "the host Qt has no moc at /usr/lib/qt6/libexec/moc"
 
 started=$(date +%s)
 mkdir -p "$work"
