@@ -83,7 +83,10 @@ void DiskSampler::ask(const std::array<std::string_view, kDriveRowCount>& driveT
 }
 
 std::optional<DiskFigures> DiskSampler::figuresOf(std::size_t row) const {
-    if (m_answers[row].state != DiskAnswerState::Answered) {
+    // A filesystem of no size (/proc, /sys and their kind) is no drive: it reads as one that
+    // cannot be queried, as a plain file does, not "0 of 0".
+    if (m_answers[row].state != DiskAnswerState::Answered ||
+        m_answers[row].figures.totalBytes <= 0) {
         return std::nullopt;
     }
     return m_answers[row].figures;

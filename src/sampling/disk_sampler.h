@@ -71,9 +71,10 @@ using RowUpdates = std::array<RowUpdate, kDriveRowCount>;
 
 // The refresh and the disk sample for the four rows, 1 to 4 in order, from one round of
 // answers for the four root paths (with a DiskSpaceSource, each row queried on its own, so
-// two rows on one drive are queried twice). A row without an answer (Pending) is unavailable;
-// one whose query is NotResponding is too, with notResponding set. It remembers what each
-// row shows for what the single-row rules cannot know:
+// two rows on one drive are queried twice). A row without an answer (Pending), or whose drive
+// has no size (a pseudo filesystem such as /proc), is unavailable; one whose query is
+// NotResponding is too, with notResponding set. It remembers what each row shows for what
+// the single-row rules cannot know:
 // - a tick sets the total where it differs from the one the row shows: a drive that comes
 //   back after reading kUnavailableText, a filesystem mounted over the watched one or taken
 //   off it, a volume that grew;

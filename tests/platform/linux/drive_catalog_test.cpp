@@ -149,8 +149,9 @@ public:
             const bool isLate = std::find(late.begin(), late.end(), path) != late.end();
             answers.push_back(
                 isLate ? std::nullopt
-                       : std::optional(DriveLook{
-                             path == "/mnt/empty/" || path == "/mnt/ramfs/" ? 0 : 1 << 30, ""}));
+                       : std::optional(
+                             DriveLook{path == "/mnt/empty/" || path == "/mnt/ramfs/" ? 0 : 1 << 30,
+                                       "", std::nullopt}));
         }
     }
 };
@@ -178,14 +179,19 @@ TEST(LinuxDriveCatalog, ListsAMountThatDidNotAnswerInTimeByItsMountPoint) {
                                "/mnt/empty/", "/mnt/ram\\040disk/", "/mnt/ramfs/"}));
 }
 
-TEST(LinuxDriveCatalog, LooksAtAMountWithStatvfs) {
+TEST(LinuxDriveCatalog, LooksAtAMountWithStatfsAndReadsItsFreeSpaceToo) {
     DriveLook look;
     lookAtMount("/", look);
     EXPECT_GT(look.totalBytes, 0);
+    ASSERT_TRUE(look.figures.has_value()) << "the row's query on it needs none of its own";
+    EXPECT_EQ(look.figures->totalBytes, look.totalBytes);
+    EXPECT_LE(look.figures->availableBytes, look.figures->freeBytes);
     lookAtMount("/proc/self/status/", look);
     EXPECT_EQ(look.totalBytes, 0) << "no directory";
+    EXPECT_FALSE(look.figures.has_value());
     lookAtMount("/nonexistent-vistrel/", look);
     EXPECT_EQ(look.totalBytes, 0);
+    EXPECT_FALSE(look.figures.has_value());
 }
 
 TEST(LinuxDriveCatalog, ChangedReportsAMountUntilTheNextRead) {
