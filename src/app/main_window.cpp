@@ -215,6 +215,7 @@ void MainWindow::showMemorySample() {
     if (r.loadKnown) {
         m_loadBar->setGaugeValue(r.load);
     }
+    m_memorySampled.stamp();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 #include "sampling/disk_sampler.h"
 #include "sampling/query_pool.h"
 #include "settings/settings_store.h"
+#include "widgets/described.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -148,6 +149,7 @@ private:
     GaugeBar* m_virtualBar = nullptr;
     QLabel* m_physicalTotalLabel = nullptr;
     QLabel* m_virtualTotalLabel = nullptr;
+    SampleStamp m_memorySampled; // the gauges' last sample, which their words name when paused
     std::array<DriveRow*, kRows> m_rows{};
     SampleTimer* m_memoryTimer = nullptr;
     SampleTimer* m_diskTimer = nullptr;
