@@ -202,27 +202,29 @@ Slot* QueryPool::Shared::oldestRunnable() {
 }
 
 Slot* QueryPool::Shared::slotFor(const std::string& path) {
-    Slot* reusable = nullptr;
+    Slot* oldest = nullptr;
     for (Slot& slot : slots) {
         if (slot.state != State::Free && slot.path == path) {
             slot.lastUse = round;
             return &slot;
         }
-        // The path asked for least lately gives its slot to a new one; one with a query out
-        // keeps it, and so does one this round asked for.
-        if (slot.outstanding() || slot.lastUse == round) {
+        // Once all slots are taken, the path asked for least lately gives its slot to a new
+        // one; one with a query out keeps it, so does one this round asked for, and so does a
+        // late look's answer that the next catalog read is to take.
+        if (slot.outstanding() || slot.lastUse == round || slot.lookFresh) {
             continue;
         }
-        if (reusable == nullptr || slot.state == State::Free ||
-            (reusable->state != State::Free && slot.lastUse < reusable->lastUse)) {
-            reusable = &slot;
+        if (oldest == nullptr || slot.lastUse < oldest->lastUse) {
+            oldest = &slot;
         }
     }
-    if (reusable == nullptr) {
-        if (slots.size() >= kMaxSlots) {
-            return nullptr;
-        }
+    Slot* reusable = nullptr;
+    if (slots.size() < kMaxSlots) {
         reusable = &slots.emplace_back();
+    } else if (oldest != nullptr) {
+        reusable = oldest;
+    } else {
+        return nullptr;
     }
     *reusable = Slot{};
     reusable->path.reserve(256);

@@ -326,6 +326,27 @@ TEST_F(QueryPoolTest, ARowAndALookAtOneSlowShareShareOneAnswer) {
     EXPECT_EQ(disks->started("/s/"), 1);
 }
 
+TEST_F(QueryPoolTest, ALateLookIsKeptWhileRowsAskForOtherDrives) {
+    disks->slow("/s/", 700ms);
+    auto pool = makePool();
+    std::vector<std::optional<DriveLook>> answers;
+    const std::vector<std::string> paths{"/a/", "/b/", "/s/"};
+    pool->lookAll(lookThrough(disks), paths, answers);
+    EXPECT_FALSE(answers[2].has_value());
+    for (int i = 0; i < 400 && !pool->lateLooksAnswered(); ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    // Rows chosen on other drives meanwhile (a user trying one drive after another).
+    DiskSampler sampler(*pool, '/');
+    for (const char* drive : {"/c", "/d", "/e", "/f", "/g", "/h"}) {
+        sampler.refresh(rows(drive, "/a", "/b", "/c"));
+    }
+    ASSERT_TRUE(pool->lateLooksAnswered());
+    pool->lookAll(lookThrough(disks), paths, answers);
+    EXPECT_TRUE(answers[2].has_value()) << "the late answer is taken";
+    EXPECT_EQ(disks->started("/s/"), 1) << "not looked at again";
+}
+
 TEST_F(QueryPoolTest, ALookAskedWhileARowsQueryRunsTakesItsAnswer) {
     disks->slow("/s/", 1200ms); // outlasts the tick's wait and the read's
     disks->set("/s/", kTwoGiB);
