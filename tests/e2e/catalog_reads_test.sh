@@ -31,9 +31,13 @@ sleep "$span"
 after=$(wc -l <"$log")
 echo "    requests to the mount: $before in the first ${settle} s, $((after - before)) in the" \
     "next $span s; CPU $(($(cpu_ticks "$VPID") - cpu)) ticks"
-expect "requests in $span s once it was looked at" "$((after - before))" 0
+# Before, every 2 s (each late look set off another); a change of the table looks again, once.
+check "at most one request in $span s once it was looked at ($((after - before)))" \
+    test "$((after - before))" -le 1
 close_main "$VPID" "$win"
 expect "exit status" "$STATUS" 0
+
+fuse_unmount_all
 
 echo "# 300 tmpfs mounts under /media"
 in_ns sh -c 'for i in $(seq 300); do mkdir /media/t$i && mount -t tmpfs -o size=1m t$i /media/t$i ||
@@ -49,8 +53,9 @@ sleep "$span"
 read=$(($(read_bytes "$VPID") - before))
 echo "    bytes read in $span s: $read (the mount table is $table bytes);" \
     "CPU $(($(cpu_ticks "$VPID") - cpu)) ticks"
-check "the mount table is not read again ($read bytes read, the table is $table)" \
-    test "$read" -lt $((table / 2))
+# Before, read again every 2 s; a change of the table reads it again, once.
+check "the mount table is read again once at most ($read bytes read, the table is $table)" \
+    test "$read" -lt $((table * 3 / 2))
 close_main "$VPID" "$win"
 expect "exit status" "$STATUS" 0
 

@@ -63,7 +63,6 @@ win=$(main_window "$VPID")
 close_main "$VPID" "$win"
 expect "exit status" "$STATUS" 0
 fuse_ns_cleanup
-FUSE_SERVERS=() FUSE_MOUNTS=() HOLDER=""
 
 echo "# dead mounts mounted while the program runs"
 fuse_ns_start

@@ -4,6 +4,8 @@
 #   fuse_ns_start           skips where root, /dev/fuse, FUSE or unshare are missing; sets HOLDER
 #   in_ns CMD...            runs CMD in the namespace
 #   fuse_mount DIR [DELAY [LOG]]   a dead (no DELAY) or slow FUSE mount at DIR, in the namespace
+#   fuse_unmount_all        ends the servers and takes their mounts off
+#   fuse_ns_cleanup         that, and the namespace
 #   start_in_fuse_ns DIR    start_vistrel in the namespace, DIR its current directory
 #   stuck_threads PID       how many of the program's threads wait for an answer from FUSE
 # However the test ends, the servers are killed first (which lets every waiting caller go) and
@@ -13,7 +15,7 @@ HOLDER=""
 FUSE_SERVERS=()
 FUSE_MOUNTS=()
 
-fuse_ns_cleanup() {
+fuse_unmount_all() {
     local pid dir
     for pid in "${FUSE_SERVERS[@]}"; do
         kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
@@ -22,9 +24,16 @@ fuse_ns_cleanup() {
         for dir in "${FUSE_MOUNTS[@]}"; do
             timeout -s KILL 5 nsenter -t "$HOLDER" -m umount -l "$dir" 2>/dev/null
         done
+    fi
+    FUSE_SERVERS=() FUSE_MOUNTS=()
+}
+fuse_ns_cleanup() {
+    fuse_unmount_all
+    if [ -n "$HOLDER" ]; then
         kill -9 "$HOLDER" 2>/dev/null
         wait "$HOLDER" 2>/dev/null
     fi
+    HOLDER=""
 }
 trap 'fuse_ns_cleanup; e2e_cleanup' EXIT
 

@@ -193,22 +193,32 @@ void lookAtMount(const std::string& rootPath, DriveLook& out) {
 }
 
 std::vector<std::string> LinuxDriveCatalog::entries(DriveLooks& looks) {
+    // A mount is looked at again only after the table changed; a read because a late look
+    // has answered looks only at the mounts whose size is still unknown.
+    if (m_table.stale()) {
+        m_sizes.clear();
+    }
     m_table.read();
     std::map<dev_t, std::string> labels = readLabels(m_labelDir);
 
     // One look for each mount that may be a drive, all at once, under its row's root path.
     std::vector<std::string> rootPaths;
     for (const MountEntry& mount : m_table.entries()) {
-        if (mount.mountPoint != "/" && !isSystemMount(mount)) {
-            rootPaths.push_back(rootPathOf(mount));
+        if (mount.mountPoint == "/" || isSystemMount(mount)) {
+            continue;
+        }
+        std::string path = rootPathOf(mount);
+        auto known = m_sizes.find(path);
+        if (known == m_sizes.end() || known->second == kUnknownSize) {
+            rootPaths.push_back(std::move(path));
         }
     }
     std::vector<std::optional<DriveLook>> answers;
     looks.lookAll(lookAtMount, rootPaths, answers);
-    std::map<std::string, std::int64_t, std::less<>> sizes;
     for (std::size_t i = 0; i < rootPaths.size(); ++i) {
-        sizes[rootPaths[i]] = answers[i] ? answers[i]->totalBytes : kUnknownSize;
+        m_sizes[rootPaths[i]] = answers[i] ? answers[i]->totalBytes : kUnknownSize;
     }
+    const auto& sizes = m_sizes;
 
     DriveProbe probe;
     probe.totalBytes = [&sizes](const MountEntry& mount) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,9 @@ private:
     MountTable m_lookup; // for the names: reading it leaves changed() to the lists
     std::string m_labelDir;
     std::string m_uuidDir;
+    // The size each mount's look found since the table last changed (kUnknownSize where the
+    // look did not answer in time), by root path.
+    std::map<std::string, std::int64_t, std::less<>> m_sizes;
 };
 
 } // namespace vistrel

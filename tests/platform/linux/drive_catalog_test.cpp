@@ -179,6 +179,25 @@ TEST(LinuxDriveCatalog, ListsAMountThatDidNotAnswerInTimeByItsMountPoint) {
                                "/mnt/empty/", "/mnt/ram\\040disk/", "/mnt/ramfs/"}));
 }
 
+TEST(LinuxDriveCatalog, ARereadForALateAnswerLooksOnlyAtTheMountsStillUnknown) {
+    test::TempDir proc;
+    std::filesystem::create_directory(proc.path() / "self");
+    test::writeBytes(proc.file("self/mountinfo"), kDesktop);
+    LinuxDriveCatalog catalog(proc.path().string(), (proc.path() / "no-labels").string());
+    LateLooks looks;
+    looks.late = {"/mnt/empty/"};
+    const std::vector<std::string> first = catalog.entries(looks);
+
+    // The table is unchanged (a file never flags a change); the late mount has answered.
+    looks.late.clear();
+    const std::vector<std::string> second = catalog.entries(looks);
+    EXPECT_EQ(looks.asked, std::vector<std::string>{"/mnt/empty/"})
+        << "the mounts that answered are not asked again";
+    std::vector<std::string> expected = first;
+    expected.erase(std::find(expected.begin(), expected.end(), "/mnt/empty"));
+    EXPECT_EQ(second, expected) << "now known to be empty, it is left out";
+}
+
 TEST(LinuxDriveCatalog, LooksAtAMountWithStatfsAndReadsItsFreeSpaceToo) {
     DriveLook look;
     lookAtMount("/", look);
