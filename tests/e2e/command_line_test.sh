@@ -4,7 +4,8 @@
 # with no display at all one line says so and the exit status is 1. --settings-dir DIR puts
 # monitor.dat in DIR; the desktop menu entry's Exec line, run from the home directory as a
 # menu does, puts it in $XDG_CONFIG_HOME/vistrel (~/.config/vistrel by default) and nothing in
-# the home directory itself.
+# the home directory itself. Qt's own display options (-display, --display=, -platform
+# xcb:display=, -platform offscreen) start the program without DISPLAY.
 source "$(dirname "$0")/lib.sh" "$@"
 ENTRY="$(dirname "$0")/../../resources/org.vistrel.Vistrel.desktop"
 
@@ -35,7 +36,7 @@ expect "--version: nothing on stderr" "$ERR" ""
 run_plain "$dir" --bogus
 expect "unknown option: exit status" "$STATUS" 2
 expect "unknown option: nothing on stdout" "$OUT" ""
-check "unknown option: named on stderr" grep -q "Unknown option 'bogus'" "$E2E_ROOT/err"
+check "unknown option: named as typed on stderr" grep -q "Unknown option '--bogus'" "$E2E_ROOT/err"
 check "unknown option: the usage on stderr" grep -q '^Usage: ' "$E2E_ROOT/err"
 
 run_plain "$dir" --settings-dir "$dir/missing"
@@ -58,18 +59,21 @@ check "no display, help and version: no monitor.dat made" test -z "$(ls -A "$dir
 # --- where the settings live -------------------------------------------------------------------
 start_x
 
-# start_and_close DIR [ARGS...]: starts the program in DIR with ARGS, waits for its window and
-# closes it with Alt+X; a failure is counted.
+# start_and_close DIR [ARGS...]: starts the program in DIR with ARGS (in the environment that
+# START_ENV makes, env's arguments), waits for its window and closes it with Alt+X; a failure is
+# counted. WIN_CLASS is the window's WM_CLASS.
+START_ENV=()
 start_and_close() {
     local dir=$1 win
     shift
     local log="$E2E_ROOT/log.$RANDOM"
     VERR="$log.err"
-    (cd "$dir" && exec "$VISTREL" "$@") >"$log.out" 2>"$VERR" &
+    (cd "$dir" && exec env "${START_ENV[@]}" "$VISTREL" "$@") >"$log.out" 2>"$VERR" &
     VPID=$!
     E2E_PIDS+=("$VPID")
     if win=$(main_window "$VPID"); then
         settled_geometry "$win" >/dev/null
+        WIN_CLASS=$(xprop -id "$win" WM_CLASS)
         close_main "$VPID" "$win"
         expect "$* : exit status after Alt+X" "$STATUS" 0
     else
@@ -92,6 +96,9 @@ read -ra command <<<"$exec_line"
 [ "${command[0]}" = vistrel ] || echo "FAIL - the menu entry does not start vistrel: $exec_line"
 unset XDG_CONFIG_HOME
 start_and_close "$HOME" "${command[@]:1}"
+# The desktop ties the running window to its menu entry (and icon) by the window's class.
+expect "menu start: WM_CLASS names the entry's StartupWMClass" "$WIN_CLASS" \
+    "WM_CLASS(STRING) = \"$(sed -n 's/^StartupWMClass=//p' "$ENTRY")\", \"Vistrel\""
 check "menu start: the defaults are written in ~/.config/vistrel" \
     defaults_written "$HOME/.config/vistrel/monitor.dat"
 expect "menu start: ~/.config/vistrel is the user's alone" \
@@ -109,4 +116,24 @@ start_and_close "$HOME" "${command[@]:1}"
 check "menu start with XDG_CONFIG_HOME: the file is in \$XDG_CONFIG_HOME/vistrel" \
     defaults_written "$XDG_CONFIG_HOME/vistrel/monitor.dat"
 unset XDG_CONFIG_HOME
+
+# --- Qt's own display options, without DISPLAY ---------------------------------------------------
+START_ENV=(-u DISPLAY -u QT_QPA_PLATFORM)
+for option in "-display $DISPLAY" "--display=$DISPLAY" "-platform xcb:display=$DISPLAY"; do
+    read -ra args <<<"$option"
+    start_and_close "$(new_dir "option-$RANDOM")" "${args[@]}"
+done
+START_ENV=()
+dir=$(new_dir offscreen)
+(cd "$dir" && exec env -u DISPLAY -u QT_QPA_PLATFORM "$VISTREL" -platform offscreen) \
+    >"$E2E_ROOT/out" 2>"$E2E_ROOT/err" &
+VPID=$!
+E2E_PIDS+=("$VPID")
+wait_for 10 test -s "$dir/monitor.dat"
+sleep 1
+check "-platform offscreen: runs without DISPLAY ($(head -1 "$E2E_ROOT/err"))" alive "$VPID"
+kill -TERM "$VPID"
+wait_exit "$VPID" 10
+expect "-platform offscreen: exit status after SIGTERM" "$STATUS" 0
+check "-platform offscreen: the settings are saved" defaults_written "$dir/monitor.dat"
 finish
