@@ -125,7 +125,9 @@ private:
     void buildDriveRows(QWidget* client);
     void buildMenus();
     void buildTabOrder();
-    void applyRow(DriveRow& row, const RowUpdate& update);
+    // Asks the disk sampler for the rows as they are (a refresh or a tick), shows the updates
+    // and sounds the beeps, row by row in order.
+    RowUpdates showDriveRows(RowUpdates (DiskSampler::*operation)(const RowInputs&));
     void closeDialogs();
     void keepRowsWhole();
     // The unload's save, once: at the close, or when an error ends the program.
