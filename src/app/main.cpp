@@ -4,13 +4,16 @@
 #include "app/qt_platform.h"
 #include "platform/backend.h"
 #include "platform/config_home.h"
+#include "settings/message_text.h"
 #include "settings/settings_error.h"
+#include "settings/stored_file.h"
 #include "widgets/alert_sound.h"
 #include "widgets/error_guard.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +39,14 @@ int main(int argc, char** argv) {
     using vistrel::CommandLine;
 
     // The command line first, with no window system: --help and --version work anywhere and
-    // touch nothing. A core application only lends the help the program's name.
-    CommandLine line;
-    {
+    // touch nothing. A start needs no application object to be read; the texts for help,
+    // version and errors are made with a core application, which lends them the program's name.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    CommandLine line = vistrel::parseCommandLine(arguments);
+    if (line.action != CommandLine::Action::Start) {
         QCoreApplication core(argc, argv);
         nameTheProgram();
         line = vistrel::parseCommandLine(QCoreApplication::arguments());
@@ -94,6 +102,13 @@ int main(int argc, char** argv) {
     auto catalog = vistrel::makeDriveCatalog();
     vistrel::AlertSound beeper(vistrel::makeBeeper());
 
+    // Saves wait for another program's as long as it runs; the user should know why.
+    vistrel::setSaveWaitNotice([](const std::string& path) {
+        std::fprintf(stderr,
+                     "vistrel: another program is saving the settings file %s; waiting for it "
+                     "to finish\n",
+                     vistrel::quotedText(path).c_str());
+    });
     vistrel::MainWindow window({*memory, queries, *catalog, beeper});
     vistrel::closeOnEndRequests(window, [&window] { window.saveNow(); });
     if (line.settings == CommandLine::Settings::UserConfig) {
@@ -106,8 +121,10 @@ int main(int argc, char** argv) {
             window.load();
         } catch (const vistrel::SettingsError& e) {
             // Start-up ends here, as it must; the message says what the user can do.
-            throw std::runtime_error(std::string(e.what()) + "\n\n" +
-                                     vistrel::settingsRemedy(line.settings).toStdString());
+            const QString remedy = vistrel::settingsRemedy(line.settings, e.problem());
+            throw std::runtime_error(remedy.isEmpty()
+                                         ? std::string(e.what())
+                                         : std::string(e.what()) + "\n\n" + remedy.toStdString());
         }
     });
     if (vistrel::errors::hasFailed()) {
