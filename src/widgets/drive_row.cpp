@@ -11,6 +11,7 @@
 #include "widgets/floating_tip.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
+#include "widgets/shown_log.h"
 #include "widgets/twips.h"
 
 #include <QEvent>
@@ -218,6 +219,9 @@ void DriveRow::apply(const RowUpdate& u) {
         describeResponding(u.notResponding);
     }
     m_figures = u.figures;
+    qCInfo(shownLog).noquote().nospace()
+        << "row " << m_number << '\t' << m_driveList->currentText() << '\t' << m_usedFigure->text()
+        << '\t' << m_totalFigure->text() << '\t' << (m_alarm ? "red" : "plain");
 }
 
 void DriveRow::nameFigures() {
