@@ -249,6 +249,7 @@ void MainWindow::showMemorySample() {
     if (r.loadKnown) {
         m_loadBar->setGaugeValue(r.load);
     }
+    m_memorySampled.stamp();
     qCInfo(shownLog).nospace() << "memory\t" << m_loadBar->gaugeValue() << '\t'
                                << m_physicalBar->gaugeValue() << '\t' << m_physicalBar->max()
                                << '\t' << m_virtualBar->gaugeValue() << '\t' << m_virtualBar->max();

@@ -8,42 +8,37 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 namespace vistrel {
 
 void MainWindow::refreshDriveRows() {
-    std::array<RowInput, kRows> inputs;
-    for (std::size_t i = 0; i < kRows; ++i) {
-        inputs[i] = m_rows[i]->input();
-    }
-    m_services.queries.setBound(notRespondingAfter(m_diskTimer->interval()));
-    const RowUpdates updates = m_disks.refresh(inputs);
-    for (std::size_t i = 0; i < kRows; ++i) {
-        applyRow(*m_rows[i], updates[i]);
-    }
+    showDriveRows(&DiskSampler::refresh);
 }
 
 void MainWindow::sampleDisks() {
-    std::array<RowInput, kRows> inputs;
-    for (std::size_t i = 0; i < kRows; ++i) {
-        inputs[i] = m_rows[i]->input();
-    }
-    m_services.queries.setBound(notRespondingAfter(m_diskTimer->interval()));
-    const RowUpdates updates = m_disks.tick(inputs);
-    bool alarmStarted = false;
-    for (std::size_t i = 0; i < kRows; ++i) {
-        applyRow(*m_rows[i], updates[i]);
-        alarmStarted = alarmStarted || updates[i].alarmStarted;
-    }
+    const RowUpdates updates = showDriveRows(&DiskSampler::tick);
+    const bool alarmStarted = std::any_of(updates.begin(), updates.end(),
+                                          [](const RowUpdate& row) { return row.alarmStarted; });
     if (alarmStarted && !isActiveWindow()) {
         QApplication::alert(this); // once per start of an alarm, not on every tick
     }
 }
 
-void MainWindow::applyRow(DriveRow& row, const RowUpdate& update) {
-    row.apply(update);
-    if (update.beep) {
-        m_services.beeper.beep(); // each row's beep after its controls, rows in order
+RowUpdates MainWindow::showDriveRows(RowUpdates (DiskSampler::*operation)(const RowInputs&)) {
+    RowInputs inputs;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        inputs[i] = m_rows[i]->input();
     }
+    m_services.queries.setBound(notRespondingAfter(m_diskTimer->interval()));
+    const RowUpdates updates = (m_disks.*operation)(inputs);
+    for (std::size_t i = 0; i < kRows; ++i) {
+        m_rows[i]->apply(updates[i]);
+        if (updates[i].beep) {
+            m_services.beeper.beep(); // each row's beep after its controls, rows in order
+        }
+    }
+    return updates;
 }
 
 void MainWindow::updateDriveLists() {

@@ -75,57 +75,39 @@ DiskSampler::DiskSampler(DiskAnswers& answers, char separator)
     }
 }
 
-void DiskSampler::ask(const std::array<std::string_view, kDriveRowCount>& driveTexts) {
-    for (std::size_t i = 0; i < driveTexts.size(); ++i) {
-        rootPath(driveTexts[i], m_separator, m_rootPaths[i]);
+void DiskSampler::ask(const RowInputs& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rootPath(rows[i].driveText, m_separator, m_rootPaths[i]);
     }
     m_source.answer(m_rootPaths, m_answers);
 }
 
 std::optional<DiskFigures> DiskSampler::figuresOf(std::size_t row) const {
-    if (m_answers[row].state != DiskAnswerState::Answered) {
+    // A filesystem of no size (/proc, /sys and their kind) is no drive: it reads as one that
+    // cannot be queried, as a plain file does, not "0 of 0".
+    if (m_answers[row].state != DiskAnswerState::Answered ||
+        m_answers[row].figures.totalBytes <= 0) {
         return std::nullopt;
     }
     return m_answers[row].figures;
 }
 
-RowUpdates DiskSampler::refresh(const std::array<RowInput, kDriveRowCount>& rows) {
-    std::array<std::string_view, kDriveRowCount> driveTexts;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        driveTexts[i] = rows[i].driveText;
-    }
-    ask(driveTexts);
+RowUpdates DiskSampler::sample(const RowInputs& rows, bool isTick) {
+    ask(rows);
     RowUpdates updates;
     for (std::size_t i = 0; i < updates.size(); ++i) {
         const std::optional<DiskFigures> figures = figuresOf(i);
         RowUpdate& row = updates[i];
         RowState& state = m_rows[i];
-        row = refreshRow(figures, rows[i].threshold);
+        row = isTick ? tickRow(figures, rows[i].threshold, rows[i].beepBox)
+                     : refreshRow(figures, rows[i].threshold);
         if (!figures) {
             row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
             state = RowState{};
             continue;
         }
-        state.shownTotal = figures->totalBytes;
-    }
-    return updates;
-}
-
-RowUpdates DiskSampler::tick(const std::array<RowInput, kDriveRowCount>& rows) {
-    std::array<std::string_view, kDriveRowCount> driveTexts;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        driveTexts[i] = rows[i].driveText;
-    }
-    ask(driveTexts);
-    RowUpdates updates;
-    for (std::size_t i = 0; i < updates.size(); ++i) {
-        const std::optional<DiskFigures> figures = figuresOf(i);
-        RowUpdate& row = updates[i];
-        RowState& state = m_rows[i];
-        row = tickRow(figures, rows[i].threshold, rows[i].beepBox);
-        if (!figures) {
-            row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
-            state = RowState{};
+        if (!isTick) {
+            state.shownTotal = figures->totalBytes; // the refresh always shows the total
             continue;
         }
         if (state.shownTotal != figures->totalBytes) {
@@ -136,6 +118,14 @@ RowUpdates DiskSampler::tick(const std::array<RowInput, kDriveRowCount>& rows) {
         state.alarm = row.alarm;
     }
     return updates;
+}
+
+RowUpdates DiskSampler::refresh(const RowInputs& rows) {
+    return sample(rows, false);
+}
+
+RowUpdates DiskSampler::tick(const RowInputs& rows) {
+    return sample(rows, true);
 }
 
 } // namespace vistrel

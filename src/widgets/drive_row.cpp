@@ -219,6 +219,7 @@ void DriveRow::apply(const RowUpdate& u) {
         describeResponding(u.notResponding);
     }
     m_figures = u.figures;
+    m_sampled.stamp();
     qCInfo(shownLog).noquote().nospace()
         << "row " << m_number << '\t' << m_driveList->currentText() << '\t' << m_usedFigure->text()
         << '\t' << m_totalFigure->text() << '\t' << (m_alarm ? "red" : "plain");
@@ -273,15 +274,16 @@ void DriveRow::describeResponding(bool notResponding) {
 }
 
 QString DriveRow::figuresDescription() const {
+    std::string figures;
     if (m_notResponding) {
-        return m_usedFigure->toolTip(); // why the figures read "n/a", as describeResponding says
+        figures = m_usedFigure->toolTip().toStdString(); // why the figures read "n/a"
+    } else if (!m_figures) {
+        figures = "The drive cannot be read now";
+    } else {
+        // Further words about the row (its alarm) follow the figures here.
+        figures = describeDrive(*m_figures, QLocale().decimalPoint().toStdString());
     }
-    if (!m_figures) {
-        return QStringLiteral("The drive cannot be read now");
-    }
-    // Further words about the row (its alarm) follow the figures here.
-    return QString::fromStdString(
-        describeDrive(*m_figures, QLocale().decimalPoint().toStdString()));
+    return m_sampled.describe(m_paused && m_paused(), figures);
 }
 
 void DriveRow::updateThresholdTip(bool showNow) {

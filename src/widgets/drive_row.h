@@ -1,12 +1,14 @@
 #pragma once
 
 #include "sampling/disk_sampler.h"
+#include "widgets/described.h"
 #include "widgets/figure_label.h"
 
 #include <QObject>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -58,8 +60,11 @@ public:
     void updateThresholdTip(bool showNow);
     // The stretched controls (bar and slider) take the given width in pixels.
     void stretchTo(int width);
-    // What the two figures say as tooltip and accessible description, made when asked for.
+    // What the two figures say as tooltip and accessible description, made when asked for;
+    // while `paused` says that disk sampling is stopped, also that, and when the row was last
+    // sampled (each update is a sample).
     QString figuresDescription() const;
+    void setPausedWhen(std::function<bool()> paused) { m_paused = std::move(paused); }
     // Places the controls: at their design places, or, with `extra` pixels more for the drive
     // list, moved right of and below a list that much larger (see DriveList::roomForFont).
     // The bar and slider take their design width; the window's resize rule stretches them.
@@ -95,6 +100,8 @@ private:
     GaugeBar* m_bar = nullptr;
     FloatingTip* m_tip = nullptr;
     std::optional<DiskFigures> m_figures; // as the last update showed them
+    SampleStamp m_sampled;
+    std::function<bool()> m_paused;
 };
 
 } // namespace vistrel
