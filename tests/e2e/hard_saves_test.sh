@@ -2,7 +2,8 @@
 # The close saves what the user set where a new file cannot take the old one's place: a full file
 # system (a small tmpfs), a monitor.dat that is a bind mount, a directory the user cannot create
 # files in: the save writes the file in place, exit 0; a user extended attribute and an ACL entry
-# on monitor.dat are still there after the save. (slowed_saves_test.sh: saves killed or slowed.)
+# on monitor.dat are still there after the save. (killed_saves_test.sh, crash_at_rename_test.sh,
+# waiting_saves_test.sh: saves killed or slowed.)
 # Each case prints the file's bytes after it ("bytes:").
 source "$(dirname "$0")/lib.sh" "$@"
 

@@ -1,5 +1,6 @@
-# Shared by the end-to-end tests of hard saves (hard_saves_test.sh, slowed_saves_test.sh): a
-# window resized before its close, and what the close must have stored. Sourced after lib.sh.
+# Shared by the end-to-end tests of hard saves (hard_saves_test.sh) and of saves killed or slowed
+# (killed_saves_test.sh, crash_at_rename_test.sh, waiting_saves_test.sh): a window resized
+# before its close, and what the close must have stored. Sourced after lib.sh.
 
 bytes() { echo "$(stat -c %s "$1") bytes, md5 $(md5sum <"$1" | cut -c1-8)"; }
 stored_size() { echo "$(record "$1" 10)/$(record "$1" 11)"; }
@@ -45,3 +46,9 @@ temp_names() { find "$1" -maxdepth 1 -name '.monitor.dat.??????' -printf '%f\n' 
 temps() { temp_names "$1" | wc -l; }
 # new_temp DIR BEFORE: a temporary file is there that was not among BEFORE.
 new_temp() { [ -n "$(comm -13 <(echo "$2") <(temp_names "$1"))" ]; }
+
+# need_strace: skips the test unless strace can trace and hold the program here.
+need_strace() {
+    command -v strace >/dev/null && strace -o /dev/null -e trace=fsync true 2>/dev/null ||
+        skip "strace cannot trace here"
+}
