@@ -21,7 +21,12 @@ run() { # MEMORY DISK: the records' rates; reads the descriptions into DESC
     wait_for 10 eval '[ -n "$(a11y row4.used 2>/dev/null)" ]' ||
         { echo "FAIL - the window is not in the accessibility tree"; exit 1; }
     sleep 1.5
-    mapfile -t DESC < <(a11y load.desc physical.desc virtual.desc row1.desc row4.desc)
+    # A read that meets the tree while it changes fails; the next one finds it whole.
+    wait_for 5 read_descriptions || { echo "FAIL - the descriptions could not be read"; exit 1; }
+}
+read_descriptions() {
+    mapfile -t DESC < <(a11y load.desc physical.desc virtual.desc row1.desc row4.desc 2>/dev/null)
+    [ "${#DESC[@]}" -eq 5 ]
 }
 
 echo "# both rates 0"

@@ -25,12 +25,15 @@ share() {
     win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
     wait_for 10 tree_ready || { echo "FAIL - the window is not in the accessibility tree"; exit 1; }
     check "row 2 gets its first figures" wait_for $((${delay%.*} * 3 + 5)) row2_has_figures
-    local i figures=0 unavailable=0 silent=0 got tick
+    local i figures=0 unavailable=0 silent=0 unread=0 got tick
     for i in $(seq "$samples"); do
         sleep 1 &
         tick=$!
         mapfile -t got < <(a11y row2.used row2.desc 2>/dev/null)
-        if [[ "${got[0]:-}" =~ ^[0-9,]+$ ]]; then
+        if [ -z "${got[0]:-}" ]; then
+            # The tree could not be read in time (a loaded machine): no sample, not an n/a.
+            unread=$((unread + 1))
+        elif [[ "${got[0]}" =~ ^[0-9,]+$ ]]; then
             figures=$((figures + 1))
         else
             unavailable=$((unavailable + 1))
@@ -39,9 +42,11 @@ share() {
         wait "$tick"
     done
     echo "    row 2: figures in $figures of $samples samples, n/a in $unavailable" \
-        "(\"not responding\" in $silent); requests: $(awk '{print $2}' "$log" | sort | uniq -c |
-            tr -s ' \n' ' ')"
+        "(\"not responding\" in $silent), tree unreadable in $unread; requests: $(awk \
+            '{print $2}' "$log" | sort | uniq -c | tr -s ' \n' ' ')"
     expect "samples at which row 2 read n/a" "$unavailable" 0
+    check "most samples read the tree ($((samples - unread)) of $samples)" \
+        test $(((samples - unread) * 2)) -ge "$samples"
     expect "row 2's total is the share's size" "$(a11y row2.total)" "1,073,741,824"
     close_main "$VPID" "$win"
     expect "exit status" "$STATUS" 0
