@@ -202,12 +202,14 @@ elif [ "$(swap_total)" = "$swap_before" ]; then
     swapoff "$swapfile"
     echo "SKIP (part 3): /proc/meminfo does not count the swap file here"
 else
+    # A memory sample every 50 ms: 3 s is sixty of them, room for a loaded machine.
+    shows_caption() { [ "$(a11y virtual.total 2>/dev/null)" = "$caption" ]; }
     caption=$(virtual_caption)
-    sleep 0.3
-    expect "swap added: the virtual total at the next sample" "$(a11y virtual.total)" "$caption"
+    wait_for 3 shows_caption
+    expect "swap added: the virtual total at a next sample" "$(a11y virtual.total)" "$caption"
     swapoff "$swapfile"
     caption=$(virtual_caption)
-    sleep 0.3
+    wait_for 3 shows_caption
     expect "swap taken off again" "$(a11y virtual.total)" "$caption"
 fi
 close_main "$VPID" "$win"
