@@ -8,7 +8,7 @@
 #include "platform/linux/disk_space.h"
 #include "platform/linux/drive_catalog.h"
 #include "platform/linux/memory_status.h"
-#include "sampling/drive_rows.h"
+#include "sampling/disk_sampler.h"
 #include "sampling/memory_gauges.h"
 #include "sampling/query_pool.h"
 #include "settings/record_map.h"

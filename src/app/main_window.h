@@ -3,7 +3,7 @@
 #include "platform/beeper.h"
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
-#include "sampling/drive_rows.h"
+#include "sampling/disk_sampler.h"
 #include "sampling/query_pool.h"
 #include "settings/settings_store.h"
 

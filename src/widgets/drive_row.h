@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sampling/drive_rows.h"
+#include "sampling/disk_sampler.h"
 #include "widgets/figure_label.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "sampling/query_pool.h"
 
-#include "sampling/drive_rows.h"
+#include "sampling/disk_sampler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sampling/drive_rows.h"
+#include "sampling/disk_sampler.h"
 
 #include "sampling/digit_grouping.h"
 #include "sampling/root_path.h"

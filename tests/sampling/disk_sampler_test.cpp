@@ -1,4 +1,4 @@
-#include "sampling/drive_rows.h"
+#include "sampling/disk_sampler.h"
 
 #include "support/case_name.h"
 
@@ -56,7 +56,7 @@ void expectUnavailable(const RowUpdate& row) {
     EXPECT_EQ(figureText(*row.used, ","), "n/a");
 }
 
-class DriveRows : public testing::Test {
+class DiskSampling : public testing::Test {
 protected:
     void SetUp() override {
         disks.drives["/"] = kHalfGiB;
@@ -67,7 +67,7 @@ protected:
     DiskSampler sampler{disks, '/'};
 };
 
-TEST_F(DriveRows, RefreshShowsWhatATickShowsAndTheTotalWithoutBeeping) {
+TEST_F(DiskSampling, RefreshShowsWhatATickShowsAndTheTotalWithoutBeeping) {
     Rows rows = {RowInput{"/ [System]", 0, 1}, RowInput{"/", kHalfGiBUsed, 1},
                  RowInput{"/home", 0, 2}, RowInput{"/", kHalfGiBUsed - 1, 0}};
     RowUpdates refreshed = sampler.refresh(rows);
@@ -97,7 +97,7 @@ TEST_F(DriveRows, RefreshShowsWhatATickShowsAndTheTotalWithoutBeeping) {
     EXPECT_FALSE(ticked[0].total.has_value());
 }
 
-TEST_F(DriveRows, ATickShowsATotalThatChanged) {
+TEST_F(DiskSampling, ATickShowsATotalThatChanged) {
     sampler.refresh(rowsOn("/", 0, 0));
     // A 20 MB filesystem mounted over the watched 10 MB one, then taken off again.
     const DiskFigures tenMB{9'741'312, 9'741'312 - 14'336, 9'741'312 - 14'336};
@@ -113,7 +113,7 @@ TEST_F(DriveRows, ATickShowsATotalThatChanged) {
     }
 }
 
-TEST_F(DriveRows, AFirstTickWithoutARefreshShowsTheTotal) {
+TEST_F(DiskSampling, AFirstTickWithoutARefreshShowsTheTotal) {
     EXPECT_EQ(sampler.tick(rowsOn("/", 0, 0))[0].total, (Figure{true, 536'870'912}));
 }
 
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AlarmCase{"TerabytesOneByteBelow", kFourTB, kFourTBUsed - 1, 1, true, true}),
     test::CaseName{});
 
-TEST_F(DriveRows, FiguresAboveFourGigabytesAreExact) {
+TEST_F(DiskSampling, FiguresAboveFourGigabytesAreExact) {
     RowUpdates refreshed = sampler.refresh(rowsOn("/home", 0, 0));
     EXPECT_EQ(refreshed[0].total, (Figure{true, 4'000'787'030'016}));
     EXPECT_EQ(refreshed[0].barValue, kFourTBUsed);
@@ -160,7 +160,7 @@ TEST_F(DriveRows, FiguresAboveFourGigabytesAreExact) {
     EXPECT_EQ(figureText(*ticked[0].used, ","), "2,000,393,515,008");
 }
 
-TEST_F(DriveRows, FourRowsInAlarmBeepFourTimesInRowOrder) {
+TEST_F(DiskSampling, FourRowsInAlarmBeepFourTimesInRowOrder) {
     disks.drives["/mnt/a/"] = kHalfGiB;
     disks.drives["/mnt/b/"] = kHalfGiB;
     Rows rows = {RowInput{"/mnt/a", 0, 1}, RowInput{"/ [System]", 0, 1}, RowInput{"/mnt/b", 0, 1},
@@ -179,7 +179,7 @@ TEST_F(DriveRows, FourRowsInAlarmBeepFourTimesInRowOrder) {
     EXPECT_EQ(disks.queried, (std::vector<std::string>{"/mnt/a/", "/", "/mnt/b/", "/"}));
 }
 
-TEST_F(DriveRows, AFailedQueryShowsOnlyItsOwnRowAsUnavailable) {
+TEST_F(DiskSampling, AFailedQueryShowsOnlyItsOwnRowAsUnavailable) {
     Rows rows = {RowInput{"/", 0, 1}, RowInput{"/media/usb [STICK]", 0, 1}, RowInput{"/home", 0, 1},
                  RowInput{"/", kHalfGiBUsed, 1}};
     RowUpdates ticked = sampler.tick(rows);
@@ -195,7 +195,7 @@ TEST_F(DriveRows, AFailedQueryShowsOnlyItsOwnRowAsUnavailable) {
     EXPECT_EQ(refreshed[2].total, (Figure{true, 4'000'787'030'016}));
 }
 
-TEST_F(DriveRows, ADriveThatComesBackGetsBothFiguresAgain) {
+TEST_F(DiskSampling, ADriveThatComesBackGetsBothFiguresAgain) {
     Rows rows = rowsOn("/media/usb", 0, 0);
     expectUnavailable(sampler.tick(rows)[0]);
 
@@ -213,7 +213,7 @@ TEST_F(DriveRows, ADriveThatComesBackGetsBothFiguresAgain) {
     EXPECT_EQ(refreshed[0].total, (Figure{true, 536'870'912}));
 }
 
-TEST_F(DriveRows, AttentionIsAskedOncePerStartOfAnAlarm) {
+TEST_F(DiskSampling, AttentionIsAskedOncePerStartOfAnAlarm) {
     auto started = [&](std::int64_t threshold) {
         return sampler.tick(rowsOn("/", threshold, 1))[0].alarmStarted;
     };
