@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/desktop_notifier.h"
 #include "app/end_requests.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
@@ -91,7 +92,9 @@ int main(int argc, char** argv) {
     auto catalog = vistrel::makeDriveCatalog();
     vistrel::AlertSound beeper(vistrel::makeBeeper());
 
-    vistrel::MainWindow window({*memory, queries, *catalog, beeper});
+    auto notifier = vistrel::makeDesktopNotifier();
+
+    vistrel::MainWindow window({*memory, queries, *catalog, beeper, *notifier});
     vistrel::closeOnEndRequests(window, [&window] { window.saveNow(); });
     if (line.settings == CommandLine::Settings::UserConfig) {
         // Started from the menu there is no terminal: a failure shows in a message box.

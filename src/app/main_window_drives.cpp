@@ -31,8 +31,12 @@ void MainWindow::sampleDisks() {
     const RowUpdates updates = m_disks.tick(inputs);
     bool alarmStarted = false;
     for (std::size_t i = 0; i < kRows; ++i) {
-        applyRow(*m_rows[i], updates[i]);
-        alarmStarted = alarmStarted || updates[i].alarmStarted;
+        const RowUpdate& update = updates[i];
+        applyRow(*m_rows[i], update);
+        alarmStarted = alarmStarted || update.alarmStarted;
+        m_notices.tick(static_cast<int>(i),
+                       RowAlarm{inputs[i].driveText, inputs[i].beepBox, update.alarm,
+                                update.alarmStarted, update.figures, update.timeLeft});
     }
     if (alarmStarted && !isActiveWindow()) {
         QApplication::alert(this); // once per start of an alarm, not on every tick

@@ -63,16 +63,33 @@ RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t thresh
 
 DiskSampler::DiskSampler(DiskSpaceSource& source, char separator)
     : m_direct(std::in_place, source), m_source(*m_direct), m_separator(separator) {
-    for (std::string& path : m_rootPaths) {
-        path.reserve(256);
+    for (std::size_t i = 0; i < m_rootPaths.size(); ++i) {
+        m_rootPaths[i].reserve(256);
+        m_rows[i].fillPath.reserve(256);
     }
 }
 
 DiskSampler::DiskSampler(DiskAnswers& answers, char separator)
     : m_source(answers), m_separator(separator) {
-    for (std::string& path : m_rootPaths) {
-        path.reserve(256);
+    for (std::size_t i = 0; i < m_rootPaths.size(); ++i) {
+        m_rootPaths[i].reserve(256);
+        m_rows[i].fillPath.reserve(256);
     }
+}
+
+void DiskSampler::forget(RowState& state) {
+    state.shownTotal.reset();
+    state.alarm = false;
+    state.fill.reset();
+}
+
+FillEstimate& DiskSampler::fillOf(std::size_t row) {
+    RowState& state = m_rows[row];
+    if (state.fillPath != m_rootPaths[row]) {
+        state.fill.reset();
+        state.fillPath.assign(m_rootPaths[row]);
+    }
+    return state.fill;
 }
 
 void DiskSampler::ask(const std::array<std::string_view, kDriveRowCount>& driveTexts) {
@@ -103,15 +120,17 @@ RowUpdates DiskSampler::refresh(const std::array<RowInput, kDriveRowCount>& rows
         row = refreshRow(figures, rows[i].threshold);
         if (!figures) {
             row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
-            state = RowState{};
+            forget(state);
             continue;
         }
         state.shownTotal = figures->totalBytes;
+        row.timeLeft = fillOf(i).timeToFull();
     }
     return updates;
 }
 
-RowUpdates DiskSampler::tick(const std::array<RowInput, kDriveRowCount>& rows) {
+RowUpdates DiskSampler::tick(const std::array<RowInput, kDriveRowCount>& rows,
+                             FillEstimate::Clock::time_point now) {
     std::array<std::string_view, kDriveRowCount> driveTexts;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         driveTexts[i] = rows[i].driveText;
@@ -125,9 +144,12 @@ RowUpdates DiskSampler::tick(const std::array<RowInput, kDriveRowCount>& rows) {
         row = tickRow(figures, rows[i].threshold, rows[i].beepBox);
         if (!figures) {
             row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
-            state = RowState{};
+            forget(state);
             continue;
         }
+        FillEstimate& fill = fillOf(i);
+        fill.add(now, *figures);
+        row.timeLeft = fill.timeToFull();
         if (state.shownTotal != figures->totalBytes) {
             row.total = Figure{true, figures->totalBytes};
             state.shownTotal = figures->totalBytes;

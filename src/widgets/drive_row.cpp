@@ -2,6 +2,7 @@
 
 #include "sampling/alarm_cues.h"
 #include "sampling/threshold_text.h"
+#include "sampling/time_left_text.h"
 #include "sampling/usage_text.h"
 #include "widgets/beep_box.h"
 #include "widgets/design_font.h"
@@ -206,6 +207,7 @@ void DriveRow::apply(const RowUpdate& u) {
         describeResponding(u.notResponding);
     }
     m_figures = u.figures;
+    m_timeLeft = u.timeLeft;
 }
 
 void DriveRow::nameFigures() {
@@ -264,8 +266,9 @@ QString DriveRow::figuresDescription() const {
         return QStringLiteral("The drive cannot be read now");
     }
     // Further words about the row (its alarm) follow the figures here.
+    const std::string decimalPoint = QLocale().decimalPoint().toStdString();
     return QString::fromStdString(
-        describeDrive(*m_figures, QLocale().decimalPoint().toStdString()));
+        withTimeLeft(describeDrive(*m_figures, decimalPoint), m_timeLeft, decimalPoint));
 }
 
 void DriveRow::updateThresholdTip(bool showNow) {

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -58,7 +59,8 @@ public:
     void updateThresholdTip(bool showNow);
     // The stretched controls (bar and slider) take the given width in pixels.
     void stretchTo(int width);
-    // What the two figures say as tooltip and accessible description, made when asked for.
+    // What the two figures say as tooltip and accessible description, made when asked for:
+    // the figures in words, then the time left while the drive fills steadily.
     QString figuresDescription() const;
     // Places the controls: at their design places, or, with `extra` pixels more for the drive
     // list, moved right of and below a list that much larger (see DriveList::roomForFont).
@@ -94,7 +96,8 @@ private:
     RangeSlider* m_thresholdSlider = nullptr;
     GaugeBar* m_bar = nullptr;
     FloatingTip* m_tip = nullptr;
-    std::optional<DiskFigures> m_figures; // as the last update showed them
+    std::optional<DiskFigures> m_figures;           // as the last update showed them
+    std::optional<std::chrono::seconds> m_timeLeft; // as the last update told it
 };
 
 } // namespace vistrel

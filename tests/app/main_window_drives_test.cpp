@@ -78,6 +78,21 @@ TEST_F(DriveRows, TheFirstFrameShowsUsedBytesAndColoursThenTicksBeep) {
     window.row(4).beepBox()->setBoxValue(1);
     window.sampleDisks();
     EXPECT_EQ(host.beeper.beeps, 3) << "every tick, every ticked row in alarm";
+    // One notice, for the ticked row whose alarm started; none for the greyed row, nor for
+    // the row whose box was ticked while its alarm went on.
+    EXPECT_EQ(host.notifier.calls,
+              (std::vector<std::string>{"show 0: Disk space: / above its threshold"}));
+    EXPECT_EQ(host.notifier.notices[0].body,
+              "256.0 MiB in use of 1.00 GiB (25.0 %); 768.0 MiB available to you, "
+              "768.0 MiB free");
+    EXPECT_EQ(host.notifier.notices[0].openPath, "/");
+
+    window.row(1).thresholdSlider()->setThreshold(kGiB / 4);
+    window.sampleDisks();
+    window.sampleDisks();
+    EXPECT_EQ(host.notifier.calls.back(), "withdraw 0") << "withdrawn once its alarm ended";
+    EXPECT_EQ(host.notifier.calls.size(), 2u);
+    EXPECT_EQ(host.beeper.beeps, 5) << "the beep on every sample stays";
 }
 
 TEST_F(DriveRows, ChoosingADriveShowsItsOwnFiguresInEveryRowAtOnce) {
@@ -124,6 +139,14 @@ TEST_F(DriveRows, FiguresSayUsedTotalAvailableAndFreeWhenAsked) {
     QApplication::sendEvent(used, &ask);
     EXPECT_EQ(QToolTip::text(), home);
     QToolTip::hideText();
+
+    // While the drive fills steadily, the time left follows the figures.
+    RowUpdate filling;
+    filling.figures = host.disk.drives["/home/"];
+    filling.timeLeft = std::chrono::minutes(40);
+    window.row(2).apply(filling);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(used)->text(QAccessible::Description),
+              home + QStringLiteral("; full in about 40 minutes"));
 
     host.disk.drives.erase("/home/");
     window.sampleDisks();
