@@ -9,6 +9,7 @@
 #     an unticked row past its own. "Open" opens the mount point (a stub xdg-open, which Qt
 #     uses to open a folder, records what it was given). Below the threshold again: one
 #     CloseNotification of that notice.
+#     At the end of the program the notice still shown is withdrawn.
 #  3. The service gone from the bus, then no session bus at all: an alarm that starts costs
 #     nothing and says nothing (stderr stays empty), and the program runs on.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -126,12 +127,20 @@ IFS=$'\t' read -r _ _ _ _ _ _ body _ <<<"$(notify_lines "$filling_summary" | hea
 check "its body says the time left: $body" grep -q '; full in about [0-9.]* minutes\?$' <<<"$body"
 kill "$FILLER" 2>/dev/null
 wait "$FILLER" 2>/dev/null
+IFS=$'\t' read -r _ filling_id _ <<<"$(notify_lines "$filling_summary" | head -1)"
+close_main "$VPID" "$win"
+expect "exit status" "$STATUS" 0
+expect "the notice still shown is withdrawn at the end" "$(count close_lines "$filling_id")" 1
+expect "stderr" "$(cat "$VERR")" ""
 
 echo "# 3. no service on the bus"
 kill "$SERVER"
 wait "$SERVER" 2>/dev/null
-in_ns sh -c 'head -c 3145728 /dev/zero >"$1/x"' sh "$ticked"
-check "the row's alarm shows" wait_for 10 eval 'a11y row1.used | grep -q "3,145,728"'
+dir=$(new_dir noservice)
+write_settings "$dir/monitor.dat" 12=" 1" 17=" 1" # row 1 ticked, past its one byte at once
+start_vistrel "$dir"
+win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
+wait_for 10 tree_ready || { echo "FAIL - the window is not in the accessibility tree"; exit 1; }
 sleep 3
 check "the program runs on" alive "$VPID"
 expect "stderr" "$(cat "$VERR")" ""
