@@ -16,9 +16,8 @@ constexpr double kSteadyLow = 0.5;
 constexpr double kSteadyHigh = 2.0;
 constexpr std::size_t kMinimumRecentSamples = 3;
 
-double secondsBetween(FillEstimate::Clock::time_point from, FillEstimate::Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
+constexpr double kSecondsPerTick =
+    static_cast<double>(FillEstimate::Clock::period::num) / FillEstimate::Clock::period::den;
 
 } // namespace
 
@@ -54,26 +53,29 @@ void FillEstimate::reset() {
 }
 
 std::optional<FillEstimate::Line> FillEstimate::fit(std::size_t from) const {
-    const std::size_t n = m_count - from;
-    const Clock::time_point origin = sample(m_count - 1).at;
-    double meanT = 0;
-    double meanUsed = 0;
-    for (std::size_t i = from; i < m_count; ++i) {
-        meanT += secondsBetween(origin, sample(i).at);
-        meanUsed += static_cast<double>(sample(i).used);
-    }
-    meanT /= static_cast<double>(n);
-    meanUsed /= static_cast<double>(n);
+    // One pass, each sample taken relative to the newest: the differences are small (at most
+    // the window, and what the drive took in it), so the sums lose nothing to rounding however
+    // large the drive.
+    const Sample& newest = sample(m_count - 1);
+    const double n = static_cast<double>(m_count - from);
+    double st = 0;
+    double su = 0;
     double stt = 0;
     double stu = 0;
     double suu = 0;
     for (std::size_t i = from; i < m_count; ++i) {
-        const double t = secondsBetween(origin, sample(i).at) - meanT;
-        const double u = static_cast<double>(sample(i).used) - meanUsed;
+        const Sample& s = sample(i);
+        const double t = static_cast<double>((s.at - newest.at).count()) * kSecondsPerTick;
+        const double u = static_cast<double>(s.used - newest.used);
+        st += t;
+        su += u;
         stt += t * t;
         stu += t * u;
         suu += u * u;
     }
+    stt -= st * st / n;
+    stu -= st * su / n;
+    suu -= su * su / n;
     if (stt <= 0 || suu <= 0 || stu <= 0) {
         return std::nullopt; // all at one time, flat, or falling
     }
@@ -81,8 +83,11 @@ std::optional<FillEstimate::Line> FillEstimate::fit(std::size_t from) const {
 }
 
 std::optional<std::chrono::seconds> FillEstimate::timeToFull() const {
+    // Not above what it was at the start of the window: not filling, whatever the line says
+    // (and most drives stand still most of the time: this spares them the fit).
     if (m_count < kMinimumSamples || m_available <= 0 ||
-        sample(m_count - 1).at - sample(0).at < kMinimumSpan) {
+        sample(m_count - 1).at - sample(0).at < kMinimumSpan ||
+        sample(m_count - 1).used <= sample(0).used) {
         return std::nullopt;
     }
     const std::optional<Line> whole = fit(0);
