@@ -15,7 +15,9 @@ render() { # render NAME SIZE
     rsvg-convert -w "$2" -h "$2" -o "$1-$2.png" "$1.svg"
 }
 
-for size in 16 32 48 256; do render vistrel "$size"; done
+# The window icon has a drawing of its own for 16 pixels, on whole pixels.
+rsvg-convert -w 16 -h 16 -o vistrel-16.png vistrel-small.svg
+for size in 32 48 256; do render vistrel "$size"; done
 render speaker 32
 for size in 16 32; do render bulb "$size"; done
 for size in 16 32; do render warning "$size"; done

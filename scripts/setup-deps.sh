@@ -13,7 +13,7 @@ test_pkgs=("${run_pkgs[@]}" googletest libgtest-dev libgmock-dev libbenchmark-de
     xdotool x11-utils wmctrl imagemagick clang-14 libclang-rt-14-dev util-linux python3
     dbus-daemon at-spi2-core python3-dbus python3-gi
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 appstream desktop-file-utils
-    groff-base gcc libsm-dev libice-dev clang-tidy-14 clang-format-14 iwyu)
+    groff-base gcc libsm-dev libice-dev clang-tidy-14 clang-format-14 iwyu lintian devscripts)
 package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
 
 case "${1:-run}" in

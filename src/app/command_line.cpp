@@ -34,6 +34,26 @@ void addQtOptions(QCommandLineParser& parser) {
     }
 }
 
+// The argument that carries the unknown option `name`, as the user typed it ("--bogus",
+// "-bogus", "--bogus" of "--bogus=1"), so the message shows what to look for on the line.
+QString typedOption(const QStringList& arguments, const QString& name) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        QString typed = argument.section(QLatin1Char('='), 0, 0);
+        qsizetype dashes = 0;
+        while (dashes < typed.size() && dashes < 2 && typed.at(dashes) == QLatin1Char('-')) {
+            ++dashes;
+        }
+        if (dashes > 0 && typed.mid(dashes) == name) {
+            return typed;
+        }
+    }
+    return QStringLiteral("--") + name;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -67,6 +87,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return line;
     };
     if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            return usageError(QStringLiteral("Unknown option '%1'.")
+                                  .arg(typedOption(arguments, unknown.constFirst())));
+        }
         return usageError(parser.errorText());
     }
     if (parser.isSet(help)) {

@@ -35,7 +35,7 @@ expect "--version: nothing on stderr" "$ERR" ""
 run_plain "$dir" --bogus
 expect "unknown option: exit status" "$STATUS" 2
 expect "unknown option: nothing on stdout" "$OUT" ""
-check "unknown option: named on stderr" grep -q "Unknown option 'bogus'" "$E2E_ROOT/err"
+check "unknown option: named as typed on stderr" grep -q "Unknown option '--bogus'" "$E2E_ROOT/err"
 check "unknown option: the usage on stderr" grep -q '^Usage: ' "$E2E_ROOT/err"
 
 run_plain "$dir" --settings-dir "$dir/missing"
@@ -59,7 +59,7 @@ check "no display, help and version: no monitor.dat made" test -z "$(ls -A "$dir
 start_x
 
 # start_and_close DIR [ARGS...]: starts the program in DIR with ARGS, waits for its window and
-# closes it with Alt+X; a failure is counted.
+# closes it with Alt+X; a failure is counted. WIN_CLASS is the window's WM_CLASS.
 start_and_close() {
     local dir=$1 win
     shift
@@ -70,6 +70,7 @@ start_and_close() {
     E2E_PIDS+=("$VPID")
     if win=$(main_window "$VPID"); then
         settled_geometry "$win" >/dev/null
+        WIN_CLASS=$(xprop -id "$win" WM_CLASS)
         close_main "$VPID" "$win"
         expect "$* : exit status after Alt+X" "$STATUS" 0
     else
@@ -92,6 +93,9 @@ read -ra command <<<"$exec_line"
 [ "${command[0]}" = vistrel ] || echo "FAIL - the menu entry does not start vistrel: $exec_line"
 unset XDG_CONFIG_HOME
 start_and_close "$HOME" "${command[@]:1}"
+# The desktop ties the running window to its menu entry (and icon) by the window's class.
+expect "menu start: WM_CLASS names the entry's StartupWMClass" "$WIN_CLASS" \
+    "WM_CLASS(STRING) = \"$(sed -n 's/^StartupWMClass=//p' "$ENTRY")\", \"Vistrel\""
 check "menu start: the defaults are written in ~/.config/vistrel" \
     defaults_written "$HOME/.config/vistrel/monitor.dat"
 expect "menu start: ~/.config/vistrel is the user's alone" \

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The files that make Vistrel a desktop program: the desktop entry and the AppStream metainfo
 # pass their validators without a single remark, agree on the component id and name the
-# program's version as their latest release; the manual page renders without a warning; the
-# copyright file is in Debian's machine-readable form and the metainfo's licence agrees with it.
+# program's version as their latest release, as CHANGELOG.md does; the manual page renders
+# without a warning; the copyright file is in Debian's machine-readable form, grants the MIT
+# licence of LICENSE word for word, and the metainfo names the same licence.
 #
 #     desktop_files_test.sh RESOURCES_DIR APP_ID VERSION
 #
@@ -58,6 +59,12 @@ report "the metainfo launches the desktop entry" $?
 latest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f2)
 [ "$latest" = "$version" ]
 report "latest release is the program's version: $latest (program $version)" $?
+# The changelog's newest entry is this version, of the day the metainfo gives its release.
+release_date=$(grep -o '<release version="[^"]*" date="[^"]*"' "$metainfo" | head -1 |
+    cut -d'"' -f4)
+newest=$(grep -m1 '^## ' "$resources/../CHANGELOG.md")
+[ "$newest" = "## $version ($release_date)" ]
+report "CHANGELOG.md's newest entry is the release: $newest ($version, $release_date)" $?
 grep -q '<binary>vistrel</binary>' "$metainfo"
 report "the metainfo provides the binary" $?
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
@@ -77,11 +84,15 @@ head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-ma
         text && !/^ / { text = 0 } END { exit !found }' "$copyright"
 report "the copyright file is machine-readable and spells out its licence: ${licence:-none}" $?
 project_licence=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' "$metainfo")
-case "$licence" in
-proprietary*) [ "$project_licence" = LicenseRef-proprietary ] ;;
-*) [ -n "$project_licence" ] && [ "$project_licence" != LicenseRef-proprietary ] ;;
-esac
-report "the metainfo's licence agrees with the copyright file: $project_licence ($licence)" $?
+[ "$licence" = MIT ] && [ "$project_licence" = MIT ]
+report "the metainfo's licence is the copyright file's: $project_licence ($licence)" $?
+# The licence text the package carries is the one at the top of the source tree, word for word.
+licence_file="$resources/../LICENSE"
+packaged=$(awk '$0 == "License: MIT" { text = 1; next } text && /^ / { print; seen = 1; next } \
+    seen { exit } { text = 0 }' "$copyright" | sed 's/^ //; s/^\.$//')
+diff <(printf '%s\n' "$packaged") <(sed -n '/^Permission/,$p' "$licence_file") >/dev/null &&
+    grep -qx 'Copyright (c) [0-9]* The Vistrel developers' "$licence_file"
+report "the copyright file's MIT text is LICENSE's, which names The Vistrel developers" $?
 
 [ "$fails" -eq 0 ] || { echo "$fails check(s) failed"; exit 1; }
 echo "all checks passed"
