@@ -1,5 +1,7 @@
 #include "sampling/alarm_notices.h"
 
+#include "platform/host.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,15 +71,18 @@ TEST_F(AlarmNoticesTest, WithdrawnWhenTheBoxIsClearedTheDriveChangesOrCannotBeRe
 }
 
 TEST_F(AlarmNoticesTest, TheNoticeNamesTheDriveSaysItsFiguresAndOpensIt) {
-    RowAlarm row = rowOn("/mnt/my\\040disk [Backup]", 1, true, true);
+    // The drive as its list shows it, and the folder a file manager opens.
+    const bool onLinux = host::pathSeparator() == '/';
+    RowAlarm row = rowOn(onLinux ? "/mnt/my\\040disk [Backup]" : "D: [Backup]", 1, true, true);
     row.timeLeft = 40min;
     notices.tick(0, row);
     ASSERT_EQ(desktop.notices.size(), 1u);
     const Notice& notice = desktop.notices[0];
-    EXPECT_EQ(notice.summary, "Disk space: /mnt/my disk [Backup] above its threshold");
+    EXPECT_EQ(notice.summary, onLinux ? "Disk space: /mnt/my disk [Backup] above its threshold"
+                                      : "Disk space: D: [Backup] above its threshold");
     EXPECT_EQ(notice.body, "9.00 MiB in use of 10.0 MiB (90.0 %); 1.00 MiB available to you, "
                            "1.00 MiB free; full in about 40 minutes");
-    EXPECT_EQ(notice.openPath, "/mnt/my disk");
+    EXPECT_EQ(notice.openPath, onLinux ? "/mnt/my disk" : "D:\\");
 }
 
 } // namespace
