@@ -63,10 +63,10 @@ tree_ready() { [ -n "$(a11y row4.bar 2>/dev/null)" ]; }
 start_server
 
 dir=$(new_dir run)
-# Rows 1 and 2 at 2 MiB, row 1 ticked; row 3 at 20 MiB, ticked; row 4 on the root, past its
+# Rows 1 and 2 at 2 MiB, row 1 ticked; row 3 at 28 MiB, ticked; row 4 on the root, past its
 # threshold of one byte from the start but not ticked, as after a first start. Disks every second.
 write_settings "$dir/monitor.dat" 2="$ticked" 3="$unticked" 4="$filling" 5="/" \
-    6=" $((2 * MiB))" 7=" $((2 * MiB))" 8=" $((20 * MiB))" 9=" 1" 12=" 1" 13=" 0" 14=" 1" \
+    6=" $((2 * MiB))" 7=" $((2 * MiB))" 8=" $((28 * MiB))" 9=" 1" 12=" 1" 13=" 0" 14=" 1" \
     15=" 0" 17=" 1"
 start_vistrel "$dir" unshare -m --propagation private sh -c \
     'for d in "$1" "$2"; do mount -t tmpfs -o size=8m vistrel-e2e "$d" || exit 1; done &&
@@ -86,7 +86,7 @@ check "row 3's description says when its drive will be full" wait_for 25 time_to
 echo "    $(a11y row3.desc)"
 expect "no notice for row 3 yet" "$(count notify_lines "$filling_summary")" 0
 used=$(a11y row3.used)
-check "below row 3's threshold then ($used)" test "${used//,/}" -le $((20 * MiB))
+check "below row 3's threshold then ($used)" test "${used//,/}" -le $((28 * MiB))
 
 echo "# 2. one notice for a ticked row past its threshold, none for an unticked one"
 in_ns sh -c 'head -c 3145728 /dev/zero >"$1/x" && head -c 3145728 /dev/zero >"$2/x"' sh \
