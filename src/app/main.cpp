@@ -67,15 +67,18 @@ int main(int argc, char** argv) {
         settingsDirectory = QDir::cleanPath(dir.absoluteFilePath()).toLocal8Bit().toStdString();
     }
 
-    const vistrel::PlatformChoice platform =
-        vistrel::choosePlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
-                                std::getenv("WAYLAND_DISPLAY"), vistrel::waylandPluginInstalled());
+    const vistrel::PlatformChoice platform = vistrel::choosePlatform(
+        vistrel::qtDisplayOptions(argc, argv), std::getenv("QT_QPA_PLATFORM"),
+        std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), vistrel::waylandPluginInstalled());
     if (!platform.error.empty()) {
         std::fprintf(stderr, "%s\n", platform.error.c_str());
         return vistrel::errors::kFailureStatus;
     }
     if (!platform.platform.empty()) {
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform.platform));
+    }
+    if (!platform.display.empty()) {
+        qputenv("DISPLAY", QByteArray::fromStdString(platform.display));
     }
 
     std::optional<vistrel::PlatformStartGuard> starting(std::in_place);

@@ -20,6 +20,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
+#include <QMenuBar>
 #include <QWindow>
 
 #include <cstdio>
@@ -142,8 +143,9 @@ void MainWindow::load() {
     m_loading = false;
     keepRowsWhole();
     // The centring stands for the design size; the stored size may take the frame off the
-    // screen, or the screen may be smaller than the window.
-    keepOnScreen(*this, *m_frame);
+    // screen, or be larger than the screen: for this run the window is no larger than the
+    // screen's free area, and on it.
+    fitOnScreen(*this, *m_frame);
     refreshDriveRows();
     showMemoryTotals();
     setEnabled(true);
@@ -176,16 +178,22 @@ void MainWindow::keepRowsWhole() {
         applyResizeRule();
     }
     // A window at least as large as the default shows all four rows whole. Where the desktop's
-    // font or scaling makes the menu bar or the rows taller, it grows rather than cut off the
-    // last row; a smaller stored size is the user's choice and stays.
-    QWidget* client = centralWidget();
-    const QRect content = client->childrenRect();
+    // font or scaling makes the menu bar or the rows taller, it grows at start rather than cut
+    // off the last row; a smaller stored size is the user's choice and stays. No minimum: the
+    // user may make it smaller again.
+    const QRect content = centralWidget()->childrenRect();
+    QSize floor(0, 0);
     if (windowHeight() >= records::kDefaultHeight) {
-        client->setMinimumHeight(content.bottom() + 1);
+        int menu = menuBar()->heightForWidth(width());
+        if (menu < 0) {
+            menu = menuBar()->sizeHint().height();
+        }
+        floor.setHeight(menu + content.bottom() + 1);
     }
     if (!room.isNull() && windowWidth() >= records::kDefaultWidth) {
-        client->setMinimumWidth(content.right() + 1);
+        floor.setWidth(content.right() + 1);
     }
+    m_frame->setStartFloor(floor);
 }
 
 void MainWindow::showMemoryTotals() {

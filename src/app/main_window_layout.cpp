@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
-#include <QShortcut>
 
 namespace vistrel {
 namespace {
@@ -84,12 +83,7 @@ void MainWindow::buildMenus() {
     QAction* exitItem = bar->addAction(QStringLiteral("E&xit"));
     exitItem->setObjectName("ExitMenu");
     connect(exitItem, &QAction::triggered, this, &QWidget::close);
-    // Ctrl+Q does what Exit does, from any of the program's windows (also where the desktop
-    // names no Quit keys). A shortcut of its own: the menu items keep no shortcut keys.
-    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
-    quit->setObjectName("QuitKeys");
-    quit->setContext(Qt::ApplicationShortcut);
-    connect(quit, &QShortcut::activated, this, &QWidget::close);
+    // No item has a shortcut key, and no other key ends the program: Alt+X chooses Exit.
 
     QMenu* setup = bar->addMenu(QStringLiteral("&Setup"));
     setup->setObjectName("SetupMenu");

@@ -92,11 +92,11 @@ std::int64_t MainWindow::threshold(int row) const {
 }
 
 float MainWindow::windowHeight() const {
-    return static_cast<float>(m_frame->outerHeight());
+    return static_cast<float>(m_frame->storedHeight()); // a size larger than the screen stays
 }
 
 float MainWindow::windowWidth() const {
-    return static_cast<float>(m_frame->outerWidth());
+    return static_cast<float>(m_frame->storedWidth());
 }
 
 std::int16_t MainWindow::beepBox(int row) const {

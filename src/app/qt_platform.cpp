@@ -65,32 +65,70 @@ PlatformStartGuard::~PlatformStartGuard() {
     g_held.clear();
 }
 
-PlatformChoice choosePlatform(const char* qtPlatform, const char* display,
-                              const char* waylandDisplay, bool waylandPluginInstalled) {
+QtDisplayOptions qtDisplayOptions(int argc, const char* const* argv) {
+    QtDisplayOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+        if (arg.starts_with("--")) {
+            arg.remove_prefix(1);
+        }
+        for (const std::string_view name : {"-platform", "-display"}) {
+            std::string value;
+            if (arg == name && i + 1 < argc) {
+                value = argv[++i];
+            } else if (arg.starts_with(name) && arg.substr(name.size()).starts_with('=')) {
+                value = arg.substr(name.size() + 1);
+            } else {
+                continue;
+            }
+            (name == "-platform" ? options.platform : options.display) = value;
+            break;
+        }
+    }
+    // "xcb:display=:5": the X display is the rest of the parameters (it has a colon itself).
+    constexpr std::string_view kDisplayParameter = ":display=";
+    if (const std::size_t at = options.platform.find(kDisplayParameter);
+        at != std::string::npos && options.display.empty()) {
+        options.display = options.platform.substr(at + kDisplayParameter.size());
+    }
+    return options;
+}
+
+PlatformChoice choosePlatform(const QtDisplayOptions& options, const char* qtPlatform,
+                              const char* display, const char* waylandDisplay,
+                              bool waylandPluginInstalled) {
     const char* const noDisplay =
         "vistrel: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
         "set); start it in a desktop session";
-    if (isSet(qtPlatform)) {
+    const std::string xDisplay = !options.display.empty() ? options.display
+                                 : isSet(display)         ? std::string(display)
+                                                          : std::string();
+    const std::string chosen = !options.platform.empty() ? options.platform
+                               : isSet(qtPlatform)       ? std::string(qtPlatform)
+                                                         : std::string();
+    if (!chosen.empty()) {
         // The user's choice stands; only the one that surely cannot work is told plainly.
-        if (std::string_view(qtPlatform) == "xcb" && !isSet(display)) {
+        if (chosen.substr(0, chosen.find(':')) == "xcb" && xDisplay.empty()) {
             return {{},
-                    "vistrel: no display to open the window on: QT_QPA_PLATFORM is xcb and "
-                    "DISPLAY is not set"};
+                    {},
+                    "vistrel: no display to open the window on: the platform is xcb and no X "
+                    "display is named (neither DISPLAY nor -display)"};
         }
-        return {};
+        return {options.platform, options.display, {}};
     }
-    if (isSet(display)) {
-        return {"xcb", {}};
+    if (!xDisplay.empty()) {
+        return {"xcb", options.display, {}};
     }
     if (isSet(waylandDisplay)) {
         if (waylandPluginInstalled) {
-            return {"wayland", {}};
+            return {"wayland", {}, {}};
         }
         return {{},
+                {},
                 "vistrel: no display to open the window on: there is only a Wayland display, "
                 "and Qt's Wayland plugin is not installed (Debian package qt6-wayland)"};
     }
-    return {{}, noDisplay};
+    return {{}, {}, noDisplay};
 }
 
 bool waylandPluginInstalled() {

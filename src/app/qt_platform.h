@@ -10,12 +10,25 @@ namespace vistrel {
 // Wayland. Without any display there is nothing to open the window on.
 struct PlatformChoice {
     std::string platform; // for QT_QPA_PLATFORM; empty: leave the choice as it is
+    std::string display;  // for DISPLAY; empty: leave it as it is
     std::string error;    // not empty: no window can be opened; the line to print
 };
 
-// From QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY (null or empty where unset).
-PlatformChoice choosePlatform(const char* qtPlatform, const char* display,
-                              const char* waylandDisplay, bool waylandPluginInstalled);
+// Qt's own options on the program's command line that choose where the window opens:
+// -platform NAME[:PARAMETERS] and -display NAME, with one dash or two, the value after a blank
+// or after "=". Empty where not given.
+struct QtDisplayOptions {
+    std::string platform; // as given, parameters included ("xcb:display=:5")
+    std::string display;  // the X display named by -display or by the platform's parameters
+};
+QtDisplayOptions qtDisplayOptions(int argc, const char* const* argv);
+
+// From Qt's options and QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY (null or empty where
+// unset). An option wins over its variable, as in Qt; what an option chose is passed on in the
+// variable too, so Qt uses it in each of the forms accepted here.
+PlatformChoice choosePlatform(const QtDisplayOptions& options, const char* qtPlatform,
+                              const char* display, const char* waylandDisplay,
+                              bool waylandPluginInstalled);
 
 // Whether Qt's Wayland platform plugin is installed (Debian: qt6-wayland).
 bool waylandPluginInstalled();

@@ -24,7 +24,8 @@ bool sameDrive(std::string_view a, std::string_view b);
 
 // The text a drive list shows for an entry: on Linux its drive part with the escapes of a
 // blank and a backslash undone ("/mnt/my\\040disk" shows as "/mnt/my disk"); the entry itself,
-// whose drive part ends at its first blank, stays what is stored. As it is on Windows.
+// whose drive part ends at its first blank, stays what is stored. A drive kept under its
+// label ("LABEL=MY\\x20DISK") shows the label ("MY DISK"). As it is on Windows.
 std::string driveDisplayText(std::string_view driveText);
 
 // Where a file manager finds a drive text's drive: its drive part as a path of the file

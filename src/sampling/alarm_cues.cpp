@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vistrel {
 namespace {
@@ -43,6 +44,84 @@ Rgb alarmRed(Rgb background) {
             break;
         }
     }
+    return best;
+}
+
+namespace {
+
+struct Lab {
+    double l;
+    double a;
+    double b;
+};
+
+Lab toLab(Rgb colour) {
+    const double r = linear(colour.red);
+    const double g = linear(colour.green);
+    const double b = linear(colour.blue);
+    // sRGB to XYZ, relative to the D65 white.
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) {
+        constexpr double kEpsilon = 216.0 / 24389.0;
+        constexpr double kKappa = 24389.0 / 27.0;
+        return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16) / 116;
+    };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+} // namespace
+
+double colourDifference(Rgb a, Rgb b) {
+    const Lab p = toLab(a);
+    const Lab q = toLab(b);
+    return std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) +
+                     (p.b - q.b) * (p.b - q.b));
+}
+
+bool clearlyDiffers(Rgb a, Rgb b) {
+    return contrastRatio(a, b) >= kMinimumAlarmContrast ||
+           colourDifference(a, b) >= kClearlyDifferent;
+}
+
+Rgb alarmColour(Rgb background, Rgb text) {
+    const Rgb red = alarmRed(background);
+    if (contrastRatio(red, background) < kMinimumTextContrast || clearlyDiffers(red, text)) {
+        return red;
+    }
+    // A palette is chosen rarely; the answer is kept for the next row and tick.
+    struct Answer {
+        Rgb background;
+        Rgb text;
+        Rgb colour;
+    };
+    static thread_local std::optional<Answer> last;
+    if (last && last->background == background && last->text == text) {
+        return last->colour;
+    }
+    // Every colour on a grid of 18 levels a channel: the nearest red of the scale above
+    // differs too little, so any hue may serve.
+    constexpr int kStep = 15;
+    Rgb best = red;
+    double bestDifference = colourDifference(red, text);
+    for (int r = 0; r <= 255; r += kStep) {
+        for (int g = 0; g <= 255; g += kStep) {
+            for (int b = 0; b <= 255; b += kStep) {
+                const Rgb candidate{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                    static_cast<std::uint8_t>(b)};
+                if (contrastRatio(candidate, background) < kMinimumTextContrast) {
+                    continue;
+                }
+                const double difference = colourDifference(candidate, text);
+                if (difference > bestDifference) {
+                    best = candidate;
+                    bestDifference = difference;
+                }
+            }
+        }
+    }
+    last = Answer{background, text, best};
     return best;
 }
 

@@ -31,6 +31,24 @@ inline constexpr double kMinimumTextContrast = 4.5;
 // background), the end of that scale with the most contrast.
 Rgb alarmRed(Rgb background);
 
+// How far apart two colours look: the CIE 1976 colour difference (Delta E*ab) in CIELAB, with
+// D65 white. About 2 is just noticeable; black and a dark red, told apart only by a squint,
+// are 30 apart.
+double colourDifference(Rgb a, Rgb b);
+
+// The alarm's figures must also stand apart from the normal ones: a contrast of this much
+// between the two, or colours at least kClearlyDifferent apart.
+inline constexpr double kMinimumAlarmContrast = 3.0;
+inline constexpr double kClearlyDifferent = 40.0;
+bool clearlyDiffers(Rgb a, Rgb b);
+
+// The colour of the figures of a row in alarm on `background`, where the normal figures are in
+// `text`: the alarm red where it also differs clearly from `text`; else, of the colours that
+// reach the minimum contrast on the background, the one that differs most from `text` (on a
+// mid grey under black text, where every such colour is nearly black, a dark blue); where none
+// reaches it, the alarm red.
+Rgb alarmColour(Rgb background, Rgb text);
+
 // What a row in alarm says of itself besides its figures.
 inline constexpr std::string_view kAlarmWording = "Alarm: space in use above the threshold";
 

@@ -14,23 +14,37 @@
 namespace vistrel {
 namespace {
 
-// No value interface: the desktop's bridges offer Increase and Decrease on anything with one,
-// and a gauge shows a figure, it takes none. Its reading is its value text, the share in use;
-// its description says the figures in words, made only when asked for.
-class GaugeAccessible final : public QAccessibleWidget {
+// Valued by its share in use, in percent, read-only as a progress bar is: a screen reader
+// reads the value, and the bridges' Increase and Decrease change nothing. Its description
+// says the figures in words, made only when asked for.
+class GaugeAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit GaugeAccessible(GaugeBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
 
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(t);
+    }
     QString text(QAccessible::Text t) const override {
-        const auto* bar = static_cast<const GaugeBar*>(widget());
         if (t == QAccessible::Value) {
-            return QStringLiteral("%1 %").arg(static_cast<int>(bar->percent()));
+            return QStringLiteral("%1 %").arg(static_cast<int>(bar()->percent()));
         }
         if (t == QAccessible::Description) {
-            return bar->description();
+            return bar()->description();
         }
         return QAccessibleWidget::text(t);
     }
+
+    QVariant currentValue() const override { return bar()->percent(); }
+    void setCurrentValue(const QVariant& /*value*/) override {} // a gauge takes no value
+    QVariant maximumValue() const override { return 100.0; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 0.0; }
+
+private:
+    GaugeBar* bar() const { return static_cast<GaugeBar*>(widget()); }
 };
 
 // A figure: static text, named by what it shows; its description, made when asked for, says
@@ -89,8 +103,8 @@ private:
     RangeSlider* slider() const { return static_cast<RangeSlider*>(widget()); }
 };
 
-// Named after its row, not after its current text as a combo box is on some desktops; the
-// drive is the value and the selected entry of its list.
+// Named after its row and its drive ("Drive 1: /media/usb"): the desktop's bridge passes on
+// a combo box's name, not its value or its current entry. The drive is its value too.
 class DriveListAccessible final : public QAccessibleWidget {
 public:
     explicit DriveListAccessible(DriveList* list) : QAccessibleWidget(list, QAccessible::ComboBox) {
@@ -100,6 +114,9 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) {
             return list()->currentText();
+        }
+        if (t == QAccessible::Name && !list()->currentText().isEmpty()) {
+            return QAccessibleWidget::text(t) + QStringLiteral(": ") + list()->currentText();
         }
         return QAccessibleWidget::text(t);
     }

@@ -7,10 +7,12 @@
 #include "widgets/twips.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <stdexcept>
@@ -22,8 +24,13 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::onIndexChanged);
-    // The box is narrow: the whole text of the drive shows as its tooltip.
-    connect(this, &QComboBox::currentTextChanged, this, &QWidget::setToolTip);
+    // The box is narrow: the whole text of the drive shows as its tooltip. A screen reader
+    // hears the drive in the list's name.
+    connect(this, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        setToolTip(text);
+        QAccessibleEvent named(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+    });
 }
 
 namespace {
@@ -76,6 +83,20 @@ void DriveList::showPopup() {
         count() > maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
     list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar);
     QComboBox::showPopup();
+}
+
+void DriveList::paintEvent(QPaintEvent* /*event*/) {
+    // The box is narrow: a text that does not fit loses its middle, not its end, which is what
+    // tells two mounts under the same parent apart (/media/kim/DISK_ONE, …/DISK_TWO).
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText =
+        fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, field.width() - 2);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void DriveList::setEntries(const std::vector<std::string>& entries) {

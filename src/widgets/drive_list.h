@@ -46,6 +46,10 @@ public:
 Q_SIGNALS:
     void driveChanged();
 
+protected:
+    // A text too long for the box shows its start and its end.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void onIndexChanged(int index);
     void syncDrive();

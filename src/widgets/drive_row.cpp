@@ -53,8 +53,14 @@ FigureLabel* figureLabel(QWidget& parent, const QString& name, const QString& te
     return l;
 }
 
+Rgb rgbOf(const QColor& c) {
+    return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+            static_cast<std::uint8_t>(c.blue())};
+}
+
 // "Black" is the palette's text colour, so the figures read on a dark desktop too; "red" is
-// the red that reaches the text contrast on the window's background.
+// the colour that reaches the text contrast on the window's background and stands apart from
+// the normal figures.
 void setFigureColour(QLabel* label, const QWidget& client, FigureColour colour) {
     if (colour == FigureColour::Black) {
         if (label->testAttribute(Qt::WA_SetPalette)) {
@@ -62,17 +68,23 @@ void setFigureColour(QLabel* label, const QWidget& client, FigureColour colour) 
         }
         return;
     }
-    const QColor background = client.palette().color(QPalette::Window);
-    const Rgb red = alarmRed(Rgb{static_cast<std::uint8_t>(background.red()),
-                                 static_cast<std::uint8_t>(background.green()),
-                                 static_cast<std::uint8_t>(background.blue())});
-    const QColor wanted(red.red, red.green, red.blue);
+    // Each colour group its own: a window that is not active may have another background.
+    const QPalette& palette = client.palette();
+    const auto wanted = [&palette](QPalette::ColorGroup group) {
+        const Rgb c = alarmColour(rgbOf(palette.color(group, QPalette::Window)),
+                                  rgbOf(palette.color(group, QPalette::WindowText)));
+        return QColor(c.red, c.green, c.blue);
+    };
+    const QColor active = wanted(QPalette::Active);
+    const QColor inactive = wanted(QPalette::Inactive);
     if (label->testAttribute(Qt::WA_SetPalette) &&
-        label->palette().color(QPalette::WindowText) == wanted) {
+        label->palette().color(QPalette::Active, QPalette::WindowText) == active &&
+        label->palette().color(QPalette::Inactive, QPalette::WindowText) == inactive) {
         return; // unchanged: no repaint
     }
     QPalette p;
-    p.setColor(QPalette::WindowText, wanted);
+    p.setColor(QPalette::Active, QPalette::WindowText, active);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, inactive);
     label->setPalette(p);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -44,7 +45,22 @@ void FloatingTip::showAbove(QWidget& anchor, const QString& text) {
     move(at);
     show();
     raise();
+    letClicksThrough();
     m_hideTimer->start();
+}
+
+void FloatingTip::letClicksThrough() {
+    // On X11 the window shown is not always the one that took the flag when the widget was
+    // made, and a shown note took every click on what it covered. Given the flag again, the
+    // shown window gets an empty input shape: clicks reach the control under it.
+    QWindow* handle = windowHandle();
+    if (handle == nullptr || handle->winId() == m_clickThroughFor) {
+        return;
+    }
+    m_clickThroughFor = handle->winId();
+    const Qt::WindowFlags flags = handle->flags();
+    handle->setFlags(flags & ~Qt::WindowTransparentForInput);
+    handle->setFlags(flags | Qt::WindowTransparentForInput);
 }
 
 } // namespace vistrel

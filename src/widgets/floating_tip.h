@@ -18,7 +18,10 @@ public:
     void showAbove(QWidget& anchor, const QString& text);
 
 private:
+    void letClicksThrough();
+
     QTimer* m_hideTimer = nullptr;
+    WId m_clickThroughFor = 0; // the native window that was given the flag last
 };
 
 } // namespace vistrel

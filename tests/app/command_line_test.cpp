@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -158,12 +159,14 @@ TEST(SettingsRemedy, SaysWhatToDoInTheTermsOfHowThePlaceWasChosen) {
 
 struct PlatformCase {
     const char* name;
+    std::vector<const char*> arguments; // after the program's name
     const char* qtPlatform;
     const char* display;
     const char* wayland;
     bool plugin;
-    const char* platform; // what QT_QPA_PLATFORM becomes, empty: left alone
-    const char* error;    // the start of the line printed, empty: none
+    const char* platform;      // what QT_QPA_PLATFORM becomes, empty: left alone
+    const char* error;         // the start of the line printed, empty: none
+    const char* xDisplay = ""; // what DISPLAY becomes, empty: left alone
 };
 
 void PrintTo(const PlatformCase& c, std::ostream* os) {
@@ -172,10 +175,15 @@ void PrintTo(const PlatformCase& c, std::ostream* os) {
 
 class ChoosePlatform : public testing::TestWithParam<PlatformCase> {};
 
-TEST_P(ChoosePlatform, PrefersAnXServerAndNeverLeavesQtToAbort) {
+TEST_P(ChoosePlatform, LooksAtWhatQtWillUseAndNeverLeavesQtToAbort) {
     const PlatformCase& c = GetParam();
-    const PlatformChoice choice = choosePlatform(c.qtPlatform, c.display, c.wayland, c.plugin);
+    std::vector<const char*> argv{"vistrel"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const PlatformChoice choice =
+        choosePlatform(qtDisplayOptions(static_cast<int>(argv.size()), argv.data()), c.qtPlatform,
+                       c.display, c.wayland, c.plugin);
     EXPECT_EQ(choice.platform, c.platform);
+    EXPECT_EQ(choice.display, c.xDisplay);
     EXPECT_EQ(choice.error.substr(0, std::string(c.error).size()), c.error) << choice.error;
     EXPECT_EQ(choice.error.empty(), std::string(c.error).empty()) << choice.error;
     EXPECT_EQ(choice.error.find('\n'), std::string::npos) << "one line";
@@ -186,15 +194,87 @@ constexpr const char* kNoDisplay = "vistrel: no display to open the window on";
 INSTANTIATE_TEST_SUITE_P(
     , ChoosePlatform,
     testing::Values(
-        PlatformCase{"XServer", nullptr, ":0", nullptr, false, "xcb", ""},
-        PlatformCase{"XWaylandBesideWayland", nullptr, ":0", "wayland-0", true, "xcb", ""},
-        PlatformCase{"WaylandAlone", nullptr, nullptr, "wayland-0", true, "wayland", ""},
-        PlatformCase{"WaylandWithoutItsPlugin", "", "", "wayland-0", false, "", kNoDisplay},
-        PlatformCase{"NoDisplay", nullptr, nullptr, nullptr, true, "", kNoDisplay},
-        PlatformCase{"EmptyVariablesAreUnset", "", "", "", true, "", kNoDisplay},
-        PlatformCase{"UsersChoiceStands", "wayland", ":0", "wayland-0", true, "", ""},
-        PlatformCase{"OffscreenNeedsNoDisplay", "offscreen", nullptr, nullptr, false, "", ""},
-        PlatformCase{"XcbChosenWithoutDisplay", "xcb", nullptr, "wayland-0", true, "", kNoDisplay}),
+        PlatformCase{"XServer", {}, nullptr, ":0", nullptr, false, "xcb", ""},
+        PlatformCase{"XWaylandBesideWayland", {}, nullptr, ":0", "wayland-0", true, "xcb", ""},
+        PlatformCase{"WaylandAlone", {}, nullptr, nullptr, "wayland-0", true, "wayland", ""},
+        PlatformCase{"WaylandWithoutItsPlugin", {}, "", "", "wayland-0", false, "", kNoDisplay},
+        PlatformCase{"NoDisplay", {}, nullptr, nullptr, nullptr, true, "", kNoDisplay},
+        PlatformCase{"EmptyVariablesAreUnset", {}, "", "", "", true, "", kNoDisplay},
+        PlatformCase{"UsersChoiceStands", {}, "wayland", ":0", "wayland-0", true, "", ""},
+        PlatformCase{"OffscreenNeedsNoDisplay", {}, "offscreen", nullptr, nullptr, false, "", ""},
+        PlatformCase{
+            "XcbChosenWithoutDisplay", {}, "xcb", nullptr, "wayland-0", true, "", kNoDisplay},
+        // Qt's own options, without DISPLAY: what Qt will use is what counts.
+        PlatformCase{
+            "DisplayOption", {"-display", ":5"}, nullptr, nullptr, nullptr, false, "xcb", "", ":5"},
+        PlatformCase{"DisplayOptionTwoDashes",
+                     {"--display", ":5"},
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     false,
+                     "xcb",
+                     "",
+                     ":5"},
+        PlatformCase{"DisplayOptionWithEquals",
+                     {"--display=:5"},
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     false,
+                     "xcb",
+                     "",
+                     ":5"},
+        PlatformCase{"XcbWithItsDisplay",
+                     {"-platform", "xcb:display=:5"},
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     false,
+                     "xcb:display=:5",
+                     "",
+                     ":5"},
+        PlatformCase{"OffscreenOption",
+                     {"-platform", "offscreen"},
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     false,
+                     "offscreen",
+                     ""},
+        PlatformCase{"OffscreenOptionWithEquals",
+                     {"--platform=offscreen"},
+                     "xcb",
+                     nullptr,
+                     nullptr,
+                     false,
+                     "offscreen",
+                     ""},
+        PlatformCase{"OptionWinsOverTheVariable",
+                     {"-platform", "xcb"},
+                     "offscreen",
+                     nullptr,
+                     nullptr,
+                     false,
+                     "",
+                     kNoDisplay},
+        PlatformCase{"DisplayOptionWinsOverTheVariable",
+                     {"-display", ":7"},
+                     nullptr,
+                     ":0",
+                     nullptr,
+                     false,
+                     "xcb",
+                     "",
+                     ":7"},
+        PlatformCase{"OptionWithoutValueIsNoChoice",
+                     {"-display"},
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     false,
+                     "",
+                     kNoDisplay}),
     test::CaseName{});
 
 } // namespace

@@ -37,17 +37,22 @@ TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
     EXPECT_EQ(window.diskTimer().interval(), 3000);
 }
 
-// A stored size larger than the screen: centred for the design size, then moved, not resized,
-// so its caption and menu bar are on the screen.
-TEST_F(Settings, AStoredSizeLargerThanTheScreenKeepsItsCaptionOnIt) {
+// A stored size larger than the screen: for this run the window is as large as the screen's
+// free area and on it, and the close stores the size as it was stored.
+TEST_F(Settings, AStoredSizeLargerThanTheScreenIsLimitedToItForThisRun) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     auto texts = defaults();
-    texts[8] = " " + std::to_string(pixelsToTwips(area.height() + 400)); // record 10, height
-    texts[9] = " " + std::to_string(pixelsToTwips(area.width() + 176));  // record 11, width
+    const double height = pixelsToTwips(area.height() + 400);
+    const double width = pixelsToTwips(area.width() + 176);
+    texts[8] = " " + std::to_string(static_cast<int>(height)); // record 10
+    texts[9] = " " + std::to_string(static_cast<int>(width));  // record 11
     writeFile(file(texts));
     window.load();
-    EXPECT_EQ(window.frameGeometry().topLeft(), area.topLeft());
-    EXPECT_EQ(window.frameGeometry().size(), QSize(area.width() + 176, area.height() + 400));
+    EXPECT_EQ(window.frameGeometry(), area);
+    EXPECT_FLOAT_EQ(window.windowHeight(), static_cast<float>(height));
+    EXPECT_FLOAT_EQ(window.windowWidth(), static_cast<float>(width));
+    window.close();
+    EXPECT_EQ(readFile(), file(texts)) << "the stored size stays";
 
     // A stored size that fits is moved only as far as it must: whole on the area.
     texts[8] = " " + std::to_string(pixelsToTwips(area.height() - 10));

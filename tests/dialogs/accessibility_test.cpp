@@ -53,7 +53,7 @@ TEST_F(Accessibility, RowsReadLikeTheWindow) {
     DriveRow& row = window.row(3);
     QAccessibleInterface* list = of(row.driveList());
     EXPECT_EQ(list->role(), QAccessible::ComboBox);
-    EXPECT_EQ(name(row.driveList()), "Drive 3") << "named after its row, not its drive";
+    EXPECT_EQ(name(row.driveList()), "Drive 3: /home") << "named after its row and its drive";
     EXPECT_EQ(list->text(QAccessible::Value), "/home");
     ASSERT_EQ(list->childCount(), 1) << "its list of drives";
     EXPECT_EQ(list->child(0)->object(), static_cast<QObject*>(row.driveList()->view()));
@@ -116,18 +116,24 @@ TEST_F(Accessibility, ThresholdTipShowsAboveTheSliderAndTakesNoClick) {
     EXPECT_TRUE(static_cast<QLabel*>(tip)->text().contains(QStringLiteral("Alarm above")));
 }
 
-TEST_F(Accessibility, GaugesOfferNoActionAndTheThresholdIsInBytes) {
+TEST_F(Accessibility, GaugesAreValuedButTakeNoValueAndTheThresholdIsInBytes) {
+    window.showMemoryTotals();
+    window.showMemorySample();
     for (GaugeBar* bar : {window.loadBar(), window.physicalBar(), window.row(1).bar()}) {
         QAccessibleInterface* gauge = of(bar);
         EXPECT_EQ(gauge->role(), QAccessible::ProgressBar);
-        // The bridges offer Increase and Decrease on anything with a value interface.
-        EXPECT_EQ(gauge->valueInterface(), nullptr) << bar->objectName().toStdString();
+        QAccessibleValueInterface* value = gauge->valueInterface();
+        ASSERT_NE(value, nullptr) << bar->objectName().toStdString();
+        EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), bar->percent());
+        EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 100);
+        // The bridges offer Increase and Decrease on anything with a value: they change nothing.
+        value->setCurrentValue(50.0);
+        EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), bar->percent());
         EXPECT_TRUE(gauge->actionInterface() == nullptr ||
                     gauge->actionInterface()->actionNames().isEmpty());
     }
-    window.showMemoryTotals();
-    window.showMemorySample();
     EXPECT_EQ(of(window.loadBar())->text(QAccessible::Value), "37 %");
+    EXPECT_DOUBLE_EQ(of(window.loadBar())->valueInterface()->currentValue().toDouble(), 37);
 
     RangeSlider* slider = window.row(1).thresholdSlider();
     QAccessibleInterface* threshold = of(slider);

@@ -169,7 +169,7 @@ TEST_F(MainWindowDialogsTest, AboutComesToTheFrontWhereMovedAndReopensCentred) {
     EXPECT_TRUE(centredAtDesignSize(*about()));
 }
 
-enum class Way { Exit, CloseBox, Escape };
+enum class Way { Exit, CloseBox };
 
 TEST_F(MainWindowDialogsTest, AboutOpensAboveAnAlwaysOnTopWindowAndFollowsIt) {
     window.show();
@@ -190,7 +190,7 @@ TEST_F(MainWindowDialogsTest, AboutOpensAboveAnAlwaysOnTopWindowAndFollowsIt) {
 
 class AboutClose : public MainWindowDialogsTest, public ::testing::WithParamInterface<Way> {};
 
-TEST_P(AboutClose, ByCloseBoxExitOrEscapeDestroysItAndLeavesTheMainWindow) {
+TEST_P(AboutClose, ByCloseBoxOrExitDestroysItAndLeavesTheMainWindow) {
     window.show();
     choose("AboutMenu");
     switch (GetParam()) {
@@ -200,9 +200,6 @@ TEST_P(AboutClose, ByCloseBoxExitOrEscapeDestroysItAndLeavesTheMainWindow) {
     case Way::CloseBox:
         about()->close(); // what the close box does
         break;
-    case Way::Escape:
-        QTest::keyClick(about()->exitButton(), Qt::Key_Escape); // the focused button passes it on
-        break;
     }
     settle();
     EXPECT_EQ(about(), nullptr);
@@ -211,40 +208,34 @@ TEST_P(AboutClose, ByCloseBoxExitOrEscapeDestroysItAndLeavesTheMainWindow) {
     EXPECT_TRUE(messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, AboutClose, ::testing::Values(Way::Exit, Way::CloseBox, Way::Escape),
+INSTANTIATE_TEST_SUITE_P(Ways, AboutClose, ::testing::Values(Way::Exit, Way::CloseBox),
                          [](const auto& info) {
-                             switch (info.param) {
-                             case Way::Exit:
-                                 return "Exit";
-                             case Way::CloseBox:
-                                 return "CloseBox";
-                             default:
-                                 return "Escape";
-                             }
+                             return info.param == Way::Exit ? "Exit" : "CloseBox";
                          });
 
-// Ctrl+Q from the main window or from a dialog does what Exit does: the window closes, and
-// the dialogs with it, Sample Rates storing its rates.
-class QuitKeys : public MainWindowDialogsTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(QuitKeys, CtrlQClosesLikeExit) {
+// Neither Esc nor Ctrl+Q closes anything, in any of the program's windows: the menu bar's
+// access keys are the only keys that act, and no item has a shortcut key.
+TEST_F(MainWindowDialogsTest, EscAndCtrlQCloseNoWindow) {
     window.show();
     choose("SampleRates");
-    QWidget* target = GetParam() ? static_cast<QWidget*>(samples()) : &window;
-    target->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(target));
-    samples()->memoryRateSlider()->setValue(40);
-
-    QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(samples()->isVisible());
-    EXPECT_EQ(dir.bytes().substr(15 * 30, 30), dialogs_test::record(" 40"));
+    choose("AboutMenu");
+    const std::string before = dir.bytes();
+    for (QWidget* target : {static_cast<QWidget*>(&window), static_cast<QWidget*>(samples()),
+                            static_cast<QWidget*>(about())}) {
+        target->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(target));
+        QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_Escape);
+        settle();
+    }
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_NE(samples(), nullptr);
+    EXPECT_TRUE(samples()->isVisible());
+    ASSERT_NE(about(), nullptr);
+    EXPECT_TRUE(about()->isVisible());
+    EXPECT_EQ(dir.bytes(), before) << "nothing saved";
     EXPECT_TRUE(messages.empty());
 }
-
-INSTANTIATE_TEST_SUITE_P(From, QuitKeys, ::testing::Values(false, true), [](const auto& info) {
-    return info.param ? "SampleRates" : "MainWindow";
-});
 
 TEST_F(MainWindowDialogsTest, ClosingTheMainWindowClosesBothAndStoresTheRates) {
     window.show();

@@ -165,7 +165,7 @@ TEST_F(SampleRatesDialogTest, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
     EXPECT_EQ(dir->bytes(), before) << "nothing is written before the close";
 }
 
-enum class Way { Exit, CloseBox, Escape };
+enum class Way { Exit, CloseBox };
 
 struct CloseCase {
     const char* name;
@@ -197,9 +197,6 @@ TEST_P(SampleRatesClose, WritesRecords16And17AndNothingElse) {
     case Way::CloseBox:
         d.close(); // what the close box does
         break;
-    case Way::Escape:
-        QTest::keyClick(d.focusWidget(), Qt::Key_Escape); // the focused slider passes it on
-        break;
     }
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(dir->bytes(), withRecord(withRecord(before, 16, c.memoryText), 17, c.diskText));
@@ -211,9 +208,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{"ExitUnmoved", Way::Exit, 500, 3, " 123", " 4.567"},
                       CloseCase{"CloseBoxUnmoved", Way::CloseBox, 500, 3, " 123", " 4.567"},
                       CloseCase{"ExitMoved", Way::Exit, 25, 10, " 25", " 10"},
-                      CloseCase{"CloseBoxAtZero", Way::CloseBox, 0, 0, " 0", " 0"},
-                      CloseCase{"EscapeMoved", Way::Escape, 25, 10, " 25", " 10"}),
+                      CloseCase{"CloseBoxAtZero", Way::CloseBox, 0, 0, " 0", " 0"}),
     test::CaseName{});
+
+TEST_F(SampleRatesDialogTest, EscapeLeavesItOpenAndWritesNothing) {
+    SampleRatesDialog& d = open(" 500", " 3");
+    d.memoryRateSlider()->setValue(25);
+    const std::string before = dir->bytes();
+    for (QWidget* w :
+         {d.focusWidget(), static_cast<QWidget*>(d.exitButton()), static_cast<QWidget*>(&d)}) {
+        QTest::keyClick(w, Qt::Key_Escape);
+    }
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(dir->bytes(), before);
+    EXPECT_EQ(d.memoryRateSlider()->value(), 25);
+}
 
 struct OddRecordCase {
     const char* name;

@@ -92,7 +92,7 @@ def facts(frame):
         figure = re.fullmatch(r'Drive (\d) (space in use|size): (.*)', node.name)
         if node.role == 'combo box':
             items = [i.name for lst in node.children for i in lst.children]
-            row = re.fullmatch(r'Drive (\d)', node.name)
+            row = re.fullmatch(r'Drive (\d)(?:: .*)?', node.name)
             if row:
                 out['row%s.items' % row.group(1)] = '|'.join(items)
         elif node.role == 'label' and node.name in GAUGES:

@@ -4,7 +4,8 @@
 # with no display at all one line says so and the exit status is 1. --settings-dir DIR puts
 # monitor.dat in DIR; the desktop menu entry's Exec line, run from the home directory as a
 # menu does, puts it in $XDG_CONFIG_HOME/vistrel (~/.config/vistrel by default) and nothing in
-# the home directory itself.
+# the home directory itself. Qt's own display options (-display, --display=, -platform
+# xcb:display=, -platform offscreen) start the program without DISPLAY.
 source "$(dirname "$0")/lib.sh" "$@"
 ENTRY="$(dirname "$0")/../../resources/org.vistrel.Vistrel.desktop"
 
@@ -58,14 +59,16 @@ check "no display, help and version: no monitor.dat made" test -z "$(ls -A "$dir
 # --- where the settings live -------------------------------------------------------------------
 start_x
 
-# start_and_close DIR [ARGS...]: starts the program in DIR with ARGS, waits for its window and
-# closes it with Alt+X; a failure is counted. WIN_CLASS is the window's WM_CLASS.
+# start_and_close DIR [ARGS...]: starts the program in DIR with ARGS (in the environment that
+# START_ENV makes, env's arguments), waits for its window and closes it with Alt+X; a failure is
+# counted. WIN_CLASS is the window's WM_CLASS.
+START_ENV=()
 start_and_close() {
     local dir=$1 win
     shift
     local log="$E2E_ROOT/log.$RANDOM"
     VERR="$log.err"
-    (cd "$dir" && exec "$VISTREL" "$@") >"$log.out" 2>"$VERR" &
+    (cd "$dir" && exec env "${START_ENV[@]}" "$VISTREL" "$@") >"$log.out" 2>"$VERR" &
     VPID=$!
     E2E_PIDS+=("$VPID")
     if win=$(main_window "$VPID"); then
@@ -113,4 +116,24 @@ start_and_close "$HOME" "${command[@]:1}"
 check "menu start with XDG_CONFIG_HOME: the file is in \$XDG_CONFIG_HOME/vistrel" \
     defaults_written "$XDG_CONFIG_HOME/vistrel/monitor.dat"
 unset XDG_CONFIG_HOME
+
+# --- Qt's own display options, without DISPLAY ---------------------------------------------------
+START_ENV=(-u DISPLAY -u QT_QPA_PLATFORM)
+for option in "-display $DISPLAY" "--display=$DISPLAY" "-platform xcb:display=$DISPLAY"; do
+    read -ra args <<<"$option"
+    start_and_close "$(new_dir "option-$RANDOM")" "${args[@]}"
+done
+START_ENV=()
+dir=$(new_dir offscreen)
+(cd "$dir" && exec env -u DISPLAY -u QT_QPA_PLATFORM "$VISTREL" -platform offscreen) \
+    >"$E2E_ROOT/out" 2>"$E2E_ROOT/err" &
+VPID=$!
+E2E_PIDS+=("$VPID")
+wait_for 10 test -s "$dir/monitor.dat"
+sleep 1
+check "-platform offscreen: runs without DISPLAY ($(head -1 "$E2E_ROOT/err"))" alive "$VPID"
+kill -TERM "$VPID"
+wait_exit "$VPID" 10
+expect "-platform offscreen: exit status after SIGTERM" "$STATUS" 0
+check "-platform offscreen: the settings are saved" defaults_written "$dir/monitor.dat"
 finish

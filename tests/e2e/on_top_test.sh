@@ -40,8 +40,8 @@ on_top_of_main() {
             $1 == m {mi = NR} $1 == a {ai = NR} END {exit !(ai > mi && mi > 0)}'
 }
 check "About stacked above the always-on-top main window" wait_for 5 on_top_of_main
-press "$about" Escape
-check "Esc closes About" wait_for 5 eval '[ -z "$(about_window)" ]'
+wmctrl -i -c "$about"
+check "its close box closes About" wait_for 5 eval '[ -z "$(about_window)" ]'
 close_main "$VPID" "$win"
 expect "exit status" "$STATUS" 0
 finish

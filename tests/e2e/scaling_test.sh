@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Scaled desktops: at scale factors 1.25, 1.5 and 2 (QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS)
 # the stored size keeps its meaning, the outer frame in twips, so start/close cycles leave it
-# as it was; and a window larger than its screen (a large stored size, or scale 2 on a small
-# screen) is moved so its caption and menu bar are on the screen, never resized.
+# as it was; a large stored size that fits is moved onto the screen, and a window larger than
+# its screen (scale 2 on a small screen) is made as large as the screen for the run, wholly on
+# it, and stores its size as it was.
 source "$(dirname "$0")/lib.sh" "$@"
 
 start_x 1280x1024
@@ -39,9 +40,10 @@ dir=$(new_dir small-screen)
 start_vistrel "$dir" env QT_SCALE_FACTOR=2
 win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
 read -r x y w h < <(settled_geometry "$win")
-# The corner at 0, 0 in device-independent pixels; half a pixel of frame may round to one.
-expect "scale 2 on 640 x 480: the frame's corner at the screen's" \
-    "$([ "$x" -ge 0 ] && [ "$x" -le 1 ] && [ "$y" -ge 0 ] && [ "$y" -le 1 ] && echo yes)" yes
+echo "    scale 2 on 640 x 480: outer geometry $x $y $w $h"
+expect "scale 2 on 640 x 480: the frame wholly on the screen" \
+    "$([ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 640 ] && [ $((y + h)) -le 480 ] &&
+        echo yes)" yes
 close_main "$VPID" "$win"
 expect "scale 2 on 640 x 480: stored height, width" \
     "$(record "$dir/monitor.dat" 10)/$(record "$dir/monitor.dat" 11)" " 6045/ 5790"

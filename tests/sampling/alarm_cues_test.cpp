@@ -71,5 +71,60 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, AlarmRed,
                                            RedCase{"RedBackground", {255, 0, 0}, false, false}),
                          test::CaseName{});
 
+TEST(ColourDifference, KnownPairs) {
+    EXPECT_NEAR(colourDifference(Rgb{0, 0, 0}, Rgb{255, 255, 255}), 100.0, 0.01);
+    EXPECT_NEAR(colourDifference(Rgb{255, 0, 0}, Rgb{255, 0, 0}), 0.0, 1e-9);
+    // The dark red that the red scale gives on a mid grey is hardly apart from black.
+    EXPECT_NEAR(colourDifference(Rgb{0x37, 0, 0}, Rgb{0, 0, 0}), 30.2, 0.1);
+    EXPECT_FALSE(clearlyDiffers(Rgb{0x37, 0, 0}, Rgb{0, 0, 0}));
+    EXPECT_TRUE(clearlyDiffers(Rgb{0xee, 0, 0}, Rgb{0, 0, 0})) << "by contrast";
+    EXPECT_TRUE(clearlyDiffers(Rgb{255, 0, 0}, Rgb{0xb0, 0xb0, 0xb0})) << "by colour";
+}
+
+// The window background and text of the colour schemes that qt6ct ships
+// (/usr/share/qt6ct/colors/*.conf, qt6ct 0.7, BSD-2-Clause, Copyright 2020-2021 Ilya Kotov):
+// the Window and WindowText entries of their active and inactive groups.
+struct SchemeCase {
+    const char* name;
+    Rgb window;
+    Rgb text;
+    bool red; // the alarm red serves
+};
+
+void PrintTo(const SchemeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AlarmColour : public ::testing::TestWithParam<SchemeCase> {};
+
+TEST_P(AlarmColour, ReadsOnTheBackgroundAndStandsApartFromTheNormalFigures) {
+    const SchemeCase& c = GetParam();
+    const Rgb alarm = alarmColour(c.window, c.text);
+    EXPECT_GE(contrastRatio(alarm, c.window), kMinimumTextContrast);
+    EXPECT_TRUE(contrastRatio(alarm, c.text) >= kMinimumAlarmContrast ||
+                colourDifference(alarm, c.text) >= kClearlyDifferent)
+        << "contrast " << contrastRatio(alarm, c.text) << ", difference "
+        << colourDifference(alarm, c.text);
+    if (c.red) {
+        EXPECT_EQ(alarm, alarmRed(c.window)) << "the red wherever it serves";
+    }
+    EXPECT_EQ(alarmColour(c.window, c.text), alarm) << "the same answer again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Qt6ctSchemes, AlarmColour,
+    ::testing::Values(SchemeCase{"Airy", {0xff, 0xff, 0xff}, {0x00, 0x00, 0x00}, true},
+                      SchemeCase{"AiryInactive", {0xc8, 0xc8, 0xc8}, {0x32, 0x32, 0x32}, true},
+                      SchemeCase{"Darker", {0x22, 0x20, 0x20}, {0xff, 0xff, 0xff}, true},
+                      SchemeCase{"Dusk", {0x7f, 0x7f, 0x7f}, {0x00, 0x00, 0x00}, false},
+                      SchemeCase{"IaOra", {0xef, 0xf3, 0xf7}, {0x00, 0x00, 0x00}, true},
+                      SchemeCase{"Sand", {0xff, 0xff, 0xdc}, {0x00, 0x00, 0x00}, true},
+                      SchemeCase{"Simple", {0xef, 0xeb, 0xe7}, {0x00, 0x00, 0x00}, true},
+                      SchemeCase{"Waves", {0x01, 0x0b, 0x2c}, {0xb0, 0xb0, 0xb0}, true},
+                      // Qt's own Fusion palettes, light and dark.
+                      SchemeCase{"FusionLight", {0xef, 0xef, 0xef}, {0x00, 0x00, 0x00}, true},
+                      SchemeCase{"FusionDark", {0x35, 0x35, 0x35}, {0xff, 0xff, 0xff}, true}),
+    test::CaseName{});
+
 } // namespace
 } // namespace vistrel

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace vistrel {
 namespace {
 
@@ -144,6 +149,24 @@ TEST(DriveList, AStoredDriveNotThereNowIsKeptByteForByte) {
     EXPECT_FALSE(list.keepsMissingDrive());
     EXPECT_EQ(list.count(), 2);
     EXPECT_THROW(list.setDriveOrKeep(" [no drive part]"), std::invalid_argument);
+}
+
+// Two mounts under one parent read differently in the narrow box: its text loses its middle.
+// The entries and the drive stay whole.
+TEST(DriveList, ALongTextShowsItsEndInTheBox) {
+    const std::vector<std::string> entries{"/media/someuser/DISK_ONE", "/media/someuser/DISK_TWO"};
+    std::array<std::unique_ptr<DriveList>, 2> lists;
+    std::array<QImage, 2> looks;
+    for (std::size_t i = 0; i < 2; ++i) {
+        lists[i] = std::make_unique<DriveList>();
+        lists[i]->setEntries(entries);
+        lists[i]->setDrive(entries[i]);
+        lists[i]->resize(DriveList::designSize());
+        looks[i] = lists[i]->grab().toImage();
+        EXPECT_EQ(lists[i]->drive(), entries[i]);
+        EXPECT_EQ(lists[i]->itemText(static_cast<int>(i)).toStdString(), entries[i]);
+    }
+    EXPECT_NE(looks[0], looks[1]);
 }
 
 TEST(BeepBox, ValuesZeroOneTwoAndClicksTick) {

@@ -1,5 +1,6 @@
 #include "platform/host.h"
 
+#include "platform/linux/drive_catalog.h"
 #include "platform/linux/mountinfo.h"
 
 #include <unistd.h>
@@ -42,6 +43,12 @@ std::string driveDisplayText(std::string_view driveText) {
     // cannot show it.
     const std::size_t end = driveText.find(' ');
     const std::size_t partSize = end == std::string_view::npos ? driveText.size() : end;
+    // A drive kept under its label while it is away reads as the user named it.
+    if (constexpr std::string_view kLabel = "LABEL=";
+        driveText.starts_with(kLabel) && partSize > kLabel.size()) {
+        return decodeLabelName(driveText.substr(kLabel.size(), partSize - kLabel.size())) +
+               std::string(driveText.substr(partSize));
+    }
     std::string shown;
     shown.reserve(driveText.size());
     for (std::size_t i = 0; i < partSize; ++i) {

@@ -6,9 +6,10 @@
 namespace vistrel {
 
 // Whether an alert sound could be heard at all: a sound server of the session (PulseAudio or
-// PipeWire) has its socket in the runtime directory or is named by PULSE_SERVER, or ALSA has
-// a sound card. Where none is there, libasound, asked all the same, prints its failure on
-// stderr at every alert; the caller rings the X bell instead.
+// PipeWire) answers on its socket in the runtime directory or on the one PULSE_SERVER names
+// (a network server named there counts as present), or ALSA has a sound card. A socket file
+// that nothing listens on (a crashed server's) is no server. Where none is there, the caller
+// rings the X bell instead.
 struct SoundPlaces {
     std::string procRoot = "/proc";
     std::string runtimeDir;  // $XDG_RUNTIME_DIR, empty where unset

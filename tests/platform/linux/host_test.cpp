@@ -15,20 +15,23 @@ struct DisplayCase {
 
 class DriveDisplayText : public testing::TestWithParam<DisplayCase> {};
 
-TEST_P(DriveDisplayText, ShowsTheDrivePartsBlanksAsBlanks) {
+TEST_P(DriveDisplayText, ShowsTheDrivePartsBlanksAsBlanksAndALabelAsItReads) {
     EXPECT_EQ(host::driveDisplayText(GetParam().stored), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , DriveDisplayText,
-    testing::Values(DisplayCase{"Plain", "/home [Home]", "/home [Home]"},
-                    DisplayCase{"Blanks", "/mnt/my\\040big\\040disk", "/mnt/my big disk"},
-                    DisplayCase{"BlankAndLabel", "/media/a\\040b [A\\040B]",
-                                "/media/a b [A\\040B]"},
-                    DisplayCase{"Backslash", "/mnt/a\\134b", "/mnt/a\\b"},
-                    DisplayCase{"TabStaysEscaped", "/mnt/a\\011b", "/mnt/a\\011b"},
-                    DisplayCase{"CutShortEscape", "/mnt/a\\04", "/mnt/a\\04"},
-                    DisplayCase{"Empty", "", ""}),
+    testing::Values(
+        DisplayCase{"Plain", "/home [Home]", "/home [Home]"},
+        DisplayCase{"Blanks", "/mnt/my\\040big\\040disk", "/mnt/my big disk"},
+        DisplayCase{"BlankAndLabel", "/media/a\\040b [A\\040B]", "/media/a b [A\\040B]"},
+        DisplayCase{"Backslash", "/mnt/a\\134b", "/mnt/a\\b"},
+        DisplayCase{"TabStaysEscaped", "/mnt/a\\011b", "/mnt/a\\011b"},
+        DisplayCase{"CutShortEscape", "/mnt/a\\04", "/mnt/a\\04"}, DisplayCase{"Empty", "", ""},
+        DisplayCase{"StableLabel", "LABEL=MY\\x20DISK\\x20\xc3\xbc", "MY DISK \xc3\xbc"},
+        DisplayCase{"StableLabelKeepsWhatFollows", "LABEL=USB\\x20KEY [x]", "USB KEY [x]"},
+        DisplayCase{"StableUuidAsIs", "UUID=5f1c2d6e", "UUID=5f1c2d6e"},
+        DisplayCase{"BareLabelPrefix", "LABEL=", "LABEL="}),
     test::CaseName{});
 
 class DrivePath : public testing::TestWithParam<DisplayCase> {};

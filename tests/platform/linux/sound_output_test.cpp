@@ -14,6 +14,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -56,25 +57,40 @@ protected:
         m_places.runtimeDir = (m_dir.path() / "run").string();
         cards("--- no soundcards ---\n");
     }
+    ~SoundPlacesFixture() override {
+        for (const int fd : m_listening) {
+            ::close(fd);
+        }
+    }
+    SoundPlacesFixture(const SoundPlacesFixture&) = delete;
+    SoundPlacesFixture& operator=(const SoundPlacesFixture&) = delete;
 
     void cards(const char* text) { std::ofstream(m_dir.path() / "proc/asound/cards") << text; }
 
-    // A listening unix socket at `name` in the runtime directory, as a sound server makes.
-    void socketAt(const std::string& name) {
+    // A unix socket at `name` in the runtime directory, as a sound server makes it: listening,
+    // or left behind by a server that crashed. Gives its path.
+    std::string socketAt(const std::string& name, bool listening = true) {
         const std::filesystem::path path = m_dir.path() / "run" / name;
         std::filesystem::create_directories(path.parent_path());
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_GE(fd, 0);
+        EXPECT_GE(fd, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        ASSERT_LT(path.string().size(), sizeof address.sun_path);
+        EXPECT_LT(path.string().size(), sizeof address.sun_path);
         std::strcpy(address.sun_path, path.c_str());
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ::close(fd);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        if (listening) {
+            EXPECT_EQ(::listen(fd, 4), 0);
+            m_listening.push_back(fd);
+        } else {
+            ::close(fd);
+        }
+        return path.string();
     }
 
     test::TempDir m_dir;
     SoundPlaces m_places;
+    std::vector<int> m_listening;
 };
 
 TEST_F(SoundPlacesFixture, NoCardNoServerIsNoSound) {
@@ -88,7 +104,7 @@ TEST_F(SoundPlacesFixture, ACardIsSound) {
     EXPECT_TRUE(soundOutputPresent(m_places));
 }
 
-TEST_F(SoundPlacesFixture, ASoundServersSocketOrAddressIsSound) {
+TEST_F(SoundPlacesFixture, ASoundServerThatAnswersIsSound) {
     socketAt("pulse/native");
     EXPECT_TRUE(soundOutputPresent(m_places)) << "PulseAudio, or PipeWire's pulse server";
     std::filesystem::remove(m_dir.path() / "run/pulse/native");
@@ -96,16 +112,44 @@ TEST_F(SoundPlacesFixture, ASoundServersSocketOrAddressIsSound) {
     EXPECT_TRUE(soundOutputPresent(m_places)) << "PipeWire";
     std::filesystem::remove(m_dir.path() / "run/pipewire-0");
     EXPECT_FALSE(soundOutputPresent(m_places));
-    m_places.pulseServer = "tcp:soundhost";
-    EXPECT_TRUE(soundOutputPresent(m_places));
 }
 
-TEST_F(SoundPlacesFixture, AFileWhereTheSocketBelongsIsNoServer) {
-    std::filesystem::create_directories(m_dir.path() / "run/pulse");
+TEST_F(SoundPlacesFixture, AStaleSocketOrAFileIsNoServer) {
+    socketAt("pulse/native", false);
+    EXPECT_FALSE(soundOutputPresent(m_places)) << "left by a server that crashed";
+    std::filesystem::remove(m_dir.path() / "run/pulse/native");
     std::ofstream(m_dir.path() / "run/pulse/native") << "left over";
     EXPECT_FALSE(soundOutputPresent(m_places));
     m_places.runtimeDir.clear();
     EXPECT_FALSE(soundOutputPresent(m_places)) << "no runtime directory";
+}
+
+// PULSE_SERVER names the only server asked: its socket must answer; a network address counts.
+TEST_F(SoundPlacesFixture, TheServerThatPulseServerNames) {
+    const std::string live = socketAt("live");
+    const std::string stale = socketAt("stale", false);
+    const std::string dead = (m_dir.path() / "run/none").string();
+    socketAt("pulse/native"); // not asked while PULSE_SERVER is set
+    const struct {
+        std::string server;
+        bool present;
+    } cases[] = {
+        {"unix:" + live, true},
+        {live, true},
+        {"{0123abcd}unix:" + live, true},
+        {"unix:" + dead, false},
+        {"unix:" + stale, false},
+        {stale, false},
+        {"unix:" + dead + " unix:" + live, true},
+        {"tcp:soundhost:4713", true},
+        {"soundhost", true},
+        {"unix:" + dead + " tcp:soundhost", true},
+        {"{0123abcd}", false},
+    };
+    for (const auto& c : cases) {
+        m_places.pulseServer = c.server;
+        EXPECT_EQ(soundOutputPresent(m_places), c.present) << c.server;
+    }
 }
 
 } // namespace
