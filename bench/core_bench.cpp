@@ -352,12 +352,12 @@ void diskTickFullRings(benchmark::State& state) {
     FillEstimate::Clock::time_point now{std::chrono::hours(1)};
     for (std::size_t i = 0; i <= FillEstimate::kCapacity; ++i) {
         now += std::chrono::seconds(3);
-        benchmark::DoNotOptimize(sampler.tick(inputs, now));
+        benchmark::DoNotOptimize(sampler.tickAt(inputs, now));
     }
     const std::uint64_t before = allocations();
     for (auto _ : state) {
         now += std::chrono::seconds(3);
-        benchmark::DoNotOptimize(sampler.tick(inputs, now));
+        benchmark::DoNotOptimize(sampler.tickAt(inputs, now));
     }
     state.counters["allocs_per_tick"] =
         static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
@@ -696,7 +696,7 @@ void printSummary(const std::map<std::string, Figures>& f) {
     FillEstimate::Clock::time_point ringNow{std::chrono::hours(1)};
     const auto ringTick = [&] {
         ringNow += std::chrono::seconds(3);
-        benchmark::DoNotOptimize(ringSampler.tick(rootInputs, ringNow));
+        benchmark::DoNotOptimize(ringSampler.tickAt(rootInputs, ringNow));
     };
     for (std::size_t i = 0; i <= FillEstimate::kCapacity; ++i) {
         ringTick();

@@ -129,8 +129,12 @@ RowUpdates DiskSampler::refresh(const std::array<RowInput, kDriveRowCount>& rows
     return updates;
 }
 
-RowUpdates DiskSampler::tick(const std::array<RowInput, kDriveRowCount>& rows,
-                             FillEstimate::Clock::time_point now) {
+RowUpdates DiskSampler::tick(const std::array<RowInput, kDriveRowCount>& rows) {
+    return tickAt(rows, FillEstimate::Clock::now());
+}
+
+RowUpdates DiskSampler::tickAt(const std::array<RowInput, kDriveRowCount>& rows,
+                               FillEstimate::Clock::time_point now) {
     std::array<std::string_view, kDriveRowCount> driveTexts;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         driveTexts[i] = rows[i].driveText;

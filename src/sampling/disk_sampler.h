@@ -93,8 +93,11 @@ public:
     DiskSampler(DiskAnswers& answers, char separator);
 
     RowUpdates refresh(const std::array<RowInput, kDriveRowCount>& rows);
-    RowUpdates tick(const std::array<RowInput, kDriveRowCount>& rows,
-                    FillEstimate::Clock::time_point now = FillEstimate::Clock::now());
+    RowUpdates tick(const std::array<RowInput, kDriveRowCount>& rows);
+    // A tick taken at `now` (the rows' fill estimates count time by it): tests and benchmarks
+    // give their own times.
+    RowUpdates tickAt(const std::array<RowInput, kDriveRowCount>& rows,
+                      FillEstimate::Clock::time_point now);
 
 private:
     // Asks for the four rows' root paths at once; the answers land in m_answers.

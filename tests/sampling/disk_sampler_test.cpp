@@ -242,7 +242,7 @@ TEST_F(DiskSampling, EachRowTellsWhenItsSteadilyFillingDriveWillBeFull) {
     auto tickAt = [&](int second) {
         DiskFigures& usb = disks.drives["/media/usb/"];
         usb.freeBytes = usb.availableBytes = 1024 * kMiB - second * kMiB; // 1 MiB/s
-        last = sampler.tick(rows, start + std::chrono::seconds(second));
+        last = sampler.tickAt(rows, start + std::chrono::seconds(second));
     };
     for (int second = 0; second <= 30; second += 3) {
         tickAt(second);
@@ -255,7 +255,7 @@ TEST_F(DiskSampling, EachRowTellsWhenItsSteadilyFillingDriveWillBeFull) {
     Rows other = rows;
     other[0].driveText = "/";
     EXPECT_FALSE(sampler.refresh(other)[0].timeLeft.has_value()) << "another drive chosen";
-    EXPECT_FALSE(sampler.tick(rows, start + std::chrono::seconds(33))[0].timeLeft.has_value())
+    EXPECT_FALSE(sampler.tickAt(rows, start + std::chrono::seconds(33))[0].timeLeft.has_value())
         << "and chosen back: its samples start afresh";
 
     for (int second = 36; second <= 66; second += 3) {
@@ -263,9 +263,9 @@ TEST_F(DiskSampling, EachRowTellsWhenItsSteadilyFillingDriveWillBeFull) {
     }
     ASSERT_TRUE(last[0].timeLeft.has_value());
     disks.drives.erase("/media/usb/");
-    sampler.tick(rows, start + std::chrono::seconds(69));
+    sampler.tickAt(rows, start + std::chrono::seconds(69));
     disks.drives["/media/usb/"] = DiskFigures{1024 * kMiB, 900 * kMiB, 900 * kMiB};
-    EXPECT_FALSE(sampler.tick(rows, start + std::chrono::seconds(72))[0].timeLeft.has_value())
+    EXPECT_FALSE(sampler.tickAt(rows, start + std::chrono::seconds(72))[0].timeLeft.has_value())
         << "a drive that was away starts afresh";
 }
 
