@@ -125,7 +125,19 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     return line;
 }
 
-QString settingsRemedy(CommandLine::Settings settings) {
+QString settingsRemedy(CommandLine::Settings settings, SettingsProblem problem) {
+    switch (problem) {
+    case SettingsProblem::Other:
+        return {};
+    case SettingsProblem::NotAFile:
+        // The directory is fine; what stands at the file's place is not a settings file.
+        return QStringLiteral("Move it out of the way; Vistrel then makes a new settings file "
+                              "there.");
+    case SettingsProblem::NoSpace:
+        return QStringLiteral("Free some space on that drive.");
+    case SettingsProblem::Access:
+        break;
+    }
     switch (settings) {
     case CommandLine::Settings::CurrentDirectory:
         break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/settings_error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,8 +35,9 @@ inline constexpr int kUsageStatus = 2;
 // argument does.
 CommandLine parseCommandLine(const QStringList& arguments);
 
-// The sentence that ends a message about a settings file that cannot be opened or written:
-// what the user can do about it, in the terms of how the place was chosen.
-QString settingsRemedy(CommandLine::Settings settings);
+// The sentence that ends a message about a settings file that cannot be opened or written: the
+// one thing the user can do about what stands in the way, in the terms of how the place was
+// chosen; empty where nothing the user does helps (an I/O error).
+QString settingsRemedy(CommandLine::Settings settings, SettingsProblem problem);
 
 } // namespace vistrel

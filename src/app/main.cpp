@@ -5,7 +5,9 @@
 #include "app/qt_platform.h"
 #include "platform/backend.h"
 #include "platform/config_home.h"
+#include "settings/message_text.h"
 #include "settings/settings_error.h"
+#include "settings/stored_file.h"
 #include "widgets/alert_sound.h"
 #include "widgets/error_guard.h"
 
@@ -97,6 +99,13 @@ int main(int argc, char** argv) {
 
     auto notifier = vistrel::makeDesktopNotifier();
 
+    // Saves wait for another program's as long as it runs; the user should know why.
+    vistrel::setSaveWaitNotice([](const std::string& path) {
+        std::fprintf(stderr,
+                     "vistrel: another program is saving the settings file %s; waiting for it "
+                     "to finish\n",
+                     vistrel::quotedText(path).c_str());
+    });
     vistrel::MainWindow window({*memory, queries, *catalog, beeper, *notifier});
     vistrel::closeOnEndRequests(window, [&window] { window.saveNow(); });
     if (line.settings == CommandLine::Settings::UserConfig) {
@@ -109,8 +118,10 @@ int main(int argc, char** argv) {
             window.load();
         } catch (const vistrel::SettingsError& e) {
             // Start-up ends here, as it must; the message says what the user can do.
-            throw std::runtime_error(std::string(e.what()) + "\n\n" +
-                                     vistrel::settingsRemedy(line.settings).toStdString());
+            const QString remedy = vistrel::settingsRemedy(line.settings, e.problem());
+            throw std::runtime_error(remedy.isEmpty()
+                                         ? std::string(e.what())
+                                         : std::string(e.what()) + "\n\n" + remedy.toStdString());
         }
     });
     if (vistrel::errors::hasFailed()) {

@@ -5,17 +5,20 @@
 #include "settings/message_text.h"
 #include "settings/record_map.h"
 #include "settings/settings_path.h"
+#include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/error_guard.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/outer_frame.h"
 #include "widgets/placement.h"
+#include "widgets/range_slider.h"
 #include "widgets/resources.h"
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
@@ -88,13 +91,24 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
             if (!m_loading) {
                 guarded([this] { refreshDriveRows(); });
             }
+            if (m_loaded && !m_unloaded) {
+                guarded([this] { snapshotDrives(); });
+            }
         });
+        connect(row->thresholdSlider(), &RangeSlider::thresholdMoved, this,
+                [this] { snapshotSettings(); });
+        connect(row->beepBox(), &QCheckBox::stateChanged, this, [this] { snapshotSettings(); });
+    }
+    for (SampleTimer* timer : {m_memoryTimer, m_diskTimer}) {
+        connect(timer, &SampleTimer::intervalChanged, this, [this] { snapshotSettings(); });
     }
     // Drives come and go (a stick plugged in, a share mounted); the check costs one poll().
     m_driveWatch = new SampleTimer(this);
     m_driveWatch->setObjectName("DriveWatch");
-    connect(m_driveWatch, &SampleTimer::tick, this,
-            [this] { guarded([this] { updateDriveLists(); }); });
+    connect(m_driveWatch, &SampleTimer::tick, this, [this] {
+        guarded([this] { updateDriveLists(); });
+        snapshotSettings();
+    });
 
     connect(m_onTopItem, &QAction::toggled, this,
             [this](bool on) { guarded([this, on] { setAlwaysOnTop(on); }); });
@@ -106,6 +120,12 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 
 MainWindow::~MainWindow() {
     errors::setLastStep(nullptr);
+    forgetAtExit();
+    // A dialog still open goes with the window's widgets, after this body: it must not call
+    // back into the window then.
+    if (m_sampleRatesDialog != nullptr) {
+        m_sampleRatesDialog->disconnect(this);
+    }
 }
 
 void MainWindow::load() {
@@ -153,6 +173,11 @@ void MainWindow::load() {
     m_loaded = true;
     // An error elsewhere that ends the program does not lose the window's settings.
     errors::setLastStep([this] { unload(); });
+    // Nor does the end of the display connection, on which the toolkit calls exit().
+    m_systemDrive = host::systemDrive();
+    snapshotDrives();
+    snapshotSettings();
+    saveOnExit();
 }
 
 namespace {
@@ -229,6 +254,12 @@ void MainWindow::showMemorySample() {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     applyResizeRule();
+    snapshotSettings();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    snapshotSettings(); // the frame's margins become known here
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -281,6 +312,8 @@ void MainWindow::unload() {
     }
     m_unloaded = true;
     errors::setLastStep(nullptr);
+    m_memoryRateAtEnd = m_memoryTimer->interval();
+    m_diskRateAtEnd = m_diskTimer->interval();
     m_memoryTimer->setInterval(0);
     m_diskTimer->setInterval(0);
     m_driveWatch->setInterval(0);

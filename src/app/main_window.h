@@ -7,6 +7,7 @@
 #include "sampling/alarm_notices.h"
 #include "sampling/disk_sampler.h"
 #include "sampling/query_pool.h"
+#include "settings/settings_snapshot.h"
 #include "settings/settings_store.h"
 
 #include <QMainWindow>
@@ -117,10 +118,13 @@ public:
     float windowHeight() const override;
     float windowWidth() const override;
     std::int16_t beepBox(int row) const override;
+    std::int32_t memoryInterval() const override;
+    std::int32_t diskInterval() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -133,6 +137,15 @@ private:
     void keepRowsWhole();
     // The unload's save, once: at the close, or when an error ends the program.
     void unload();
+    // The settings as plain values, kept up to date as the controls change, for the save at
+    // the end of a program whose display connection broke (the toolkit ends the program
+    // then, and nothing of it may be used any more).
+    void snapshotDrives();
+    void snapshotSettings();
+    void saveOnExit();
+    void forgetAtExit();
+    void saveAtExit();
+    static void saveAtExitHook();
 
     MainWindowServices m_services;
     DiskSampler m_disks;
@@ -143,7 +156,13 @@ private:
     bool m_loading = false;
     bool m_loaded = false;
     bool m_unloaded = false;
+    // The rates that ran when the unload stopped the timers.
+    std::int32_t m_memoryRateAtEnd = 0;
+    std::int32_t m_diskRateAtEnd = 0;
     SampleTimer* m_driveWatch = nullptr;
+    SettingsSnapshot m_snapshot;
+    bool m_sampleRatesOpen = false; // plain, for the exit hook
+    std::string m_systemDrive;
     QPointer<QWidget> m_sampleRatesDialog;
     QPointer<QWidget> m_aboutDialog;
     OuterFrame* m_frame = nullptr;

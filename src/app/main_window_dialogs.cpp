@@ -35,6 +35,8 @@ void MainWindow::showSampleRates() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->load();
     m_sampleRatesDialog = dialog.release();
+    m_sampleRatesOpen = true;
+    connect(m_sampleRatesDialog, &QObject::destroyed, this, [this] { m_sampleRatesOpen = false; });
     m_sampleRatesDialog->show();
     bringToFront(*m_sampleRatesDialog);
 }

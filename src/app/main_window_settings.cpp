@@ -14,10 +14,75 @@
 #include "widgets/sample_timer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace vistrel {
+
+namespace {
+// The window whose settings the exit hook saves; set while it is loaded.
+MainWindow* g_savedAtExit = nullptr;
+} // namespace
+
+void MainWindow::snapshotDrives() {
+    for (int number = 1; number <= kRows; ++number) {
+        m_snapshot.drives.at(static_cast<std::size_t>(number)) = driveText(number);
+    }
+}
+
+void MainWindow::snapshotSettings() {
+    if (!m_loaded || m_unloaded) {
+        return;
+    }
+    for (int number = 1; number <= kRows; ++number) {
+        const auto at = static_cast<std::size_t>(number);
+        m_snapshot.thresholds.at(at) = threshold(number);
+        m_snapshot.beepBoxes.at(at) = beepBox(number);
+    }
+    m_snapshot.height = windowHeight();
+    m_snapshot.width = windowWidth();
+    m_snapshot.memoryMs = memoryInterval();
+    m_snapshot.diskMs = diskInterval();
+}
+
+void MainWindow::saveOnExit() {
+    static const bool registered = std::atexit(&MainWindow::saveAtExitHook) == 0;
+    if (registered) {
+        g_savedAtExit = this;
+    }
+}
+
+void MainWindow::forgetAtExit() {
+    if (g_savedAtExit == this) {
+        g_savedAtExit = nullptr;
+    }
+}
+
+void MainWindow::saveAtExitHook() {
+    if (g_savedAtExit != nullptr) {
+        std::exchange(g_savedAtExit, nullptr)->saveAtExit();
+    }
+}
+
+void MainWindow::saveAtExit() {
+    // Runs inside exit(): plain values and the file only, no widget, no event.
+    if (!m_loaded || m_unloaded) {
+        return;
+    }
+    m_unloaded = true;
+    try {
+        saveSettings(m_settingsPath, m_systemDrive, m_snapshot);
+        if (m_sampleRatesOpen) {
+            // The Sample Rates window would have stored them as it closed.
+            saveSampleRates(m_settingsPath, m_snapshot.memoryMs, m_snapshot.diskMs);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vistrel: %s\n", e.what());
+    }
+}
+
 DriveRow& MainWindow::row(int number) const {
     if (number < 1 || number > kRows) {
         throw std::out_of_range("no drive row " + std::to_string(number));
@@ -32,6 +97,15 @@ void MainWindow::selectDrive(int row, const std::string& text) {
     if (m_services.catalog.isStableName(part)) {
         if (const std::string at = m_services.catalog.resolve(part); !at.empty()) {
             list->setDrive(at);
+            return;
+        }
+        if (!m_services.catalog.mayComeBack(part)) {
+            const std::string system = host::systemDrive();
+            std::fprintf(stderr,
+                         "vistrel: the drive of row %d, stored as %s, is not mounted; %s is "
+                         "watched in its place\n",
+                         row, quotedText(part).c_str(), quotedText(system).c_str());
+            list->setDrive(system);
             return;
         }
     } else if (!host::hasDriveForm(part)) {
@@ -101,6 +175,14 @@ float MainWindow::windowWidth() const {
 
 std::int16_t MainWindow::beepBox(int row) const {
     return this->row(row).beepBox()->boxValue();
+}
+
+std::int32_t MainWindow::memoryInterval() const {
+    return m_unloaded ? m_memoryRateAtEnd : m_memoryTimer->interval();
+}
+
+std::int32_t MainWindow::diskInterval() const {
+    return m_unloaded ? m_diskRateAtEnd : m_diskTimer->interval();
 }
 
 } // namespace vistrel

@@ -1,9 +1,7 @@
 #include "dialogs/sample_rates_dialog.h"
 
 #include "sampling/rate_lines.h"
-#include "settings/number_text.h"
-#include "settings/record_map.h"
-#include "settings/settings_file.h"
+#include "settings/settings_store.h"
 #include "widgets/command_button.h"
 #include "widgets/design_font.h"
 #include "widgets/error_guard.h"
@@ -140,25 +138,21 @@ void SampleRatesDialog::load() {
         // The timers already run at these rates: the main window read the same records.
         const QSignalBlocker block1(m_memoryRateSlider);
         const QSignalBlocker block2(m_diskRateSlider);
-        SettingsFile file;
-        file.open(m_settingsPath);
-        // A record past the end of the file takes its default, as the main window's load did.
-        const auto stored = [&file](int record) {
-            return file.holdsRecord(record) ? file.readRecord(record)
-                                            : records::defaultText(record, {});
-        };
-        m_memoryRateSlider->setValue(
-            storedRate(stored(records::kMemoryInterval), 0, m_memoryRateSlider->maximum()));
-        m_diskRateSlider->setValue(
-            storedRate(stored(records::kDiskInterval), 0, m_diskRateSlider->maximum()));
-        file.close();
+        const StoredRates stored = loadSampleRates(m_settingsPath);
+        m_memoryRateSlider->setValue(storedRate(stored.memory, 0, m_memoryRateSlider->maximum()));
+        m_diskRateSlider->setValue(storedRate(stored.disk, 0, m_diskRateSlider->maximum()));
     }
+    // What the close stores until a slider moves: the rates that run, which the sliders may not
+    // be able to show (a rate beyond their range, a fraction of a second). Taken now, so the
+    // close stores them whatever stopped the timers since (the main window's end does).
+    m_memoryRate = m_memoryTimer ? m_memoryTimer->interval() : m_memoryRateSlider->value();
+    m_diskRate = m_diskTimer ? m_diskTimer->interval() : m_diskRateSlider->value() * 1000;
     m_memoryRateLine->setText(QString::fromStdString(memoryLine(m_memoryRateSlider->value())));
     m_diskRateLine->setText(QString::fromStdString(diskLine(m_diskRateSlider->value())));
 }
 
 void SampleRatesDialog::memoryRateMoved(int ms) {
-    m_memoryMoved = true;
+    m_memoryRate = ms;
     m_memoryRateLine->setText(QString::fromStdString(memoryLine(ms)));
     if (m_memoryTimer) {
         m_memoryTimer->setInterval(ms);
@@ -166,7 +160,7 @@ void SampleRatesDialog::memoryRateMoved(int ms) {
 }
 
 void SampleRatesDialog::diskRateMoved(int seconds) {
-    m_diskMoved = true;
+    m_diskRate = seconds * 1000;
     m_diskRateLine->setText(QString::fromStdString(diskLine(seconds)));
     if (m_diskTimer) {
         m_diskTimer->setInterval(seconds * 1000);
@@ -179,22 +173,7 @@ void SampleRatesDialog::closeEvent(QCloseEvent* event) {
 }
 
 void SampleRatesDialog::save() {
-    SettingsFile file;
-    file.open(m_settingsPath);
-    // A slider the user did not move stores the rate that runs, which it may not be able to
-    // show (a rate beyond its range, a fraction of a second): the close changes no rate.
-    const int memoryMs =
-        m_memoryMoved || !m_memoryTimer ? m_memoryRateSlider->value() : m_memoryTimer->interval();
-    file.writeRecord(records::kMemoryInterval, numberText(memoryMs));
-    if (m_diskMoved || !m_diskTimer) {
-        file.writeRecord(records::kDiskInterval, numberText(m_diskRateSlider->value()));
-    } else {
-        const int ms = m_diskTimer->interval();
-        file.writeRecord(records::kDiskInterval,
-                         ms % 1000 == 0 ? numberText(ms / 1000)
-                                        : numberTextSingle(static_cast<float>(ms) / 1000.0f));
-    }
-    file.close();
+    saveSampleRates(m_settingsPath, m_memoryRate, m_diskRate);
 }
 
 } // namespace vistrel

@@ -60,8 +60,9 @@ private:
     QLabel* m_diskRateLine = nullptr;
     QSlider* m_diskRateSlider = nullptr;
     QPushButton* m_exitButton = nullptr;
-    bool m_memoryMoved = false; // by the user, since the load
-    bool m_diskMoved = false;
+    // The rates in force, in milliseconds: those that ran at the load, then the sliders'.
+    int m_memoryRate = 0;
+    int m_diskRate = 0;
 };
 
 } // namespace vistrel

@@ -38,6 +38,9 @@ public:
     // The drive part of the drive a stable name names, where it is mounted now; "" when it is
     // not there.
     virtual std::string resolve(std::string_view /*stableName*/) { return {}; }
+    // Whether a stable name that resolves to nothing now may still come back with its drive
+    // (a label does); one that cannot (a digest of a mount point that is gone) is no drive.
+    virtual bool mayComeBack(std::string_view /*stableName*/) { return true; }
 };
 
 } // namespace vistrel

@@ -44,9 +44,11 @@ std::size_t SettingsFile::recordOffset(int n, const char* action) const {
     return static_cast<std::size_t>(n - 1) * kRecordSize;
 }
 
-void SettingsFile::fail(const char* action, int n, const std::string& cause) const {
+void SettingsFile::fail(const char* action, int n, const std::string& cause,
+                        SettingsProblem problem) const {
     throw SettingsError(std::string("Cannot ") + action + " record " + std::to_string(n) +
-                        " of the settings file " + quotedText(m_path) + ": " + cause);
+                            " of the settings file " + quotedText(m_path) + ": " + cause,
+                        problem);
 }
 
 bool SettingsFile::holdsRecord(int n) {
@@ -58,7 +60,7 @@ bool SettingsFile::holdsRecord(int n) {
     try {
         return m_file->read(offset, field.data(), field.size()) == field.size();
     } catch (const SettingsError& error) {
-        fail("read", n, error.what());
+        fail("read", n, error.what(), error.problem());
     }
 }
 
@@ -73,7 +75,7 @@ std::string SettingsFile::readRecord(int n) {
         try {
             got = m_file->read(offset, bytes.data(), bytes.size());
         } catch (const SettingsError& error) {
-            fail("read", n, error.what());
+            fail("read", n, error.what(), error.problem());
         }
     }
     if (got < 2) {
@@ -103,7 +105,8 @@ void SettingsFile::writeRecord(int n, std::string_view text) {
                  std::to_string(kMaxTextSize) + " a record holds");
     }
     if (m_file->readOnly()) {
-        fail("write", n, "the file can only be read (" + m_file->notWritable() + ")");
+        fail("write", n, "the file can only be read (" + m_file->notWritable() + ")",
+             SettingsProblem::Access);
     }
     std::string record(kRecordSize, '\0');
     record[0] = static_cast<char>(text.size() & 0xFF);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/settings_error.h"
+
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -68,7 +70,8 @@ public:
 
 private:
     std::size_t recordOffset(int n, const char* action) const;
-    [[noreturn]] void fail(const char* action, int n, const std::string& cause) const;
+    [[noreturn]] void fail(const char* action, int n, const std::string& cause,
+                           SettingsProblem problem = SettingsProblem::Other) const;
 
     std::unique_ptr<StoredFile> m_file;
     std::string m_path;

@@ -43,6 +43,11 @@ Number numberOf(const std::string& text, Number (*convert)(double), const char* 
     }
 }
 
+std::string diskRateText(std::int32_t ms) {
+    return ms % 1000 == 0 ? numberText(ms / 1000)
+                          : numberTextSingle(static_cast<float>(ms) / 1000.0f);
+}
+
 float windowSizeOf(const std::string& text, const char* what) {
     const float twips = numberOf(text, toSingle, "a single-precision number");
     if (!(twips >= 0 && twips <= records::kMaxWindowSize)) {
@@ -145,6 +150,35 @@ void saveSettings(const std::string& path, const std::string& systemDrive,
     for (int row = 1; row <= kRows; ++row) {
         store(records::beepBox(row), [&] { return numberText(target.beepBox(row)); });
     }
+    // The rates belong to the Sample Rates window, but a file without them would start the
+    // next time at the defaults, not at what ran.
+    if (!file.holdsRecord(records::kMemoryInterval)) {
+        store(records::kMemoryInterval, [&] { return numberText(target.memoryInterval()); });
+    }
+    if (!file.holdsRecord(records::kDiskInterval)) {
+        store(records::kDiskInterval, [&] { return diskRateText(target.diskInterval()); });
+    }
+    file.close();
+}
+
+StoredRates loadSampleRates(const std::string& path) {
+    SettingsFile file;
+    file.open(path);
+    // A record past the end of the file takes its default, as the main window's load did.
+    const auto stored = [&file](int record) {
+        return file.holdsRecord(record) ? file.readRecord(record)
+                                        : records::defaultText(record, {});
+    };
+    StoredRates rates{stored(records::kMemoryInterval), stored(records::kDiskInterval)};
+    file.close();
+    return rates;
+}
+
+void saveSampleRates(const std::string& path, std::int32_t memoryMs, std::int32_t diskMs) {
+    SettingsFile file;
+    file.open(path);
+    file.writeRecord(records::kMemoryInterval, numberText(memoryMs));
+    file.writeRecord(records::kDiskInterval, diskRateText(diskMs));
     file.close();
 }
 

@@ -28,6 +28,9 @@ public:
     virtual float windowHeight() const = 0;
     virtual float windowWidth() const = 0;
     virtual std::int16_t beepBox(int row) const = 0;
+    // The rates that run, in milliseconds: written only where the file lacks their records.
+    virtual std::int32_t memoryInterval() const = 0;
+    virtual std::int32_t diskInterval() const = 0;
 };
 
 // The window's start-up runs these as follows:
@@ -62,11 +65,24 @@ std::string recoverSettings(const std::string& path, const std::string& systemDr
                             SettingsTarget& target);
 
 // Writes records 2 to 15 from the target as one change; records 1, 16, 17 and those after 17
-// are left as they are. When a record fails the file is left as it was; the SettingsError
-// names the path, the record and the cause. Drive texts too long for a record go through
-// storedDriveText, window sizes through storedWindowSize.
+// are left as they are, except that records 16 and 17 missing from the file (it was deleted or
+// cut short) get the rates that run, so the file stays whole. When a record fails the file is left
+// as it was; the SettingsError names the path, the record and the cause. Drive texts too long for a
+// record go through storedDriveText, window sizes through storedWindowSize.
 void saveSettings(const std::string& path, const std::string& systemDrive,
                   const SettingsTarget& target);
+
+// Records 16 and 17 as the Sample Rates window reads them when it opens: their texts, the
+// default text for a record past the end of the file.
+struct StoredRates {
+    std::string memory; // milliseconds
+    std::string disk;   // seconds
+};
+StoredRates loadSampleRates(const std::string& path);
+
+// Writes records 16 and 17 as one change: the memory rate in milliseconds, the disk rate in
+// seconds (a fraction where the rate is not whole seconds, so no rate changes by being stored).
+void saveSampleRates(const std::string& path, std::int32_t memoryMs, std::int32_t diskMs);
 
 // The window size the save stores: limited to the range the load takes.
 float storedWindowSize(float twips);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,12 +40,15 @@ public:
 
     // Writes the patches as one change: another program's save never interleaves with it (a
     // lock that every save takes: on the file's directory on Linux, on a hidden "<name>.lock"
-    // beside it on Windows), and it either takes effect whole or not at all (a new file beside
-    // the old one, put in its place, with the old one's bytes outside the patches, its mode and
-    // its owner or its attributes and access rights). Where a new file cannot keep what the old one
-    // had (a directory that cannot be written, another owner, hard links) the patches are written
-    // in place, in one write. Applies to the file as it is at the moment of the commit, which
-    // another program may have replaced since the open.
+    // beside it on Windows; a save waits for it as long as its holder runs), and it either takes
+    // effect whole or not at all (a new file beside the old one, put in its place, with the old
+    // one's bytes outside the patches, its mode, its owner, its extended attributes and access
+    // rights). Where no new file can be made, keep what the old one had or take its place (a
+    // full file system, a directory that cannot be written, another owner, hard links, a file
+    // that is a mount point of its own), the span of the patches is written over the old file
+    // in one write, and only where that fails too is the save an error. Applies to the file as
+    // it is at the moment of the commit, which another program may have replaced since the
+    // open. Temporary files that killed saves left beside the file are removed.
     void commit(const std::vector<Patch>& patches);
 
     // Keeps a copy of the file's present bytes beside it, under its name followed by ".bad"
@@ -58,5 +62,13 @@ private:
     std::string m_notWritable;
     std::unique_ptr<Handle> m_handle;
 };
+
+// A save that waits for another program's calls this once, after a moment, with the path (the
+// program says so on stderr).
+void setSaveWaitNotice(std::function<void(const std::string& path)> notice);
+
+// From now on a save that would wait for another program's fails at once instead: the program
+// has been asked to end. Safe to call from a signal handler.
+void giveUpWaitingForSaves() noexcept;
 
 } // namespace vistrel

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -10,6 +11,7 @@
 namespace vistrel::errors {
 namespace {
 bool g_failed = false;
+std::atomic<bool> g_ending{false}; // set from a signal handler too
 std::function<void(const QString&)> g_reporter;
 std::function<void()> g_lastStep;
 } // namespace
@@ -35,7 +37,7 @@ void fail(const QString& what) {
     }
     if (g_reporter) {
         g_reporter(what);
-    } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    } else if (!g_ending && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Vistrel"), what, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("ErrorMessage"));
         box.exec();
@@ -47,9 +49,22 @@ bool hasFailed() {
     return g_failed;
 }
 
+void endSignalled() noexcept {
+    g_ending = true;
+}
+
+void endRequested() {
+    g_ending = true;
+    if (g_failed) {
+        // Leaves every event loop, the message box's among them.
+        QCoreApplication::exit(kFailureStatus);
+    }
+}
+
 void setReporterForTest(std::function<void(const QString&)> reporter) {
     g_reporter = std::move(reporter);
     g_failed = false;
+    g_ending = false;
 }
 
 } // namespace vistrel::errors

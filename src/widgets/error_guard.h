@@ -19,6 +19,13 @@ void fail(const QString& what);
 
 bool hasFailed();
 
+// The program has been asked to end from outside (a signal): from now on an error is written
+// to stderr only, with no message box to wait for, and a message box that is up is taken down
+// and the program ends at once with the failure status (the save ran before the box came up).
+void endRequested();
+// The part of it that a signal handler may do: errors from now on go to stderr only.
+void endSignalled() noexcept;
+
 // Work that must still run when an error ends the program: the main window's save, so that an
 // error elsewhere does not lose the window's settings. Runs once, before the message; its own
 // error is only written to stderr. An empty function removes it.

@@ -25,6 +25,7 @@ void SampleTimer::setInterval(int ms) {
     } else {
         m_timer.start(ms);
     }
+    Q_EMIT intervalChanged(ms);
 }
 
 } // namespace vistrel

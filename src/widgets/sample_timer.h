@@ -19,6 +19,8 @@ public:
 
 Q_SIGNALS:
     void tick();
+    // setInterval() gave it another interval.
+    void intervalChanged(int ms);
 
 private:
     QTimer m_timer;

@@ -150,11 +150,26 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName{});
 
 TEST(SettingsRemedy, SaysWhatToDoInTheTermsOfHowThePlaceWasChosen) {
-    EXPECT_EQ(settingsRemedy(Settings::CurrentDirectory).toStdString(),
+    const auto access = SettingsProblem::Access;
+    EXPECT_EQ(settingsRemedy(Settings::CurrentDirectory, access).toStdString(),
               "Start Vistrel from a directory you can write to, or name one with "
               "--settings-dir DIR.");
-    EXPECT_TRUE(settingsRemedy(Settings::Named).contains(QStringLiteral("--settings-dir DIR")));
-    EXPECT_TRUE(settingsRemedy(Settings::UserConfig).contains(QStringLiteral("writable")));
+    EXPECT_TRUE(
+        settingsRemedy(Settings::Named, access).contains(QStringLiteral("--settings-dir DIR")));
+    EXPECT_TRUE(settingsRemedy(Settings::UserConfig, access).contains(QStringLiteral("writable")));
+}
+
+TEST(SettingsRemedy, NamesTheRemedyOfWhatStandsInTheWay) {
+    for (const Settings settings :
+         {Settings::CurrentDirectory, Settings::Named, Settings::UserConfig}) {
+        // A pipe or another user's link at the file's place: the directory is not at fault.
+        const QString notAFile = settingsRemedy(settings, SettingsProblem::NotAFile);
+        EXPECT_TRUE(notAFile.contains(QStringLiteral("out of the way")));
+        EXPECT_FALSE(notAFile.contains(QStringLiteral("write to")));
+        EXPECT_TRUE(settingsRemedy(settings, SettingsProblem::NoSpace)
+                        .contains(QStringLiteral("Free some space")));
+        EXPECT_TRUE(settingsRemedy(settings, SettingsProblem::Other).isEmpty());
+    }
 }
 
 struct PlatformCase {

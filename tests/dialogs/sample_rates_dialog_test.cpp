@@ -270,6 +270,28 @@ INSTANTIATE_TEST_SUITE_P(
                       3000}),
     test::CaseName{});
 
+// The main window's end stops the timers before the dialog closes: the close stores the rates
+// that ran before the end began, untouched or as last moved.
+TEST_F(SampleRatesDialogTest, TheCloseStoresTheRatesThatRanBeforeTheTimersStopped) {
+    memoryTimer.setInterval(250);
+    diskTimer.setInterval(5000);
+    open(" 250", " 5");
+    memoryTimer.setInterval(0);
+    diskTimer.setInterval(0);
+    dialog->close();
+    EXPECT_EQ(dir->bytes().substr(15 * 30, 60),
+              dialogs_test::record(" 250") + dialogs_test::record(" 5"));
+
+    memoryTimer.setInterval(250);
+    diskTimer.setInterval(5000);
+    open(" 250", " 5");
+    dialog->diskRateSlider()->setValue(7);
+    diskTimer.setInterval(0);
+    dialog->close();
+    EXPECT_EQ(dir->bytes().substr(15 * 30, 60),
+              dialogs_test::record(" 250") + dialogs_test::record(" 7"));
+}
+
 TEST_F(SampleRatesDialogTest, RecordsPastTheEndShowTheirDefaults) {
     dir = std::make_unique<SettingsDir>(settingsFile(" 25", " 7").substr(0, 450));
     dialog = std::make_unique<SampleRatesDialog>(memoryTimer, diskTimer, dir->path());

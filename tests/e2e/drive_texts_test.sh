@@ -5,7 +5,8 @@
 #  - a mount point longer than a record is stored as a short stable name of the same drive
 #    (LABEL=… or UUID=…, through /dev/disk/by-label and by-uuid, here made for the namespace
 #    alone) that the next start resolves to wherever the drive is mounted; where it has no such
-#    name, the system drive is stored and the close says so;
+#    name, as a digest of its mount point (MOUNT=…) that the next start finds among the mounts
+#    then present; a digest that names no mount gives the system drive, and the start says so;
 #  - a non-UTF-8 mount point reaches the file byte for byte;
 #  - a threshold is kept as stored, beyond the drive's size and across a smaller filesystem seen
 #    for a while at the watched path.
@@ -122,8 +123,8 @@ expect "a threshold beyond the drive: kept" "$(record "$dir/monitor.dat" 6)" " 9
 expect "a threshold across a smaller filesystem: kept" "$(record "$dir/monitor.dat" 9)" \
     " 15000000"
 
-# The next start finds the drives by those names; a drive that has lost its name is stored as
-# the system drive, and the close says so.
+# The next start finds the drives by those names; a drive that has lost its name is stored as a
+# digest of its mount point.
 put_record "$dir/monitor.dat" 5 "/mnt/usb [USB]"
 start_vistrel "$dir" unshare -m --propagation private sh "$E2E_ROOT/inside.sh" "$E2E_ROOT" \
     "$LFC" "$UUID_L" "$UUID_U"
@@ -134,9 +135,25 @@ close_main "$VPID" "$win"
 expect "second start: exit status" "$STATUS" 0
 expect "second start: the label found the drive again" "$(record "$dir/monitor.dat" 3)" \
     "LABEL=VISTREL-E2E"
-expect "no stable name left: the system drive stored" "$(record "$dir/monitor.dat" 4)" "/"
+digest=$(record "$dir/monitor.dat" 4)
+echo "    no name left: stored $digest"
+check "no name left: a digest of the mount point stored" eval '[[ $digest =~ ^MOUNT=[0-9a-f]{16}$ ]]'
 expect "a drive still not mounted at the close: its text unchanged" \
     "$(record "$dir/monitor.dat" 5)" "/mnt/usb [USB]"
+check "no name left: nothing said" eval '! grep -q . "$VERR"'
+
+# The third start finds the mount point of the digest (the close makes the same digest of the
+# path the row shows); a digest of no mount present gives the system drive, said on stderr.
+put_record "$dir/monitor.dat" 5 "MOUNT=0123456789abcdef"
+start_vistrel "$dir" unshare -m --propagation private sh "$E2E_ROOT/inside.sh" "$E2E_ROOT" \
+    "$LFC" "$UUID_L" "$UUID_U"
+win=$(main_window "$VPID") || { echo "FAIL - no main window at the third start"; cat "$VERR"; exit 1; }
+settled_geometry "$win" >/dev/null
+nsenter -t "$VPID" -m rm "/dev/disk/by-uuid/$UUID_U"
+close_main "$VPID" "$win"
+expect "third start: exit status" "$STATUS" 0
+expect "third start: the digest found its mount point" "$(record "$dir/monitor.dat" 4)" "$digest"
+expect "third start: a digest of no mount, the system drive" "$(record "$dir/monitor.dat" 5)" "/"
 echo "    $(grep '^vistrel: ' "$VERR")"
-check "no stable name left: the close says so" grep -q "no name short enough" "$VERR"
+check "third start: the start says so" grep -q "stored as \"MOUNT=0123456789abcdef\", is not mounted" "$VERR"
 finish

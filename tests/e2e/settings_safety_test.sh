@@ -4,8 +4,8 @@
 #    monitor.dat is refused with a message naming it, and nothing is written anywhere;
 #  - a file behind the user's own link that does not load is reset, its bytes kept beside it
 #    (said on stderr); a save keeps the link, the mode and the records it does not write;
-#  - a file deleted while the program runs: the next start takes the defaults of the records the
-#    close did not write (the sample rates), and says nothing;
+#  - a file deleted while the program runs: the close writes the whole file, the sample rates
+#    that run included, and the next start says nothing;
 #  - what the close writes the next start loads (a stored height at the limit);
 #  - two programs closing at once leave one whole save, not a blend of both;
 #  - messages: no "settings reset" where nothing was reset; a path byte for byte, escaped where
@@ -85,7 +85,7 @@ check "own link: no file left beside it" test "$(ls -A "$dir/real" | wc -l)" -eq
 
 # --- the file deleted while the program runs -------------------------------------------------------
 dir=$(new_dir deleted)
-write_settings "$dir/monitor.dat" 6=" 15000000" 16=" 250" 17=" 2"
+write_settings "$dir/monitor.dat" 6=" 15000000" 16=" 250" 17=" 5"
 start_vistrel "$dir"
 if win=$(main_window "$VPID"); then
     settled_geometry "$win" >/dev/null
@@ -93,13 +93,13 @@ if win=$(main_window "$VPID"); then
     close_main "$VPID" "$win"
     expect "deleted: exit status" "$STATUS" 0
 fi
-expect "deleted: the close wrote records 2 to 15 (bytes)" "$(stat -c %s "$dir/monitor.dat")" 450
+expect "deleted: the close wrote records 2 to 17 (bytes)" "$(stat -c %s "$dir/monitor.dat")" 510
 start_and_close "$dir" "deleted, next start"
 check "deleted, next start: nothing said" test ! -s "$VERR"
 expect "deleted, next start: the threshold as the close stored it" "$(record "$dir/monitor.dat" 6)" \
     " 15000000"
-expect "deleted, next start: records 16 and 17 take their defaults" \
-    "$(record "$dir/monitor.dat" 16)/$(record "$dir/monitor.dat" 17)" " 500/ 3"
+expect "deleted, next start: records 16 and 17 hold the rates that ran" \
+    "$(record "$dir/monitor.dat" 16)/$(record "$dir/monitor.dat" 17)" " 250/ 5"
 
 # --- what the close writes, the next start loads ---------------------------------------------------
 dir=$(new_dir height-limit)

@@ -84,6 +84,8 @@ public:
     float windowHeight() const override { return failAt(10), height; }
     float windowWidth() const override { return failAt(11), width; }
     std::int16_t beepBox(int row) const override { return failAt(11 + row), beepBoxes[row]; }
+    std::int32_t memoryInterval() const override { return failAt(16), memoryMs; }
+    std::int32_t diskInterval() const override { return failAt(17), diskMs; }
 
 private:
     void failAt(int record) const {
@@ -322,6 +324,40 @@ TEST(Settings, SaveWritesRecordsTwoToFifteenForTheNextLoad) {
     EXPECT_EQ(next.diskMs, 10000);
 }
 
+TEST(Settings, SaveOfAFileWithoutRatesWritesTheRatesThatRun) {
+    TempDir dir;
+    // Deleted while the program ran (nothing), or cut short after record 16.
+    for (const std::string& before :
+         {std::string(), (record("reserved") + defaultRecords("/")).substr(0, 16 * 30)}) {
+        writeBytes(dir.file(), before);
+        FakeWindow window = changedWindow();
+        window.memoryMs = 250;
+        window.diskMs = 1500;
+        saveSettings(dir.file(), "/", window);
+        const std::string after = readBytes(dir.file());
+        ASSERT_EQ(after.size(), 17u * 30);
+        EXPECT_EQ(recordOf(after, 16), before.empty() ? record(" 250") : record(" 500"));
+        EXPECT_EQ(recordOf(after, 17), record(" 1.5"));
+    }
+}
+
+TEST(Settings, SampleRatesGoThroughRecordsSixteenAndSeventeen) {
+    TempDir dir;
+    const std::string before = record("reserved") + defaultRecords("/") + record("later");
+    writeBytes(dir.file(), before);
+    EXPECT_EQ(loadSampleRates(dir.file()).memory, " 500");
+    saveSampleRates(dir.file(), 25, 10000);
+    EXPECT_EQ(loadSampleRates(dir.file()).memory, " 25");
+    EXPECT_EQ(loadSampleRates(dir.file()).disk, " 10");
+    saveSampleRates(dir.file(), 0, 1);
+    const std::string after = readBytes(dir.file());
+    EXPECT_EQ(recordOf(after, 17), record(" 0.001"));
+    EXPECT_EQ(after.substr(0, 15 * 30), before.substr(0, 15 * 30));
+    EXPECT_EQ(recordOf(after, 18), record("later"));
+    writeBytes(dir.file(), "");
+    EXPECT_EQ(loadSampleRates(dir.file()).disk, " 3"); // past the end: the default
+}
+
 class SaveFailureTest : public testing::TestWithParam<int> {};
 
 TEST_P(SaveFailureTest, LeavesTheFileAsItWas) {
@@ -377,6 +413,13 @@ TEST(Settings, TheRecoveryKeepsTheReplacedBytes) {
     writeBytes(dir.file(), "other bytes");
     EXPECT_EQ(recoverSettings(dir.file(), "/", window), dir.file("monitor.dat.bad.2"));
     EXPECT_EQ(readBytes(dir.file("monitor.dat.bad.2")), "other bytes");
+    // The size of the first copy, other bytes: not that copy.
+    std::string sameSize = bad;
+    sameSize.back() = '!';
+    writeBytes(dir.file(), sameSize);
+    EXPECT_EQ(recoverSettings(dir.file(), "/", window), dir.file("monitor.dat.bad.3"));
+    EXPECT_EQ(readBytes(dir.file("monitor.dat.bad.3")), sameSize);
+    EXPECT_EQ(readBytes(dir.file("monitor.dat.bad")), bad);
     writeBytes(dir.file(), "");
     EXPECT_EQ(recoverSettings(dir.file(), "/", window), "");
 }

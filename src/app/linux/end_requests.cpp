@@ -1,5 +1,8 @@
 #include "app/end_requests.h"
 
+#include "settings/stored_file.h"
+#include "widgets/error_guard.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -23,6 +26,10 @@ void onEndSignal(int /*signal*/) {
     const char byte = 1;
     // Async-signal-safe; a full pipe already holds a request, so a failed write loses nothing.
     [[maybe_unused]] const ssize_t written = ::write(g_wake[1], &byte, 1);
+    // A save that waits for another program's would hold up the end, and so would a message
+    // box about its failure.
+    giveUpWaitingForSaves();
+    errors::endSignalled();
     errno = saved;
 }
 
@@ -54,7 +61,15 @@ void closeOnEndRequests(QWidget& window, std::function<void()> saveNow) {
         std::array<char, 64> drained{};
         while (::read(g_wake[0], drained.data(), drained.size()) > 0) {
         }
-        closeWindow();
+        // No message box may hold up the end: one that is up ends the program now.
+        errors::endRequested();
+        if (!errors::hasFailed()) {
+            closeWindow();
+        }
+        // A failed save has already ended the event loop with the failure status.
+        if (!errors::hasFailed()) {
+            QCoreApplication::quit();
+        }
     });
 
     struct sigaction action {};

@@ -234,6 +234,11 @@ std::string LinuxDriveCatalog::resolve(std::string_view stableName) {
                                   readDeviceNames(m_labelDir, m_uuidDir));
 }
 
+bool LinuxDriveCatalog::mayComeBack(std::string_view stableName) {
+    // A row that watches a digest would never see its drive again: it watches no path.
+    return !isMountDigest(stableName);
+}
+
 std::unique_ptr<DriveCatalog> makeDriveCatalog() {
     return std::make_unique<LinuxDriveCatalog>();
 }

@@ -61,6 +61,7 @@ public:
     std::string stableName(std::string_view drivePart, std::size_t limit) override;
     bool isStableName(std::string_view drivePart) override;
     std::string resolve(std::string_view stableName) override;
+    bool mayComeBack(std::string_view stableName) override;
 
 private:
     MountTable m_table;

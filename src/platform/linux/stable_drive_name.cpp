@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -12,6 +13,23 @@ namespace {
 
 constexpr std::string_view kLabel = "LABEL=";
 constexpr std::string_view kUuid = "UUID=";
+constexpr std::string_view kMount = "MOUNT=";
+constexpr std::size_t kDigestSize = 16; // hex digits
+
+// A digest of a mount point (its bytes, unescaped): 64-bit FNV-1a in hex.
+std::string mountDigest(std::string_view mountPoint) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : mountPoint) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string digest(kDigestSize, '0');
+    for (std::size_t i = kDigestSize; i-- > 0; hash >>= 4) {
+        digest[i] = kHex[hash & 0xF];
+    }
+    return digest;
+}
 
 // The mount that a later mount on the same point does not hide.
 const MountEntry* visibleAt(const std::vector<MountEntry>& mounts, std::string_view mountPoint) {
@@ -53,14 +71,24 @@ std::map<dev_t, std::string> readNames(const std::string& dir) {
 } // namespace
 
 bool isStableDriveName(std::string_view drivePart) {
-    return drivePart.starts_with(kLabel) || drivePart.starts_with(kUuid);
+    return drivePart.starts_with(kLabel) || drivePart.starts_with(kUuid) ||
+           drivePart.starts_with(kMount);
+}
+
+bool isMountDigest(std::string_view drivePart) {
+    return drivePart.starts_with(kMount);
 }
 
 std::string stableDriveName(const std::vector<MountEntry>& mounts, std::string_view drivePart,
                             const DeviceNames& names, std::size_t limit) {
-    const MountEntry* mount = visibleAt(mounts, unescapeMountPath(drivePart));
+    const std::string mountPoint = unescapeMountPath(drivePart);
+    // Any mount point has this one; a label or UUID goes with the drive wherever it is mounted.
+    std::string digest = limit >= kMount.size() + kDigestSize
+                             ? std::string(kMount) + mountDigest(mountPoint)
+                             : std::string();
+    const MountEntry* mount = visibleAt(mounts, mountPoint);
     if (mount == nullptr) {
-        return {};
+        return digest;
     }
     if (const auto label = names.labels.find(mount->device);
         label != names.labels.end() && kLabel.size() + label->second.size() <= limit &&
@@ -74,11 +102,21 @@ std::string stableDriveName(const std::vector<MountEntry>& mounts, std::string_v
             return std::string(kUuid) + prefix;
         }
     }
-    return {};
+    return digest;
 }
 
 std::string resolveStableDriveName(const std::vector<MountEntry>& mounts,
                                    std::string_view stableName, const DeviceNames& names) {
+    if (stableName.starts_with(kMount)) {
+        const std::string_view digest = stableName.substr(kMount.size());
+        for (const MountEntry& mount : mounts) {
+            if (mountDigest(mount.mountPoint) == digest &&
+                visibleAt(mounts, mount.mountPoint) == &mount) {
+                return escapeMountPath(mount.mountPoint);
+            }
+        }
+        return {};
+    }
     std::optional<dev_t> device;
     if (stableName.starts_with(kLabel) && stableName.size() > kLabel.size()) {
         device = deviceNamed(names.labels, stableName.substr(kLabel.size()), false);

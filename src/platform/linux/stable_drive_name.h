@@ -19,19 +19,22 @@ struct DeviceNames {
     std::map<dev_t, std::string> uuids;
 };
 
-// A short text that names the drive mounted at a drive part, and stays the same wherever and
-// whenever it is mounted: "LABEL=" and its label where that fits `limit` bytes, else "UUID="
-// and as much of its UUID as fits. "" where the drive part names no mount of a block device
-// with either, or neither fits.
+// A short text that names the drive mounted at a drive part: "LABEL=" and its label where that
+// fits `limit` bytes, else "UUID=" and as much of its UUID as fits, which stay the same wherever
+// and whenever the drive is mounted; else (a RAM disk, a network share, a subvolume, a drive
+// not mounted now) "MOUNT=" and a digest of the mount point, which finds the same mount point
+// again among the mounts of the next start. "" only where `limit` is too small for any.
 std::string stableDriveName(const std::vector<MountEntry>& mounts, std::string_view drivePart,
                             const DeviceNames& names, std::size_t limit);
 
-// Whether a drive part is such a name rather than a mount point.
+// Whether a drive part is such a name rather than a mount point; the second, whether it is a
+// mount point's digest.
 bool isStableDriveName(std::string_view drivePart);
+bool isMountDigest(std::string_view drivePart);
 
 // The drive part (the escaped mount point) where the drive a stable name names is mounted
-// now, at its shortest mount point; "" when it is not mounted, or a UUID prefix names more
-// than one device.
+// now, at its shortest mount point (for "MOUNT=", the mount point of that digest); "" when it
+// is not mounted, or a UUID prefix names more than one device.
 std::string resolveStableDriveName(const std::vector<MountEntry>& mounts,
                                    std::string_view stableName, const DeviceNames& names);
 

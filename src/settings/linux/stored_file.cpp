@@ -1,18 +1,24 @@
 #include "settings/stored_file.h"
 
+#include "settings/file_errors.h"
 #include "settings/message_text.h"
 #include "settings/settings_error.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace vistrel {
@@ -20,18 +26,34 @@ namespace vistrel {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{64} * 1024;
-constexpr int kLockWaitMs = 5000;
+// A wait for another program's save this long is worth a word to the user.
+constexpr auto kWaitNoticeAfter = std::chrono::milliseconds(500);
+// Asked to end, a save still waits this long: an ordinary save of the other program is done by
+// then, and the end comes within a second.
+constexpr auto kWaitAfterEnd = std::chrono::milliseconds(200);
+// The temporary files of a save: "." and the file's name, "." and six characters.
+constexpr std::size_t kTempSuffix = 6;
+
+std::atomic<bool> g_giveUpWaiting{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+std::function<void(const std::string&)> g_waitNotice;
 
 std::string causeOf(int error) {
     return std::strerror(error);
 }
 
-[[noreturn]] void cannotOpen(const std::string& path, const std::string& cause) {
-    throw SettingsError("Cannot open the settings file " + quotedText(path) + ": " + cause);
-}
-
-[[noreturn]] void cannotSave(const std::string& path, const std::string& cause) {
-    throw SettingsError("Cannot save the settings file " + quotedText(path) + ": " + cause);
+SettingsProblem problemOf(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return SettingsProblem::Access;
+    case ENOSPC:
+    case EDQUOT:
+        return SettingsProblem::NoSpace;
+    default:
+        return SettingsProblem::Other;
+    }
 }
 
 std::string kindOf(mode_t mode) {
@@ -109,9 +131,9 @@ long long readAt(int fd, std::uint64_t offset, char* out, std::size_t size) {
     return static_cast<long long>(got);
 }
 
-// Writes all of bytes at offset; false with errno on an error.
-bool writeAt(int fd, std::uint64_t offset, std::string_view bytes) {
-    std::size_t put = 0;
+// Writes all of bytes at offset; false with errno on an error, having written the first `put`.
+bool writeAt(int fd, std::uint64_t offset, std::string_view bytes, std::size_t& put) {
+    put = 0;
     while (put < bytes.size()) {
         const ssize_t n =
             ::pwrite(fd, bytes.data() + put, bytes.size() - put, static_cast<off_t>(offset + put));
@@ -128,6 +150,11 @@ bool writeAt(int fd, std::uint64_t offset, std::string_view bytes) {
         put += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool writeAt(int fd, std::uint64_t offset, std::string_view bytes) {
+    std::size_t put = 0;
+    return writeAt(fd, offset, bytes, put);
 }
 
 // Copies bytes [from, to) of one file to the same place in another; false with errno.
@@ -151,12 +178,15 @@ bool copyRange(int in, int out, std::uint64_t from, std::uint64_t to) {
 }
 
 // An advisory lock on the directory that holds the file: a save replaces the file itself, so a
-// lock on it would not be seen by a program that opens the new one.
+// lock on it would not be seen by a program that opens the new one. The lock goes with the
+// program that holds it, so waiting for it is safe: a save waits as long as the holder runs.
 class DirectoryLock final {
 public:
     DirectoryLock(int dirFd, const std::string& path) {
-        const auto start = std::time(nullptr);
-        for (int waited = 0;; waited += 20) {
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::time_point> endAsked;
+        bool told = false;
+        for (;;) {
             if (::flock(dirFd, LOCK_EX | LOCK_NB) == 0) {
                 m_fd = dirFd;
                 return;
@@ -164,9 +194,17 @@ public:
             if (errno != EWOULDBLOCK && errno != EINTR) {
                 return; // no locks here (some network file systems): save without one
             }
-            if (waited >= kLockWaitMs || std::time(nullptr) - start > kLockWaitMs / 1000) {
-                cannotSave(path, "another program is saving it and has not finished in " +
-                                     std::to_string(kLockWaitMs / 1000) + " seconds");
+            const auto now = std::chrono::steady_clock::now();
+            if (g_giveUpWaiting.load() && !endAsked) {
+                endAsked = now;
+            }
+            if (endAsked && now - *endAsked >= kWaitAfterEnd) {
+                cannotSave(path, "the program was asked to end while another program was "
+                                 "saving it; the file is as that program leaves it");
+            }
+            if (!told && g_waitNotice && now - start >= kWaitNoticeAfter) {
+                told = true;
+                g_waitNotice(path);
             }
             ::usleep(20 * 1000);
         }
@@ -182,6 +220,70 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Removes the temporary files that saves of this file left behind when they were killed: each
+// is locked by its save while it exists, so one that can be locked has no live save. Runs under
+// the directory lock; a file of another user, or anything but a regular file, stays.
+void removeStaleTemps(int dirFd, const std::string& name) {
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0) {
+        return;
+    }
+    DIR* dir = ::fdopendir(listFd);
+    if (dir == nullptr) {
+        ::close(listFd);
+        return;
+    }
+    ::rewinddir(dir);
+    const std::string prefix = "." + name + ".";
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName(entry->d_name);
+        if (entryName.size() != prefix.size() + kTempSuffix || !entryName.starts_with(prefix)) {
+            continue;
+        }
+        Fd temp(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (temp && ::fstat(temp.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && ::flock(temp.get(), LOCK_EX | LOCK_NB) == 0) {
+            stale.emplace_back(entryName);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& temp : stale) {
+        ::unlinkat(dirFd, temp.c_str(), 0);
+    }
+}
+
+// Gives the new file the extended attributes of the old one, its access control list among
+// them; false with errno where one cannot be kept.
+bool copyAttributes(int from, int to) {
+    ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size < 0) {
+        return errno == ENOTSUP; // none on this file system
+    }
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = ::flistxattr(from, names.data(), names.size());
+    if (size < 0) {
+        return false;
+    }
+    names.resize(static_cast<std::size_t>(size));
+    for (std::size_t at = 0; at < names.size();) {
+        const char* attribute = names.c_str() + at;
+        at += std::strlen(attribute) + 1;
+        const ssize_t length = ::fgetxattr(from, attribute, nullptr, 0);
+        if (length < 0) {
+            return false;
+        }
+        std::string value(static_cast<std::size_t>(length), '\0');
+        const ssize_t got = ::fgetxattr(from, attribute, value.data(), value.size());
+        if (got < 0 ||
+            ::fsetxattr(to, attribute, value.data(), static_cast<std::size_t>(got), 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 mode_t creationMode() {
     const mode_t mask = ::umask(0);
@@ -214,7 +316,8 @@ StoredFile::StoredFile(const std::string& path)
                 if (errno == EEXIST && attempt < 3) {
                     continue;
                 }
-                cannotOpen(path, causeOf(errno));
+                const int error = errno;
+                cannotOpen(path, causeOf(error), problemOf(error));
             }
             m_handle->target = path;
             m_handle->fd = std::move(created);
@@ -224,16 +327,20 @@ StoredFile::StoredFile(const std::string& path)
         struct stat file = link;
         if (S_ISLNK(link.st_mode)) {
             if (link.st_uid != ::geteuid() && link.st_uid != 0) {
-                cannotOpen(path, "it is a symbolic link that belongs to another user (uid " +
-                                     std::to_string(link.st_uid) + "), not followed");
+                cannotOpen(path,
+                           "it is a symbolic link that belongs to another user (uid " +
+                               std::to_string(link.st_uid) + "), not followed",
+                           SettingsProblem::NotAFile);
             }
             char* real = ::realpath(path.c_str(), nullptr);
             if (real == nullptr) {
-                cannotOpen(path, errno == ENOENT
-                                     ? std::string("it is a symbolic link to a file that does "
-                                                   "not exist")
-                                     : "it is a symbolic link that cannot be followed (" +
-                                           causeOf(errno) + ")");
+                cannotOpen(path,
+                           errno == ENOENT
+                               ? std::string("it is a symbolic link to a file that does not "
+                                             "exist")
+                               : "it is a symbolic link that cannot be followed (" +
+                                     causeOf(errno) + ")",
+                           SettingsProblem::NotAFile);
             }
             target = real;
             std::free(real);
@@ -242,7 +349,7 @@ StoredFile::StoredFile(const std::string& path)
             }
         }
         if (!S_ISREG(file.st_mode)) {
-            cannotOpen(path, kindOf(file.st_mode));
+            cannotOpen(path, kindOf(file.st_mode), SettingsProblem::NotAFile);
         }
         // O_NONBLOCK: should a pipe take the file's place after the check, the open does not
         // hang on it, and the check below refuses it.
@@ -257,14 +364,15 @@ StoredFile::StoredFile(const std::string& path)
                 m_notWritable.clear();
                 continue; // replaced between the check and the open: check again
             }
-            cannotOpen(path, causeOf(errno));
+            const int error = errno;
+            cannotOpen(path, causeOf(error), problemOf(error));
         }
         struct stat opened {};
         if (::fstat(fd.get(), &opened) != 0) {
             cannotOpen(path, causeOf(errno));
         }
         if (!S_ISREG(opened.st_mode)) {
-            cannotOpen(path, kindOf(opened.st_mode));
+            cannotOpen(path, kindOf(opened.st_mode), SettingsProblem::NotAFile);
         }
         m_handle->target = target;
         m_handle->fd = std::move(fd);
@@ -283,21 +391,91 @@ std::size_t StoredFile::read(std::uint64_t offset, char* out, std::size_t size) 
     return static_cast<std::size_t>(got);
 }
 
+namespace {
+
+// The save's ways of putting the new bytes in place; each gives false with errno where it
+// could not, and leaves the file as it was then.
+struct Replacement {
+    int dirFd;
+    const std::string& dir;
+    const std::string& name;
+    const std::string& target;
+    const Fd& current;      // closed where the file is missing
+    const struct stat& now; // the current file's status
+    std::uint64_t oldSize;
+    std::uint64_t first; // the span of bytes that changes: [first, first + span.size())
+    const std::string& span;
+    std::uint64_t last() const { return first + span.size(); }
+
+    // A new file beside the old one, with the old one's other bytes, mode, owner and extended
+    // attributes, renamed into its place.
+    bool byNewFile() const {
+        std::string temp = dir + "/." + name + ".XXXXXX";
+        Fd fresh(::mkostemp(temp.data(), O_CLOEXEC));
+        if (!fresh) {
+            return false;
+        }
+        // Held until the new file is complete: a later save that finds the file unlocked knows
+        // that its save was killed, and removes it.
+        ::flock(fresh.get(), LOCK_EX | LOCK_NB);
+        const bool sameOwner = !current || (now.st_uid == ::geteuid() && now.st_gid == ::getegid());
+        const bool made =
+            (sameOwner || ::fchown(fresh.get(), now.st_uid, now.st_gid) == 0) &&
+            ::fchmod(fresh.get(), current ? (now.st_mode & 07777) : creationMode()) == 0 &&
+            (!current || copyAttributes(current.get(), fresh.get())) &&
+            (!current || copyRange(current.get(), fresh.get(), 0, first)) &&
+            writeAt(fresh.get(), first, span) &&
+            (!current || oldSize <= last() ||
+             copyRange(current.get(), fresh.get(), last(), oldSize)) &&
+            ::fsync(fresh.get()) == 0;
+        fresh.reset();
+        if (!made || ::rename(temp.c_str(), target.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(temp.c_str());
+            errno = error;
+            return false;
+        }
+        ::fsync(dirFd); // the rename itself on disk; a failure here loses nothing
+        return true;
+    }
+
+    // The span written over the file in one write. Where that fails, the old bytes go back.
+    bool inPlace(const std::string& oldSpan, bool& restored) const {
+        std::size_t put = 0;
+        if (writeAt(current.get(), first, span, put) && ::fdatasync(current.get()) == 0) {
+            return true;
+        }
+        const int error = errno;
+        // Only what the write reached has changed.
+        restored = writeAt(current.get(), first, std::string_view(oldSpan).substr(0, put)) &&
+                   ::ftruncate(current.get(), static_cast<off_t>(oldSize)) == 0 &&
+                   ::fdatasync(current.get()) == 0;
+        errno = error;
+        return false;
+    }
+};
+
+} // namespace
+
 void StoredFile::commit(const std::vector<Patch>& patches) {
     if (patches.empty()) {
         return;
     }
     if (readOnly()) {
-        cannotSave(m_path, "the file can only be read (" + m_notWritable + ")");
+        cannotSave(m_path, "the file can only be read (" + m_notWritable + ")",
+                   SettingsProblem::Access);
     }
     const std::string& target = m_handle->target;
     const std::string dir = directoryOf(target);
     const std::string name = nameOf(target);
     Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd) {
-        cannotSave(m_path, "its directory cannot be opened (" + causeOf(errno) + ")");
+        const int error = errno;
+        cannotSave(m_path, "its directory cannot be opened (" + causeOf(error) + ")",
+                   problemOf(error));
     }
     const DirectoryLock lock(dirFd.get(), m_path);
+    removeStaleTemps(dirFd.get(), name);
 
     // The file as it is now: another program may have replaced it since the open, or the user
     // deleted it.
@@ -308,12 +486,14 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
             cannotSave(m_path, causeOf(errno));
         }
         if (!S_ISREG(now.st_mode)) {
-            cannotSave(m_path, kindOf(now.st_mode));
+            cannotSave(m_path, kindOf(now.st_mode), SettingsProblem::NotAFile);
         }
     } else if (errno == EACCES || errno == EROFS || errno == EPERM) {
-        cannotSave(m_path, "the file can only be read (" + causeOf(errno) + ")");
+        const int error = errno;
+        cannotSave(m_path, "the file can only be read (" + causeOf(error) + ")",
+                   SettingsProblem::Access);
     } else if (errno == ELOOP) {
-        cannotSave(m_path, "a symbolic link has taken its place");
+        cannotSave(m_path, "a symbolic link has taken its place", SettingsProblem::NotAFile);
     } else if (errno != ENOENT) {
         cannotSave(m_path, causeOf(errno));
     }
@@ -333,64 +513,49 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
                static_cast<std::size_t>(std::min(oldSize, last) - first)) < 0) {
         cannotSave(m_path, causeOf(errno));
     }
+    const std::string oldSpan =
+        span.substr(0, static_cast<std::size_t>(std::min(oldSize, last) - first));
     for (const Patch& p : patches) {
         std::copy(p.bytes.begin(), p.bytes.end(),
                   span.begin() + static_cast<std::ptrdiff_t>(p.offset - first));
     }
 
-    // A new file keeps what the old one had only where it can take its owner, and where the
-    // old one has no other names that would go on naming the old bytes.
-    const bool sameOwner = !current || (now.st_uid == ::geteuid() && now.st_gid == ::getegid());
-    const bool replaceable = !current || now.st_nlink <= 1;
-    if (replaceable) {
-        std::string temp = dir + "/." + name + ".XXXXXX";
-        Fd fresh(::mkostemp(temp.data(), O_CLOEXEC));
-        if (fresh) {
-            const auto discard = [&](int error) {
-                ::unlink(temp.c_str());
-                errno = error;
-            };
-            bool kept =
-                ::fchmod(fresh.get(), current ? (now.st_mode & 07777) : creationMode()) == 0;
-            if (kept && !sameOwner) {
-                kept = ::fchown(fresh.get(), now.st_uid, now.st_gid) == 0;
-            }
-            if (kept) {
-                const bool written =
-                    (!current || copyRange(current.get(), fresh.get(), 0, first)) &&
-                    writeAt(fresh.get(), first, span) &&
-                    (!current || oldSize <= last ||
-                     copyRange(current.get(), fresh.get(), last, oldSize)) &&
-                    ::fsync(fresh.get()) == 0;
-                if (!written) {
-                    const int error = errno;
-                    discard(error);
-                    cannotSave(m_path, causeOf(error) + "; the file is as it was");
-                }
-                fresh.reset();
-                if (::rename(temp.c_str(), target.c_str()) != 0) {
-                    const int error = errno;
-                    discard(error);
-                    cannotSave(m_path, causeOf(error) + "; the file is as it was");
-                }
-                ::fsync(dirFd.get()); // the rename itself on disk; a failure here loses nothing
-                return;
-            }
-            discard(errno); // cannot take the old owner: write in place below
-        } else if (!current) {
-            cannotSave(m_path, causeOf(errno));
+    const Replacement replace{dirFd.get(), dir, name, target, current, now, oldSize, first, span};
+    // A new file only where the old one has no other names that would go on naming the old
+    // bytes. Where no new file can be made, kept like the old one or put in its place (a full
+    // file system, a directory that cannot be written, a file that is a mount point of its
+    // own, attributes that cannot be set), the span goes over the old file in one write.
+    if (!current || now.st_nlink <= 1) {
+        if (replace.byNewFile()) {
+            return;
+        }
+        if (!current) {
+            const int error = errno;
+            cannotSave(m_path, causeOf(error), problemOf(error));
         }
     }
-    if (!writeAt(current.get(), first, span) || ::fdatasync(current.get()) != 0) {
-        cannotSave(m_path, causeOf(errno));
+    if (bool restored = false; !replace.inPlace(oldSpan, restored)) {
+        const int error = errno;
+        cannotSave(m_path, causeOf(error) + (restored ? "; the file is as it was" : ""),
+                   problemOf(error));
     }
+}
+
+void giveUpWaitingForSaves() noexcept {
+    g_giveUpWaiting.store(true);
+}
+
+void setSaveWaitNotice(std::function<void(const std::string& path)> notice) {
+    g_waitNotice = std::move(notice);
 }
 
 std::string StoredFile::keepCopy() {
     struct stat now {};
     if (::fstat(m_handle->fd.get(), &now) != 0) {
+        const int error = errno;
         throw SettingsError("Cannot keep a copy of the settings file " + quotedText(m_path) + ": " +
-                            causeOf(errno));
+                                causeOf(error),
+                            problemOf(error));
     }
     if (now.st_size == 0) {
         return {};
@@ -407,9 +572,11 @@ std::string StoredFile::keepCopy() {
                      now.st_mode & 0666));
         if (!fd) {
             if (errno != EEXIST) {
+                const int error = errno;
                 throw SettingsError("Cannot keep a copy of the settings file " +
-                                    quotedText(m_path) + " in " + quotedText(copy) + ": " +
-                                    causeOf(errno));
+                                        quotedText(m_path) + " in " + quotedText(copy) + ": " +
+                                        causeOf(error),
+                                    problemOf(error));
             }
             // A copy of these very bytes from an earlier start is enough.
             Fd earlier(::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -429,7 +596,8 @@ std::string StoredFile::keepCopy() {
             const int error = errno;
             ::unlink(copy.c_str());
             throw SettingsError("Cannot keep a copy of the settings file " + quotedText(m_path) +
-                                " in " + quotedText(copy) + ": " + causeOf(error));
+                                    " in " + quotedText(copy) + ": " + causeOf(error),
+                                problemOf(error));
         }
         return copy;
     }

@@ -1,5 +1,6 @@
 #include "settings/stored_file.h"
 
+#include "settings/file_errors.h"
 #include "settings/message_text.h"
 #include "settings/settings_error.h"
 
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -23,7 +26,13 @@ namespace vistrel {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{64} * 1024;
-constexpr ULONGLONG kLockWaitMs = 5000;
+// A wait for another program's save this long is worth a word to the user.
+constexpr ULONGLONG kWaitNoticeAfterMs = 500;
+// Asked to end, a save still waits this long for another program's.
+constexpr ULONGLONG kWaitAfterEndMs = 200;
+
+std::atomic<bool> g_giveUpWaiting{false};
+std::function<void(const std::string&)> g_waitNotice;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The causes of the C library where Windows has the same, so that messages read alike on
@@ -63,12 +72,17 @@ std::string causeOfErrno(int error) {
     return std::strerror(error);
 }
 
-[[noreturn]] void cannotOpen(const std::string& path, const std::string& cause) {
-    throw SettingsError("Cannot open the settings file " + quotedText(path) + ": " + cause);
-}
-
-[[noreturn]] void cannotSave(const std::string& path, const std::string& cause) {
-    throw SettingsError("Cannot save the settings file " + quotedText(path) + ": " + cause);
+SettingsProblem problemOf(DWORD error) {
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return SettingsProblem::Access;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return SettingsProblem::NoSpace;
+    default:
+        return SettingsProblem::Other;
+    }
 }
 
 std::filesystem::path nativePath(const std::string& path) {
@@ -214,7 +228,11 @@ public:
         if (!m_file) {
             return; // a directory where no file can be made: nothing to lock with
         }
+        // The lock goes with the program that holds it, so the wait lasts as long as that
+        // program runs, unless this one is asked to end.
         const ULONGLONG start = ::GetTickCount64();
+        std::optional<ULONGLONG> endAsked;
+        bool told = false;
         for (;;) {
             OVERLAPPED at{};
             if (::LockFileEx(m_file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
@@ -226,9 +244,17 @@ public:
             if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
                 return; // no locks here (some network shares): go on without one
             }
-            if (::GetTickCount64() - start >= kLockWaitMs) {
+            const ULONGLONG now = ::GetTickCount64();
+            if (g_giveUpWaiting.load() && !endAsked) {
+                endAsked = now;
+            }
+            if (endAsked && now - *endAsked >= kWaitAfterEndMs) {
                 m_timedOut = true;
                 return;
+            }
+            if (!told && g_waitNotice && now - start >= kWaitNoticeAfterMs) {
+                told = true;
+                g_waitNotice(utf8Of(std::filesystem::path(name)));
             }
             ::Sleep(20);
         }
@@ -242,11 +268,11 @@ public:
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
 
-    // Another program's save held the lock for the whole wait.
+    // The program was asked to end while another program's save held the lock.
     bool timedOut() const { return m_timedOut; }
     static std::string timeoutCause() {
-        return "another program is saving it and has not finished in " +
-               std::to_string(kLockWaitMs / 1000) + " seconds";
+        return "the program was asked to end while another program was saving it; the file is "
+               "as that program leaves it";
     }
 
 private:
@@ -263,6 +289,21 @@ std::wstring besideName(const std::filesystem::path& file, const wchar_t* suffix
                                 std::to_wstring(++counter + static_cast<unsigned>(n));
     return (file.parent_path() / (L"." + file.filename().wstring() + L"." + unique + suffix))
         .wstring();
+}
+
+// Deletes the new files that saves of this file left beside it when they were killed. A save
+// holds its new file open without sharing it, so one that can be deleted has no live save.
+void removeStaleTemps(const std::filesystem::path& file) {
+    const std::wstring prefix = L"." + file.filename().wstring() + L".";
+    const std::wstring suffix = L".new";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+        const std::wstring entryName = entry.path().filename().wstring();
+        if (entryName.size() > prefix.size() + suffix.size() && entryName.starts_with(prefix) &&
+            entryName.ends_with(suffix)) {
+            ::DeleteFileW(entry.path().wstring().c_str());
+        }
+    }
 }
 
 } // namespace
@@ -286,10 +327,10 @@ StoredFile::StoredFile(const std::string& path)
     }
     const auto status = std::filesystem::status(native, ec);
     if (std::filesystem::is_directory(status)) {
-        cannotOpen(path, "it is a directory");
+        cannotOpen(path, "it is a directory", SettingsProblem::NotAFile);
     }
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        cannotOpen(path, "it is not a regular file");
+        cannotOpen(path, "it is not a regular file", SettingsProblem::NotAFile);
     }
     m_handle->name = native.wstring();
     const std::wstring& name = m_handle->name;
@@ -316,7 +357,8 @@ StoredFile::StoredFile(const std::string& path)
             if (error == ERROR_FILE_NOT_FOUND && attempt < 3) {
                 continue; // replaced between the two opens: open again
             }
-            cannotOpen(path, causeOf(cause != ERROR_SUCCESS ? cause : error));
+            const DWORD failure = cause != ERROR_SUCCESS ? cause : error;
+            cannotOpen(path, causeOf(failure), problemOf(failure));
         }
         if (cause != ERROR_SUCCESS) {
             m_notWritable = causeOf(cause);
@@ -341,13 +383,15 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
         return;
     }
     if (readOnly()) {
-        cannotSave(m_path, "the file can only be read (" + m_notWritable + ")");
+        cannotSave(m_path, "the file can only be read (" + m_notWritable + ")",
+                   SettingsProblem::Access);
     }
     const std::wstring& name = m_handle->name;
     const SaveLock lock(name);
     if (lock.timedOut()) {
         cannotSave(m_path, SaveLock::timeoutCause());
     }
+    removeStaleTemps(std::filesystem::path(name));
 
     // The file as it is now: another program may have replaced it since the open, or the user
     // deleted it.
@@ -360,7 +404,8 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
             cannotSave(m_path, causeOf(::GetLastError()));
         }
     } else if (const DWORD error = ::GetLastError(); error == ERROR_ACCESS_DENIED) {
-        cannotSave(m_path, "the file can only be read (" + causeOf(error) + ")");
+        cannotSave(m_path, "the file can only be read (" + causeOf(error) + ")",
+                   SettingsProblem::Access);
     } else if (error != ERROR_FILE_NOT_FOUND) {
         cannotSave(m_path, causeOf(error));
     }
@@ -407,7 +452,8 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
             }
         }
         if (!fresh && !opened) {
-            cannotSave(m_path, causeOf(::GetLastError()));
+            const DWORD error = ::GetLastError();
+            cannotSave(m_path, causeOf(error), problemOf(error));
         }
         if (fresh) {
             const bool written =
@@ -418,48 +464,62 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
             const DWORD writeError = written ? ERROR_SUCCESS : ::GetLastError();
             fresh.reset();
             if (!written) {
+                // A full disk has no room for a new file, but the old one holds the span: it
+                // is written in place below.
                 ::DeleteFileW(temp.c_str());
-                cannotSave(m_path, causeOf(writeError) + "; the file is as it was");
-            }
-            if (!opened) {
+                if (!opened) {
+                    cannotSave(m_path, causeOf(writeError), problemOf(writeError));
+                }
+            } else if (!opened) {
                 if (::MoveFileExW(temp.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
                     return;
                 }
                 const DWORD error = ::GetLastError();
                 ::DeleteFileW(temp.c_str());
-                cannotSave(m_path, causeOf(error));
-            }
-            // ReplaceFileW gives the new file the old one's attributes and access rights; the
-            // attributes are given here as well, where an implementation of it does not.
-            const DWORD kept = info.dwFileAttributes &
-                               (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-            ::SetFileAttributesW(temp.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
-            if (::ReplaceFileW(name.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                               nullptr, nullptr)) {
-                return;
-            }
-            const DWORD error = ::GetLastError();
-            if (!namesTheFile(current, name)) {
-                // The old file is gone from its place (moved away by a replace that did not
-                // finish, or deleted meanwhile): the new one, whole, takes it.
-                if (::MoveFileExW(temp.c_str(), name.c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                cannotSave(m_path, causeOf(error), problemOf(error));
+            } else {
+                // ReplaceFileW gives the new file the old one's attributes and access rights;
+                // the attributes are given here as well, where an implementation of it does not.
+                const DWORD kept = info.dwFileAttributes &
+                                   (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+                ::SetFileAttributesW(temp.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+                if (::ReplaceFileW(name.c_str(), temp.c_str(), nullptr,
+                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
                     return;
                 }
-                cannotSave(m_path, causeOf(error) + "; the new settings are in " +
-                                       quotedText(utf8Of(temp)));
+                const DWORD error = ::GetLastError();
+                if (!namesTheFile(current, name)) {
+                    // The old file is gone from its place (moved away by a replace that did not
+                    // finish, or deleted meanwhile): the new one, whole, takes it.
+                    if (::MoveFileExW(temp.c_str(), name.c_str(),
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                        return;
+                    }
+                    cannotSave(m_path, causeOf(error) + "; the new settings are in " +
+                                           quotedText(utf8Of(temp)));
+                }
+                ::DeleteFileW(temp.c_str()); // the old file is in its place, as it was
             }
-            ::DeleteFileW(temp.c_str()); // the old file is in its place, as it was
         }
     }
     const Win32Handle inPlace = openShared(name, GENERIC_WRITE, OPEN_EXISTING);
     if (!inPlace) {
-        cannotSave(m_path, causeOf(::GetLastError()) + "; the file is as it was");
+        const DWORD error = ::GetLastError();
+        cannotSave(m_path, causeOf(error) + "; the file is as it was", problemOf(error));
     }
     if (!writeAt(inPlace.get(), first, span) || !::FlushFileBuffers(inPlace.get())) {
-        cannotSave(m_path, causeOf(::GetLastError()));
+        const DWORD error = ::GetLastError();
+        cannotSave(m_path, causeOf(error), problemOf(error));
     }
+}
+
+void giveUpWaitingForSaves() noexcept {
+    g_giveUpWaiting.store(true);
+}
+
+void setSaveWaitNotice(std::function<void(const std::string& path)> notice) {
+    g_waitNotice = std::move(notice);
 }
 
 std::string StoredFile::keepCopy() {

@@ -4,6 +4,8 @@
 
 #include <sys/sysmacros.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace vistrel {
@@ -34,6 +36,17 @@ DeviceNames names() {
     return n;
 }
 
+// 64-bit FNV-1a of the mount point, in hex, as a reference.
+std::string digestOf(std::string_view mountPoint) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : mountPoint) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 struct NameCase {
     const char* name;
     std::string drivePart;
@@ -61,17 +74,21 @@ TEST_P(StableDriveNameTest, NamesTheSameDriveAndResolvesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drives, StableDriveNameTest,
-    testing::Values(NameCase{"Label", "/media/kim/a\\040very\\040long\\040mount\\040point",
-                             "LABEL=KIMS\\x20STICK",
-                             "/media/kim/a\\040very\\040long\\040mount\\040point"},
-                    // The UUID prefix that fits is shared with no other disk; the shortest mount
-                    // point is where it comes back.
-                    NameCase{"UuidPrefixAtItsShortestMount",
-                             "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc",
-                             "UUID=5f1c2d6e-8a1b-4c3d-9e0f", "/mnt/second"},
-                    NameCase{"HiddenMountNamesNothing", "/mnt/hidden", "", ""},
-                    NameCase{"NoBlockDevice", "/srv/share/with/a/long/path/name", "", ""},
-                    NameCase{"NotMounted", "/media/gone", "", ""}),
+    testing::Values(
+        NameCase{"Label", "/media/kim/a\\040very\\040long\\040mount\\040point",
+                 "LABEL=KIMS\\x20STICK", "/media/kim/a\\040very\\040long\\040mount\\040point"},
+        // The UUID prefix that fits is shared with no other disk; the shortest mount
+        // point is where it comes back.
+        NameCase{"UuidPrefixAtItsShortestMount", "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc",
+                 "UUID=5f1c2d6e-8a1b-4c3d-9e0f", "/mnt/second"},
+        // Without a name of the device: the mount point's digest, which finds the
+        // visible mount there (not the hidden disk).
+        NameCase{"HiddenMountByItsMountPoint", "/mnt/hidden", "MOUNT=" + digestOf("/mnt/hidden"),
+                 "/mnt/hidden"},
+        NameCase{"NoBlockDevice", "/srv/share/with/a/long/path/name",
+                 "MOUNT=" + digestOf("/srv/share/with/a/long/path/name"),
+                 "/srv/share/with/a/long/path/name"},
+        NameCase{"NotMountedNow", "/media/gone", "MOUNT=" + digestOf("/media/gone"), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StableDriveName, ResolvesOnlyWhatNamesOneMountedDrive) {
@@ -81,12 +98,14 @@ TEST(StableDriveName, ResolvesOnlyWhatNamesOneMountedDrive) {
     EXPECT_EQ(resolveStableDriveName(mounts(), "UUID=", names()), "");
     EXPECT_EQ(resolveStableDriveName(mounts(), "/media/x", names()), "");
     EXPECT_FALSE(isStableDriveName("/media/LABEL=x"));
-    // A prefix that would name two disks is no name of either.
+    EXPECT_EQ(resolveStableDriveName(mounts(), "MOUNT=0123456789abcdef", names()), "");
+    // No room for any name.
+    EXPECT_EQ(stableDriveName(mounts(), "/srv/share/with/a/long/path/name", names(), 12), "");
+    // A prefix that would name two disks is no name of either: the mount point's digest is.
     DeviceNames twins = names();
     twins.uuids[makedev(8, 65)] = "5f1c2d6e-8a1b-4c3d-9e0f-ffffffffffff";
-    EXPECT_EQ(
-        stableDriveName(mounts(), "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc", twins, 28),
-        "");
+    const std::string mountPoint = "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc";
+    EXPECT_EQ(stableDriveName(mounts(), mountPoint, twins, 28), "MOUNT=" + digestOf(mountPoint));
 }
 
 } // namespace

@@ -9,11 +9,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -249,25 +252,125 @@ TEST(StoredFile, AFileWithASecondNameIsWrittenInPlace) {
     EXPECT_EQ(recordOf(readBytes(dir.file("other name")), 6), record(" 7"));
 }
 
-TEST(StoredFile, ASaveThatFailsHalfWayLeavesTheFileAsItWas) {
-    TempDir dir;
-    const std::string before = markedFile() + std::string(4096, 'x');
-    writeBytes(dir.file(), before);
-    const std::string result = inChild([&]() -> std::string {
-        // Writes beyond 1000 bytes fail (EFBIG) in this process.
+// Writes beyond `limit` bytes of any file fail (EFBIG) in the child that saves.
+std::string saveWithFileSizeLimit(const std::string& path, rlim_t limit) {
+    return inChild([&]() -> std::string {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1000, 1000};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit rl{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
         test::HeldSettings window;
         window.drives = {"", "/a", "/b", "/c", "/d"};
         window.height = 1;
         window.width = 1;
-        return errorOf([&] { saveSettings(dir.file(), "/", window); });
+        return errorOf([&] { saveSettings(path, "/", window); });
     });
+}
+
+TEST(StoredFile, WhereNoNewFileCanBeMadeTheSaveWritesInPlace) {
+    TempDir dir;
+    const std::string before = markedFile() + std::string(4096, 'x');
+    writeBytes(dir.file(), before);
+    // The new file cannot be written whole; the span of records 2 to 15 fits the old one.
+    EXPECT_EQ(saveWithFileSizeLimit(dir.file(), 1000), "");
+    const std::string after = readBytes(dir.file());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(30, 30), record("/a"));
+    EXPECT_EQ(after.substr(15 * 30), before.substr(15 * 30));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(StoredFile, ASaveThatFailsHalfWayLeavesTheFileAsItWas) {
+    TempDir dir;
+    const std::string before = markedFile() + std::string(4096, 'x');
+    writeBytes(dir.file(), before);
+    // Neither a new file nor the write in place gets past byte 100.
+    const std::string result = saveWithFileSizeLimit(dir.file(), 100);
     EXPECT_THAT(result, HasSubstr("Cannot save the settings file \"" + dir.file() + "\": "));
     EXPECT_THAT(result, HasSubstr("the file is as it was"));
     EXPECT_EQ(readBytes(dir.file()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// The file stops being a regular file between the load and the save: the save writes nothing
+// there or beside it, and says what took its place.
+struct ReplacedCase {
+    const char* name;
+    std::function<void(const std::string& path)> replace;
+    const char* cause;
+};
+
+void PrintTo(const ReplacedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReplacedFileTest : public testing::TestWithParam<ReplacedCase> {};
+
+TEST_P(ReplacedFileTest, TheSaveRefusesWhatTookItsPlace) {
+    TempDir dir;
+    writeBytes(dir.file(), markedFile());
+    SettingsFile file;
+    file.open(dir.file());
+    file.writeRecord(2, "/a");
+    fs::remove(dir.file());
+    GetParam().replace(dir.file());
+    const std::string error = errorOf([&] { file.close(); });
+    EXPECT_THAT(error, HasSubstr("Cannot save the settings file \"" + dir.file() + "\": "));
+    EXPECT_THAT(error, HasSubstr(GetParam().cause));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(dir.file())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReplacedFileTest,
+    testing::Values(
+        ReplacedCase{"NamedPipe",
+                     [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+                     "it is a named pipe"},
+        ReplacedCase{"Directory", [](const std::string& path) { fs::create_directory(path); },
+                     "Is a directory"},
+        ReplacedCase{"SymbolicLink",
+                     [](const std::string& path) { fs::create_symlink("/dev/null", path); },
+                     "a symbolic link has taken its place"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Killed saves leave their new files behind; a save removes those that no live save holds (each
+// save locks its new file), and nothing that is not one of them.
+TEST(StoredFile, ASaveRemovesTheNewFilesOfKilledSavesOnly) {
+    TempDir dir;
+    writeBytes(dir.file(), markedFile());
+    for (const char* name : {".monitor.dat.Ab3dE9", ".monitor.dat.live01", ".monitor.dat.toolong",
+                             ".other.dat.Ab3dE9"}) {
+        writeBytes(dir.file(name), "x");
+    }
+    const int live = ::open(dir.file(".monitor.dat.live01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0); // a save that runs right now
+    test::HeldSettings window;
+    window.drives = {"", "/a", "/b", "/c", "/d"};
+    saveSettings(dir.file(), "/", window);
+    ::close(live);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"monitor.dat", ".monitor.dat.live01",
+                                           ".monitor.dat.toolong", ".other.dat.Ab3dE9"}));
+}
+
+// The new file takes the old one's extended attributes, its access control list among them.
+TEST(StoredFile, ASaveKeepsExtendedAttributes) {
+    TempDir dir;
+    writeBytes(dir.file(), markedFile());
+    if (::setxattr(dir.file().c_str(), "user.note", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "no user extended attributes here";
+    }
+    test::HeldSettings window;
+    window.drives = {"", "/a", "/b", "/c", "/d"};
+    saveSettings(dir.file(), "/", window);
+    char value[8] = {};
+    EXPECT_EQ(::getxattr(dir.file().c_str(), "user.note", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value), "kept");
+    EXPECT_EQ(recordOf(readBytes(dir.file()), 2), record("/a"));
 }
 
 // Two programs, one closing its Sample Rates window (records 16 and 17), the other its main

@@ -1,5 +1,7 @@
 // The settings file as Windows holds it: a save puts a whole new file in place, keeps what the
 // old one had, and waits for another program's save rather than blend with it.
+#include "settings/stored_file.h"
+
 #include "settings/settings_error.h"
 #include "settings/settings_file.h"
 #include "support/test_files.h"
@@ -243,18 +245,29 @@ TEST(StoredFile, ASaveWaitsForAnotherAndKeepsWhatItSaved) {
     EXPECT_EQ(strayFiles(dir.path()), "");
 }
 
-TEST(StoredFile, ASaveThatCannotGetTheLockFailsAndLeavesTheFileAsItWas) {
+// The lock goes with the program that holds it: a save waits as long as it is held, however
+// long, and says so once.
+TEST(StoredFile, ASaveWaitsAsLongAsTheLockIsHeldAndSaysSoOnce) {
     TempDir dir;
     writeBytes(dir.file(), markedFile());
+    std::atomic<int> notices{0};
+    setSaveWaitNotice([&](const std::string&) { ++notices; });
     HeldLock lock(dir.file());
     ASSERT_TRUE(lock.held());
-    std::string error;
-    std::thread save([&] { error = errorOf([&] { saveRecord(dir.file(), 16, " 5"); }); });
-    save.join();
+    std::atomic<bool> done{false};
+    std::string error = "not run";
+    std::thread save([&] {
+        error = errorOf([&] { saveRecord(dir.file(), 16, " 5"); });
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(done) << "the save gave up waiting";
+    EXPECT_EQ(notices, 1);
     lock.release();
-    EXPECT_EQ(error, "Cannot save the settings file \"" + dir.file() +
-                         "\": another program is saving it and has not finished in 5 seconds");
-    EXPECT_EQ(readBytes(dir.file()), markedFile());
+    save.join();
+    setSaveWaitNotice(nullptr);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(recordOf(readBytes(dir.file()), 16), record(" 5"));
 }
 
 // Two saves at once, again and again, one of records 16 and 17, the other of records 2 to 15,
