@@ -265,12 +265,12 @@ void BM_MemoryTick(benchmark::State& state) {
         static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
 }
 
+// The floor of a tick: one reading of /proc/meminfo, bare (open + read + close) or from a
+// descriptor kept open, as the source reads it.
 void BM_MemoryFloorOpenReadClose(benchmark::State& state) {
     std::array<char, 8192> buffer;
     for (auto _ : state) {
-        for (int q = 0; q < 3; ++q) {
-            benchmark::DoNotOptimize(readOnce(kMeminfo, buffer.data(), buffer.size()));
-        }
+        benchmark::DoNotOptimize(readOnce(kMeminfo, buffer.data(), buffer.size()));
         benchmark::ClobberMemory();
     }
 }
@@ -279,41 +279,22 @@ void BM_MemoryFloorKeptOpenPread(benchmark::State& state) {
     std::array<char, 8192> buffer;
     const int fd = ::open(kMeminfo, O_RDONLY | O_CLOEXEC);
     for (auto _ : state) {
-        for (int q = 0; q < 3; ++q) {
-            benchmark::DoNotOptimize(::pread(fd, buffer.data(), buffer.size(), 0));
-        }
+        benchmark::DoNotOptimize(::pread(fd, buffer.data(), buffer.size(), 0));
         benchmark::ClobberMemory();
     }
     ::close(fd);
 }
 
-// The memory tick's parts: parsing the text three times, and the read that finds the end of
-// the file after the first one has taken it whole.
+// The tick's own part beyond the read: parsing the text once.
 void BM_MemoryPartParse(benchmark::State& state) {
     std::array<char, 8192> buffer;
     const ssize_t got = readOnce(kMeminfo, buffer.data(), buffer.size());
     const std::string_view text(buffer.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
     MemoryStatus status;
     for (auto _ : state) {
-        for (int q = 0; q < 3; ++q) {
-            benchmark::DoNotOptimize(parseMeminfo(text, status));
-        }
+        benchmark::DoNotOptimize(parseMeminfo(text, status));
         benchmark::ClobberMemory();
     }
-}
-
-// Three preads of the whole text, each followed by the read that finds the end of the file.
-void BM_MemoryPartPreadToEnd(benchmark::State& state) {
-    std::array<char, 8192> buffer;
-    const int fd = ::open(kMeminfo, O_RDONLY | O_CLOEXEC);
-    for (auto _ : state) {
-        for (int q = 0; q < 3; ++q) {
-            const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), 0);
-            benchmark::DoNotOptimize(::pread(fd, buffer.data(), buffer.size(), got > 0 ? got : 0));
-        }
-        benchmark::ClobberMemory();
-    }
-    ::close(fd);
 }
 
 // ---- (b) disk tick, (c) RefreshDriveRows -------------------------------------------------
@@ -608,14 +589,9 @@ struct Pair {
 
 void printSummary(const std::map<std::string, Figures>& f) {
     const Pair pairs[] = {
-        {"memory tick vs 3 open+read+close", "MemoryTick", "MemoryFloor/3xOpenReadClose", false,
-         1.3},
-        {"memory tick vs 3 pread (kept open)", "MemoryTick", "MemoryFloor/3xPreadKeptOpen", false,
-         0},
-        {"  part: 3 preads + 3 end-of-file preads", "MemoryPart/3xPreadToEnd",
-         "MemoryFloor/3xPreadKeptOpen", false, 0},
-        {"  part: 3 parses of the text", "MemoryPart/3xParse", "MemoryFloor/3xPreadKeptOpen", false,
-         0},
+        {"memory tick vs 1 open+read+close", "MemoryTick", "MemoryFloor/OpenReadClose", false, 1.3},
+        {"memory tick vs 1 pread (kept open)", "MemoryTick", "MemoryFloor/PreadKeptOpen", false, 0},
+        {"  part: 1 parse of the text", "MemoryPart/Parse", "MemoryFloor/PreadKeptOpen", false, 0},
         {"disk tick \"/\" x4 vs 4 statvfs", "DiskTick/root", "DiskFloor/root", false, 1.5},
         {"disk tick mixed vs 4 statvfs", "DiskTick/mixed", "DiskFloor/mixed", false, 1.5},
         {"disk tick 105 ms apart vs 4 statvfs", "DiskTick/spaced", "DiskFloor/spaced", true, 1.5},
@@ -742,10 +718,9 @@ void printSummary(const std::map<std::string, Figures>& f) {
 
 void registerAll() {
     benchmark::RegisterBenchmark("MemoryTick", BM_MemoryTick);
-    benchmark::RegisterBenchmark("MemoryFloor/3xOpenReadClose", BM_MemoryFloorOpenReadClose);
-    benchmark::RegisterBenchmark("MemoryFloor/3xPreadKeptOpen", BM_MemoryFloorKeptOpenPread);
-    benchmark::RegisterBenchmark("MemoryPart/3xParse", BM_MemoryPartParse);
-    benchmark::RegisterBenchmark("MemoryPart/3xPreadToEnd", BM_MemoryPartPreadToEnd);
+    benchmark::RegisterBenchmark("MemoryFloor/OpenReadClose", BM_MemoryFloorOpenReadClose);
+    benchmark::RegisterBenchmark("MemoryFloor/PreadKeptOpen", BM_MemoryFloorKeptOpenPread);
+    benchmark::RegisterBenchmark("MemoryPart/Parse", BM_MemoryPartParse);
 
     benchmark::RegisterBenchmark("DiskTick/root", diskTick, &g_rootRows);
     benchmark::RegisterBenchmark("DiskFloor/root", diskFloor, &g_rootRows);

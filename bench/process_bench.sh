@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The whole program beside the yardstick (a minimal Qt window with the same widgets), each
-# under its own Xvfb + openbox, all at once so that they share the machine's moment. For each
-# memory interval the program reads it from monitor.dat (record 16) in a fresh directory; the
-# yardstick takes it from its command line, once reading /proc/meminfo bare (open + read +
-# close per figure) and once kept open (as the program does).
+# The whole program beside the yardstick (a minimal Qt window with the same widgets doing the
+# same reading) and the floor (a headless loop that only reads /proc/meminfo once per tick),
+# the two windows each under their own Xvfb + openbox, all at once so that they share the
+# machine's moment. For each memory interval the program reads it from monitor.dat (record 16)
+# in a fresh directory; the yardstick and the floor take it from their command line.
 #
 #     bench/process_bench.sh [--warmup S] [--window S] [--repeats N] [--intervals "500 25 1"]
+#                            [--baseline PROGRAM]
 #
-# Prints one table of medians over the repeats: CPU % (one core = 100 %) over the window,
-# resident size (VmRSS) at its end and the time from exec to the window being mapped.
-# The build is taken from $VISTREL_BENCH_BUILD (default build/bench), built beforehand.
+# --baseline runs another build of the program beside them, the same way (say, one of the
+# last release), so that before and after are measured in the same moments.
+# Prints CPU % (one core = 100 %) over the window for each interval, and over all runs the
+# process's own memory (Private_Dirty), the resident size and the time from exec to the window
+# being mapped; medians over the runs. The build is taken from $VISTREL_BENCH_BUILD (default
+# build/bench), built beforehand.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,13 +22,15 @@ warmup=3
 window=12
 repeats=5
 intervals="500 25 1"
+baseline=
 while [ $# -gt 0 ]; do
     case $1 in
         --warmup) warmup=$2; shift 2 ;;
         --window) window=$2; shift 2 ;;
         --repeats) repeats=$2; shift 2 ;;
         --intervals) intervals=$2; shift 2 ;;
-        -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
+        --baseline) baseline=$(readlink -f "$2"); shift 2 ;;
+        -h | --help) sed -n '2,16p' "$0"; exit 0 ;;
         *) echo "process_bench.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -32,7 +38,8 @@ done
 program=$build/vistrel
 yardstick=$build/bench/yardstick/yardstick
 probe=$build/bench/process_probe
-for exe in "$program" "$yardstick" "$probe"; do
+floor=$build/bench/meminfo_floor
+for exe in "$program" "$yardstick" "$probe" "$floor" ${baseline:+"$baseline"}; do
     if [ ! -x "$exe" ]; then
         echo "process_bench.sh: $exe is missing; build the bench preset first (bench/run.sh does)" >&2
         exit 1
@@ -97,23 +104,31 @@ start_display() {
 # with the memory interval in record 16.
 source "$root/tests/e2e/settings.sh"
 
-subjects="program yardstick yardstick-pread"
-for s in $subjects; do
+windowed="program yardstick${baseline:+ baseline}"
+subjects="$windowed floor"
+for s in $windowed; do
     start_display "$s"
 done
+# A binary just built has its pages still dirty in the page cache until they are written back,
+# and they would count as the process's own memory.
+sync
 
 # measure SUBJECT INTERVAL REPEAT: one probe run; its key=value line goes to a result file.
 measure() {
     local s=$1 ms=$2 r=$3 dir=$work/run-$1-$2-$3
     mkdir -p "$dir"
-    local cmd
+    local cmd probe_args=(--warmup "$warmup" --window "$window")
     case $s in
         program) write_settings "$dir/monitor.dat" "16= $ms"; cmd=("$program") ;;
-        yardstick) cmd=("$yardstick" "$ms" open) ;;
-        yardstick-pread) cmd=("$yardstick" "$ms" pread) ;;
+        baseline) write_settings "$dir/monitor.dat" "16= $ms"; cmd=("$baseline") ;;
+        yardstick) cmd=("$yardstick" "$ms" pread) ;;
+        floor) cmd=("$floor" "$ms"); probe_args+=(--headless) ;;
     esac
-    (cd "$dir" && DISPLAY=${display_of[$s]} "$probe" --warmup "$warmup" --window "$window" \
-        --server "${server_of[$s]}" -- "${cmd[@]}" >"$dir/result" 2>"$dir/log") ||
+    if [ "$s" != floor ]; then
+        probe_args+=(--server "${server_of[$s]}")
+    fi
+    (cd "$dir" && DISPLAY=${display_of[$s]:-} "$probe" "${probe_args[@]}" -- "${cmd[@]}" \
+        >"$dir/result" 2>"$dir/log") ||
         { echo "process_bench.sh: $s at $ms ms failed:" >&2; cat "$dir/log" >&2; return 1; }
 }
 
@@ -132,47 +147,94 @@ for ms in $intervals; do
     done
 done
 
-# median SUBJECT INTERVAL KEY
+# median SUBJECT INTERVAL KEY (INTERVAL * for all runs of the subject)
 median() {
-    cat "$work"/run-"$1"-"$2"-*/result | tr ' ' '\n' | sed -n "s/^$3=//p" | sort -g |
+    cat "$work"/run-"$1"-$2-*/result | tr ' ' '\n' | sed -n "s/^$3=//p" | sort -g |
         awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-printf '\nwhole process, medians of %s runs (%s s window after %s s warm-up); yardstick: bare reads, (kept open) as the program reads\n' \
-    "$repeats" "$window" "$warmup"
-printf '%-8s | %-11s | %-11s | %-6s | %-11s | %-6s | %-9s | %-9s | %-8s | %-8s | %-8s | %-6s\n' \
-    interval "program CPU" "yard CPU" ratio "(kept open)" ratio "prog RSS" "yard RSS" diff \
-    "prog map" "yard map" ratio
 missed=0
+# target TEXT FIGURE UNIT PASSED(1/0): one line of the targets' table; a miss is counted.
+target() {
+    local mark=ok
+    if [ "$4" != 1 ]; then
+        mark=MISS
+        missed=$((missed + 1))
+    fi
+    printf '  %-44s %7s %-3s %s\n' "$1" "$2" "$3" "$mark"
+}
+
+printf '\nCPU, medians of %s runs (%s s window after %s s warm-up), one core = 100 %%\n' \
+    "$repeats" "$window" "$warmup"
+printf '%-8s | %-11s | %-11s | %-8s | %-11s | %-8s' interval "program" "floor" "ratio" \
+    "yardstick" "ratio"
+[ -n "$baseline" ] && printf ' | %-11s | %-8s' baseline ratio
+printf '\n'
 for ms in $intervals; do
     pc=$(median program "$ms" cpu_pct)
+    fc=$(median floor "$ms" cpu_pct)
     yc=$(median yardstick "$ms" cpu_pct)
-    kc=$(median yardstick-pread "$ms" cpu_pct)
-    pr=$(median program "$ms" rss_kb)
-    yr=$(median yardstick "$ms" rss_kb)
-    pm=$(median program "$ms" map_ms)
-    ym=$(median yardstick "$ms" map_ms)
-    line=$(awk -v ms="$ms" -v pc="$pc" -v yc="$yc" -v kc="$kc" -v pr="$pr" -v yr="$yr" \
-        -v pm="$pm" -v ym="$ym" 'BEGIN {
-            cr = pc / yc; kr = pc / kc; d = (pr - yr) / 1024; mr = pm / ym
-            miss = (cr > 1.1) + (d > 3) + (mr > 1.5)
-            printf "%-8s | %9.3f %% | %9.3f %% | %5.2f%s | %9.3f %% | %5.2f  | %6.1f MB | %6.1f MB | %+5.1f MB%s| %5.0f ms | %5.0f ms | %4.2f%s\n",
-                ms " ms", pc, yc, cr, (cr > 1.1 ? "!" : " "), kc, kr, pr / 1024, yr / 1024, d,
-                (d > 3 ? "!" : " "), pm, ym, mr, (mr > 1.5 ? "!" : " ")
-            exit miss }') || missed=$((missed + 1))
-    echo "$line"
+    awk -v ms="$ms" -v pc="$pc" -v fc="$fc" -v yc="$yc" 'BEGIN {
+        printf "%-8s | %9.3f %% | %9.3f %% | %8.2f | %9.3f %% | %8.2f", ms " ms", pc, fc, pc / fc, yc, pc / yc }'
+    if [ -n "$baseline" ]; then
+        bc=$(median baseline "$ms" cpu_pct)
+        awk -v pc="$pc" -v bc="$bc" 'BEGIN { printf " | %9.3f %% | %8.2f", bc, pc / bc }'
+    fi
+    printf '\n'
 done
-echo "targets: program CPU <= 1.1 x yardstick, RSS <= yardstick + 3 MB, map <= 1.5 x yardstick; ! marks a miss"
 
-printf '\ndetails (medians): CPU of the X server drawing each window; resident parts; utime+stime check\n'
-printf '%-8s %-16s %10s %10s %9s %9s %10s\n' interval subject "X srv CPU" "stat CPU" "anon MB" "file MB" "threads"
+# Memory and start-up do not depend on the interval: medians over all runs of each subject.
+runs=$(($(echo "$intervals" | wc -w) * repeats))
+printf '\nmemory at the end of the window and start-up, medians of all %s runs\n' "$runs"
+printf '%-10s | %-13s | %-9s | %-9s | %-12s | %-12s | %-8s\n' subject "Private_Dirty" RSS "map" \
+    "CPU by map" "threads max" "X srv CPU"
+for s in $subjects; do
+    awk -v s="$s" -v pd="$(median "$s" '*' private_dirty_kb)" -v rss="$(median "$s" '*' rss_kb)" \
+        -v map="$(median "$s" '*' map_ms)" -v mc="$(median "$s" '*' map_cpu_ms)" \
+        -v t="$(median "$s" '*' threads_max)" -v x="$(median "$s" '*' server_cpu_pct)" 'BEGIN {
+            printf "%-10s | %10.2f MB | %6.1f MB | %s | %s | %12d | %s\n", s, pd / 1024, rss / 1024,
+                (map < 0 ? "      -  " : sprintf("%6.1f ms", map)),
+                (mc < 0 ? "         -  " : sprintf("%9.1f ms", mc)), t,
+                (x < 0 ? "-" : sprintf("%7.3f %%", x)) }'
+done
+
+cpu1=$(median program 1 cpu_pct)
+floor1=$(median floor 1 cpu_pct)
+pd=$(median program '*' private_dirty_kb)
+ypd=$(median yardstick '*' private_dirty_kb)
+pm=$(median program '*' map_ms)
+ym=$(median yardstick '*' map_ms)
+printf '\ntargets\n'
+case " $intervals " in
+    *" 1 "*)
+        r=$(awk -v a="$cpu1" -v b="$floor1" 'BEGIN { printf "%.2f", a / b }')
+        target "CPU at 1 ms <= 1.3 x the floor's" "$r" x "$(awk -v r="$r" 'BEGIN { print (r <= 1.3) }')"
+        ;;
+esac
+d=$(awk -v a="$pd" -v b="$ypd" 'BEGIN { printf "%+.2f", (a - b) / 1024 }')
+target "Private_Dirty <= the yardstick's + 0.5 MB" "$d" MB "$(awk -v d="$d" 'BEGIN { print (d <= 0.5) }')"
+r=$(awk -v a="$pm" -v b="$ym" 'BEGIN { printf "%.2f", a / b }')
+target "start-up <= 1.0 x the yardstick's" "$r" x "$(awk -v r="$r" 'BEGIN { print (r <= 1.0) }')"
+printf '  %-44s %7s x   (the CPU taken by the first map, less disturbed by a busy machine)\n' \
+    "  as CPU time:" "$(awk -v a="$(median program '*' map_cpu_ms)" -v b="$(median yardstick '*' map_cpu_ms)" 'BEGIN { printf "%.2f", a / b }')"
+if [ -n "$baseline" ]; then
+    for ms in 500 25; do
+        case " $intervals " in *" $ms "*) ;; *) continue ;; esac
+        r=$(awk -v a="$(median program "$ms" cpu_pct)" -v b="$(median baseline "$ms" cpu_pct)" \
+            'BEGIN { printf "%.2f", a / b }')
+        target "CPU at $ms ms not above the baseline's" "$r" x "$(awk -v r="$r" 'BEGIN { print (r <= 1.0) }')"
+    done
+fi
+
+printf '\ndetails (medians): CPU from utime+stime (10 ms ticks, a check), resident parts, threads at the end\n'
+printf '%-8s %-10s %10s %9s %9s %8s\n' interval subject "stat CPU" "anon MB" "file MB" threads
 for ms in $intervals; do
     for s in $subjects; do
-        awk -v ms="$ms" -v s="$s" -v x="$(median "$s" "$ms" server_cpu_pct)" \
-            -v st="$(median "$s" "$ms" stat_cpu_pct)" -v a="$(median "$s" "$ms" anon_kb)" \
-            -v f="$(median "$s" "$ms" file_kb)" -v t="$(median "$s" "$ms" threads)" \
-            'BEGIN { printf "%-8s %-16s %8.3f %% %8.3f %% %9.1f %9.1f %10d\n", ms " ms", s, x, st, a / 1024, f / 1024, t }'
+        awk -v ms="$ms" -v s="$s" -v st="$(median "$s" "$ms" stat_cpu_pct)" \
+            -v a="$(median "$s" "$ms" anon_kb)" -v f="$(median "$s" "$ms" file_kb)" \
+            -v t="$(median "$s" "$ms" threads)" \
+            'BEGIN { printf "%-8s %-10s %8.3f %% %9.1f %9.1f %8d\n", ms " ms", s, st, a / 1024, f / 1024, t }'
     done
 done
-[ "$missed" -eq 0 ] || echo "process_bench.sh: $missed interval(s) miss a target" >&2
+[ "$missed" -eq 0 ] || echo "process_bench.sh: $missed target(s) missed" >&2
 exit 0

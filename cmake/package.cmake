@@ -22,6 +22,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The alert sound's library is loaded when the first alert sounds, so dpkg-shlibdeps cannot
+# see it among the links.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcanberra0")
 # The alert sound's theme, the design's font, and the Wayland plugin for sessions without X.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sound-theme-freedesktop, fonts-liberation, qt6-wayland")
 set(CPACK_VISTREL_STRIP ${CMAKE_STRIP})

@@ -1,16 +1,22 @@
 // Starts a program under the X display of $DISPLAY and measures it from outside:
 // - map: from the exec to the moment a window of its process (_NET_WM_PID) is viewable,
-//   polled every millisecond;
+//   polled every millisecond; and the CPU time the process (all its threads) had taken by then,
+//   which a busy machine disturbs less than the wall time;
 // - CPU: after a warm-up, the process's CPU clock (all its threads, in ns) over a fixed window
 //   of wall time, one core = 100 %; utime + stime from /proc/PID/stat beside it (10 ms ticks,
 //   too coarse for a quiet process over a short window, so only a check);
-// - resident size at the end of the window: VmRSS, VmHWM and its parts from /proc/PID/status.
+// - memory at the end of the window: VmRSS, VmHWM and its parts from /proc/PID/status, and
+//   the process's own memory, Private_Dirty of /proc/PID/smaps_rollup (heap, stacks, the
+//   libraries' written data: what no other process shares);
+// - threads: at the end of the window, and the most seen (looked at every 100 ms from the map
+//   to the end of the window; Qt's pooled threads come and go).
 // Then it ends the program (SIGTERM) and prints one line of key=value pairs.
 //
-//     process_probe [--warmup S] [--window S] [--server PID] -- program [args...]
+//     process_probe [--warmup S] [--window S] [--server PID] [--headless] -- program [args...]
 //
 // --server measures another process over the same window too (the X server of the display,
-// where the repaints are drawn).
+// where the repaints are drawn). --headless: the program has no window; map is not measured
+// and the warm-up starts at the exec.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +97,30 @@ std::map<std::string, long> status(pid_t pid) {
     return out;
 }
 
+// A "Key:   123 kB" line of /proc/PID/smaps_rollup, in kB; -1 where it is missing.
+long rollup(pid_t pid, const std::string& key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size() + 1, key + ":") == 0) {
+            return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+// Sleeps for `seconds`, noting the most threads the process has meanwhile.
+void watchThreads(pid_t pid, double seconds, long& most) {
+    const double end = now() + seconds;
+    for (double left = seconds; left > 0; left = end - now()) {
+        const auto s = status(pid);
+        if (auto t = s.find("Threads"); t != s.end() && t->second > most) {
+            most = t->second;
+        }
+        sleepFor(left < 0.1 ? left : 0.1);
+    }
+}
+
 int ignoreErrors(Display*, XErrorEvent*) {
     return 0; // windows come and go while the tree is walked
 }
@@ -148,12 +179,17 @@ void stop(pid_t pid) {
 int main(int argc, char** argv) {
     double warmup = 3, window = 20;
     pid_t server = 0;
+    bool headless = false;
     int first = 1;
     for (; first < argc; ++first) {
         const std::string arg = argv[first];
         if (arg == "--") {
             ++first;
             break;
+        }
+        if (arg == "--headless") {
+            headless = true;
+            continue;
         }
         if (first + 1 >= argc) {
             break;
@@ -171,17 +207,18 @@ int main(int argc, char** argv) {
     if (first >= argc) {
         std::fprintf(
             stderr,
-            "usage: process_probe [--warmup S] [--window S] [--server PID] -- program [args...]\n");
+            "usage: process_probe [--warmup S] [--window S] [--server PID] [--headless] -- program "
+            "[args...]\n");
         return 2;
     }
 
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
+    Display* display = headless ? nullptr : XOpenDisplay(nullptr);
+    if (display == nullptr && !headless) {
         std::fprintf(stderr, "process_probe: cannot open the display\n");
         return 1;
     }
     XSetErrorHandler(ignoreErrors);
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    const Atom pidAtom = headless ? None : XInternAtom(display, "_NET_WM_PID", False);
 
     const double start = now();
     const pid_t pid = ::fork();
@@ -191,8 +228,10 @@ int main(int argc, char** argv) {
         ::_exit(127);
     }
 
-    double mapped = -1;
-    while (now() - start < 60) {
+    long mostThreads = 0;
+    double mapped = headless ? 0 : -1;
+    double mapCpu = -1;
+    while (!headless && now() - start < 60) {
         if (::waitpid(pid, nullptr, WNOHANG) == pid) {
             std::fprintf(stderr, "process_probe: %s ended before its window was mapped\n",
                          argv[first]);
@@ -200,6 +239,7 @@ int main(int argc, char** argv) {
         }
         if (viewableWindowOf(display, DefaultRootWindow(display), pidAtom, pid)) {
             mapped = now() - start;
+            mapCpu = cpuClock(pid);
             break;
         }
         sleepFor(0.001);
@@ -211,17 +251,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    sleepFor(warmup);
+    watchThreads(pid, warmup, mostThreads);
     const double t0 = now();
     const double cpu0 = cpuClock(pid);
     const double stat0 = statCpu(pid);
     const double server0 = server > 0 ? cpuClock(server) : 0;
-    sleepFor(window);
+    watchThreads(pid, window, mostThreads);
     const double cpu1 = cpuClock(pid);
     const double stat1 = statCpu(pid);
     const double server1 = server > 0 ? cpuClock(server) : 0;
     const double t1 = now();
     const std::map<std::string, long> s = status(pid);
+    const long privateDirty = rollup(pid, "Private_Dirty");
     stop(pid);
     if (cpu0 < 0 || cpu1 < 0) {
         std::fprintf(stderr, "process_probe: %s ended during the measurement\n", argv[first]);
@@ -233,11 +274,17 @@ int main(int argc, char** argv) {
         auto found = s.find(key);
         return found == s.end() ? -1L : found->second;
     };
-    std::printf("map_ms=%.1f cpu_pct=%.4f stat_cpu_pct=%.3f server_cpu_pct=%.4f rss_kb=%ld "
-                "hwm_kb=%ld anon_kb=%ld file_kb=%ld shmem_kb=%ld threads=%ld wall_s=%.2f\n",
-                mapped * 1000, (cpu1 - cpu0) / wall * 100, (stat1 - stat0) / wall * 100,
-                server > 0 ? (server1 - server0) / wall * 100 : -1.0, kb("VmRSS"), kb("VmHWM"),
-                kb("RssAnon"), kb("RssFile"), kb("RssShmem"), kb("Threads"), wall);
-    XCloseDisplay(display);
+    std::printf(
+        "map_ms=%.1f map_cpu_ms=%.1f cpu_pct=%.4f stat_cpu_pct=%.3f server_cpu_pct=%.4f rss_kb=%ld "
+        "hwm_kb=%ld anon_kb=%ld file_kb=%ld shmem_kb=%ld private_dirty_kb=%ld threads=%ld "
+        "threads_max=%ld wall_s=%.2f\n",
+        headless ? -1.0 : mapped * 1000, headless ? -1.0 : mapCpu * 1000,
+        (cpu1 - cpu0) / wall * 100, (stat1 - stat0) / wall * 100,
+        server > 0 ? (server1 - server0) / wall * 100 : -1.0, kb("VmRSS"), kb("VmHWM"),
+        kb("RssAnon"), kb("RssFile"), kb("RssShmem"), privateDirty, kb("Threads"),
+        std::max(mostThreads, kb("Threads")), wall);
+    if (display != nullptr) {
+        XCloseDisplay(display);
+    }
     return 0;
 }

@@ -1,12 +1,12 @@
 // The yardstick: the main window's widgets (three memory bars with their captions, four
 // drive rows of list, figures, beep box, picture, slider and bar, and the menu bar), updated
 // the plainest way that still repaints only on change. Memory every <ms> milliseconds with
-// three reads of /proc/meminfo; disks every 3 s with four statvfs of "/".
+// one read of /proc/meminfo for all three bars; disks every 3 s with four statvfs of "/".
 //
 //     yardstick <memory interval ms> [open|pread]
 //
-// "open" (the default) reads /proc/meminfo bare, open + read + close per figure; "pread" keeps
-// it open and rereads it from the start, as the program does.
+// "open" (the default) reads /proc/meminfo bare, open + read + close; "pread" keeps it open
+// and rereads it from the start, as the program does.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -191,30 +191,27 @@ int main(int argc, char** argv) {
         pageCaption->setText(QString::number(pageTotal / 1024) + QStringLiteral(" k"));
     }
 
-    // Three reads per tick, one figure from each; a bar is set only with a new position.
+    // One read per tick, all three figures from it; a bar is set only with a new position.
     QTimer memoryTimer;
     memoryTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&memoryTimer, &QTimer::timeout, [&] {
-        if (meminfo.read()) {
-            const std::int64_t total = meminfo.field("MemTotal:");
-            const std::int64_t avail = meminfo.field("MemAvailable:");
-            const int percent = total > 0 ? static_cast<int>((total - avail) * 100 / total) : 0;
-            if (percent != load->value()) {
-                load->setValue(percent);
-            }
+        if (!meminfo.read()) {
+            return;
         }
-        if (meminfo.read()) {
-            const int p = position(physTotal - meminfo.field("MemAvailable:"), physTotal, kSteps);
-            if (p != phys->value()) {
-                phys->setValue(p);
-            }
+        const std::int64_t total = meminfo.field("MemTotal:");
+        const std::int64_t avail = meminfo.field("MemAvailable:");
+        const int percent = total > 0 ? static_cast<int>((total - avail) * 100 / total) : 0;
+        if (percent != load->value()) {
+            load->setValue(percent);
         }
-        if (meminfo.read()) {
-            const std::int64_t avail = meminfo.field("MemAvailable:") + meminfo.field("SwapFree:");
-            const int p = position(pageTotal - avail, pageTotal, kSteps);
-            if (p != page->value()) {
-                page->setValue(p);
-            }
+        const int p = position(physTotal - avail, physTotal, kSteps);
+        if (p != phys->value()) {
+            phys->setValue(p);
+        }
+        const std::int64_t pageAvail = avail + meminfo.field("SwapFree:");
+        const int q = position(pageTotal - pageAvail, pageTotal, kSteps);
+        if (q != page->value()) {
+            page->setValue(q);
         }
     });
 

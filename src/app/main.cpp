@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +40,14 @@ int main(int argc, char** argv) {
     using vistrel::CommandLine;
 
     // The command line first, with no window system: --help and --version work anywhere and
-    // touch nothing. A core application only lends the help the program's name.
-    CommandLine line;
-    {
+    // touch nothing. A start needs no application object to be read; the texts for help,
+    // version and errors are made with a core application, which lends them the program's name.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    CommandLine line = vistrel::parseCommandLine(arguments);
+    if (line.action != CommandLine::Action::Start) {
         QCoreApplication core(argc, argv);
         nameTheProgram();
         line = vistrel::parseCommandLine(QCoreApplication::arguments());

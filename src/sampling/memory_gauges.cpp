@@ -10,8 +10,6 @@ MemoryTotals takeMemoryTotals(MemorySource& source) {
     if (source.query(status)) {
         totals.physKnown = true;
         totals.physTotal = status.totalPhys;
-    }
-    if (source.query(status)) {
         totals.pageFileKnown = true;
         totals.pageFileTotal = status.totalPageFile;
     }
@@ -26,24 +24,21 @@ MemoryReading sampleMemory(MemorySource& source, std::int64_t physRange,
                            std::int64_t pageFileRange) {
     MemoryReading reading;
     MemoryStatus status;
-    if (source.query(status)) {
-        reading.loadKnown = true;
-        reading.load = status.memoryLoad;
+    if (!source.query(status)) {
+        return reading;
     }
-    if (source.query(status)) {
-        reading.physKnown = true;
-        if (status.totalPhys != physRange) {
-            reading.newPhysTotal = status.totalPhys;
-        }
-        reading.physInUse = status.totalPhys - status.availPhys;
+    reading.loadKnown = true;
+    reading.load = status.memoryLoad;
+    reading.physKnown = true;
+    if (status.totalPhys != physRange) {
+        reading.newPhysTotal = status.totalPhys;
     }
-    if (source.query(status)) {
-        reading.pageFileKnown = true;
-        if (status.totalPageFile != pageFileRange) {
-            reading.newPageFileTotal = status.totalPageFile;
-        }
-        reading.pageFileInUse = status.totalPageFile - status.availPageFile;
+    reading.physInUse = status.totalPhys - status.availPhys;
+    reading.pageFileKnown = true;
+    if (status.totalPageFile != pageFileRange) {
+        reading.newPageFileTotal = status.totalPageFile;
     }
+    reading.pageFileInUse = status.totalPageFile - status.availPageFile;
     return reading;
 }
 

@@ -18,14 +18,14 @@ struct MemoryTotals {
     std::int64_t pageFileTotal = 0;
 };
 
-// Two queries: the physical total from the first, the page-file total from the second.
+// One query gives both totals, so they come from the same moment.
 MemoryTotals takeMemoryTotals(MemorySource& source);
 
 // The caption beside "of": the total in kibibytes, so the figure agrees with its " k".
 std::string memoryTotalCaption(std::int64_t bytes);
 
-// One tick's values for the three bars. A figure whose query failed is not known, and its bar
-// keeps what it showed. A total that differs from its bar's range (swap added or taken off,
+// One tick's values for the three bars. When the query fails no figure is known, and the bars
+// keep what they showed. A total that differs from its bar's range (swap added or taken off,
 // memory plugged in, a balloon driver) comes with the reading: the bar takes it as its range
 // and its caption before the value, which is counted against it.
 struct MemoryReading {
@@ -39,9 +39,9 @@ struct MemoryReading {
     std::optional<std::int64_t> newPageFileTotal;
 };
 
-// Three queries per tick: the load from the first, the physical figure from the second and
-// the page-file figure from the third, each with the total it is counted against. The ranges
-// are the bars' own.
+// One query per tick feeds all three bars: the load, the physical and the page-file figures
+// come from one snapshot (the host's status is read once, at a third of the cost of reading
+// it per figure), each with the total it is counted against. The ranges are the bars' own.
 MemoryReading sampleMemory(MemorySource& source, std::int64_t physRange,
                            std::int64_t pageFileRange);
 

@@ -4,6 +4,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 
@@ -23,6 +24,10 @@ int filledPixels(std::int64_t value, std::int64_t max, int width) {
 
 GaugeBar::GaugeBar(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The bar fills its own background, so it is opaque to the repaint: a moving fill repaints
+    // its few columns alone, not the window's background and the caption whose last row it
+    // covers beneath it.
+    setAutoFillBackground(true);
     installAccessibility();
     findArea();
 }
@@ -100,25 +105,50 @@ void GaugeBar::updateFill() {
 
 void GaugeBar::drawLooks() {
     // The style draws the bar once empty and once full at this size and state; a paint then
-    // only copies columns of the two, so a one-pixel move costs a few blits.
+    // only copies columns of the two, so a one-pixel move costs a few blits. Bars of the same
+    // size, state and palette look the same: they share one pair through the pixmap cache
+    // (a pixmap is shared data, so each bar's copy is only a reference), instead of seven
+    // bars holding seven pairs.
     const qreal ratio = devicePixelRatioF();
     QStyleOptionProgressBar option;
     initOption(option);
+    // A style sheet can style one bar apart from the others: such a bar keeps its own looks.
+    const bool shared = !testAttribute(Qt::WA_StyleSheet);
+    // The style's class beside its address: a style made later at a freed one's address
+    // does not find the looks of the one before.
+    const QString key = QStringLiteral("vistrel-gauge-%1-%8-%2x%3@%4-%5-%6-%7")
+                            .arg(reinterpret_cast<quintptr>(style()))
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(static_cast<uint>(option.state))
+                            .arg(static_cast<int>(option.direction))
+                            .arg(option.palette.cacheKey())
+                            .arg(QLatin1String(style()->metaObject()->className()));
     for (QPixmap* look : {&m_emptyLook, &m_fullLook}) {
+        const QString lookKey = key + (look == &m_fullLook ? QStringLiteral("-full") : QString());
+        if (shared && QPixmapCache::find(lookKey, look)) {
+            continue;
+        }
         *look = QPixmap(size() * ratio);
         look->setDevicePixelRatio(ratio);
         look->fill(Qt::transparent);
-        QPainter painter(look);
-        QStyleOptionProgressBar part = option;
-        part.rect = style()->subElementRect(QStyle::SE_ProgressBarGroove, &option, this);
-        style()->drawControl(QStyle::CE_ProgressBarGroove, &part, &painter, this);
-        if (look == &m_fullLook) {
-            // The style's full bar, cut at the filled pixel when painted: its own look, to
-            // the pixel. Styles draw small values coarsely or not at all (no fill below a
-            // chunk's width).
-            part.rect = m_area;
-            part.progress = part.maximum;
-            style()->drawControl(QStyle::CE_ProgressBarContents, &part, &painter, this);
+        {
+            QPainter painter(look);
+            QStyleOptionProgressBar part = option;
+            part.rect = style()->subElementRect(QStyle::SE_ProgressBarGroove, &option, this);
+            style()->drawControl(QStyle::CE_ProgressBarGroove, &part, &painter, this);
+            if (look == &m_fullLook) {
+                // The style's full bar, cut at the filled pixel when painted: its own look, to
+                // the pixel. Styles draw small values coarsely or not at all (no fill below a
+                // chunk's width).
+                part.rect = m_area;
+                part.progress = part.maximum;
+                style()->drawControl(QStyle::CE_ProgressBarContents, &part, &painter, this);
+            }
+        }
+        if (shared) {
+            QPixmapCache::insert(lookKey, *look);
         }
     }
     m_looksFor = size();

@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, FocusOrderDrivesThenSlidersThenBoxes) {
 
 TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
     window.showMemoryTotals();
-    EXPECT_EQ(host.memory.queries, 2);
+    EXPECT_EQ(host.memory.queries, 1) << "both totals from one reading";
     EXPECT_EQ(window.physicalBar()->max(), 16318464);
     EXPECT_EQ(window.virtualBar()->max(), 40000000);
     EXPECT_EQ(window.loadBar()->max(), 100);
@@ -144,15 +144,16 @@ TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
     EXPECT_EQ(window.virtualTotalLabel()->text(), " 39062 k");
 
     window.showMemorySample();
-    EXPECT_EQ(host.memory.queries, 5);
+    EXPECT_EQ(host.memory.queries, 2) << "one reading feeds all three bars";
     EXPECT_EQ(window.physicalBar()->gaugeValue(), 12318464);
     EXPECT_EQ(window.virtualBar()->gaugeValue(), 10000000);
     EXPECT_EQ(window.loadBar()->gaugeValue(), 37);
 
-    // A tick whose queries fail leaves the bars as they were.
+    // A tick whose query fails leaves the bars as they were.
     host.memory.fail = true;
     window.showMemorySample();
     EXPECT_EQ(window.physicalBar()->gaugeValue(), 12318464);
+    EXPECT_EQ(window.virtualBar()->gaugeValue(), 10000000);
     EXPECT_EQ(window.loadBar()->gaugeValue(), 37);
 
     // Swap added while running: the virtual bar takes the new total, range and caption,
@@ -178,10 +179,12 @@ TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
 }
 
 TEST_F(MainWindowTest, Timer1PacesTheMemorySampleAndZeroStopsIt) {
+    int ticks = 0;
+    QObject::connect(&window.memoryTimer(), &SampleTimer::tick, [&ticks] { ++ticks; });
     window.memoryTimer().setInterval(5);
     spin(60);
     EXPECT_GT(host.memory.queries, 0);
-    EXPECT_EQ(host.memory.queries % 3, 0) << "three queries per tick";
+    EXPECT_EQ(host.memory.queries, ticks) << "one reading per tick";
 
     window.memoryTimer().setInterval(0);
     const int before = host.memory.queries;

@@ -1,13 +1,17 @@
 #include "sampling/memory_gauges.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace vistrel {
 namespace {
 
-// Answers each query with the next status of a script, and counts the queries.
+// Answers each query with the next status of a script, and counts the queries. A status with a
+// negative physical total stands for a query that fails.
 class ScriptedMemory final : public MemorySource {
 public:
     explicit ScriptedMemory(std::vector<MemoryStatus> script) : m_script(std::move(script)) {}
@@ -27,22 +31,25 @@ private:
 };
 
 constexpr MemoryStatus kFailed{0, -1, 0, 0, 0};
+constexpr std::int64_t GiB = 1024LL * 1024 * 1024;
+constexpr std::int64_t k8M = 8'192'000'000; // 8,000,000 k
 
-TEST(TakeMemoryTotals, PhysicalFromFirstQueryPageFileFromSecond) {
-    ScriptedMemory source({{10, 16318464, 1, 999, 1}, {20, 777, 1, 32000000, 1}});
+TEST(TakeMemoryTotals, BothTotalsFromOneQuery) {
+    // A second status that a second query would get: its totals must not show.
+    ScriptedMemory source({{10, 16318464, 1, 32000000, 1}, {20, 777, 1, 888, 1}});
     const MemoryTotals totals = takeMemoryTotals(source);
-    EXPECT_EQ(source.calls(), 2u);
+    EXPECT_EQ(source.calls(), 1u);
     EXPECT_TRUE(totals.physKnown && totals.pageFileKnown);
     EXPECT_EQ(totals.physTotal, 16318464);
     EXPECT_EQ(totals.pageFileTotal, 32000000);
 }
 
-TEST(TakeMemoryTotals, FailedQueryLeavesThatTotalUnknown) {
+TEST(TakeMemoryTotals, FailedQueryLeavesBothUnknown) {
     ScriptedMemory source({kFailed, {0, 5, 1, 64, 1}});
     const MemoryTotals totals = takeMemoryTotals(source);
+    EXPECT_EQ(source.calls(), 1u);
     EXPECT_FALSE(totals.physKnown);
-    EXPECT_TRUE(totals.pageFileKnown);
-    EXPECT_EQ(totals.pageFileTotal, 64);
+    EXPECT_FALSE(totals.pageFileKnown);
 }
 
 TEST(MemoryTotalCaption, KibibytesWithSuffix) {
@@ -51,56 +58,98 @@ TEST(MemoryTotalCaption, KibibytesWithSuffix) {
     EXPECT_EQ(memoryTotalCaption(0), " 0 k");
 }
 
-TEST(SampleMemory, EachFigureFromItsOwnQueryInOrder) {
-    // Each status carries only the figure its position must deliver; the others would give
-    // visibly wrong results if read from the wrong query.
-    ScriptedMemory source(
-        {{37, 1, 111, 2, 222}, {99, 16318464, 4000000, 3, 333}, {98, 4, 444, 50000000, 20000000}});
-    const MemoryReading r = sampleMemory(source, 16318464, 50000000);
-    EXPECT_EQ(source.calls(), 3u);
-    EXPECT_EQ(r.load, 37);
-    EXPECT_EQ(r.physInUse, 12318464);
-    EXPECT_EQ(r.pageFileInUse, 30000000);
-    EXPECT_FALSE(r.newPhysTotal.has_value());
-    EXPECT_FALSE(r.newPageFileTotal.has_value());
+// One tick: the snapshot the query gives, the bars' ranges, and what the reading must say.
+struct TickCase {
+    const char* name;
+    MemoryStatus status;
+    std::int64_t physRange;
+    std::int64_t pageFileRange;
+    std::int64_t load;
+    std::int64_t physInUse;
+    std::int64_t pageFileInUse;
+    std::optional<std::int64_t> newPhysTotal;
+    std::optional<std::int64_t> newPageFileTotal;
+};
+
+class SampleMemoryTick : public ::testing::TestWithParam<TickCase> {};
+
+TEST_P(SampleMemoryTick, AllThreeFiguresFromOneQuery) {
+    const TickCase& c = GetParam();
+    // A second status that a second or third query would get: none of its figures may show.
+    ScriptedMemory source({c.status, {99, 1, 1, 1, 1}, {98, 2, 2, 2, 2}});
+    const MemoryReading r = sampleMemory(source, c.physRange, c.pageFileRange);
+    EXPECT_EQ(source.calls(), 1u) << "one reading per tick";
+    EXPECT_TRUE(r.loadKnown && r.physKnown && r.pageFileKnown);
+    EXPECT_EQ(r.load, c.load);
+    EXPECT_EQ(r.physInUse, c.physInUse);
+    EXPECT_EQ(r.pageFileInUse, c.pageFileInUse);
+    EXPECT_EQ(r.newPhysTotal, c.newPhysTotal);
+    EXPECT_EQ(r.newPageFileTotal, c.newPageFileTotal);
 }
 
-TEST(SampleMemory, AChangedTotalComesWithTheReadingAndCountsAtOnce) {
-    // Swap of 8,000,000 k added to 8,000,000 k of RAM: the virtual total doubles, and 10 GB
-    // available of it is 37.5 % in use, not the 25 % of the old total.
-    constexpr std::int64_t k8M = 8'192'000'000;
-    ScriptedMemory source(
-        {{0, 0, 0, 0, 0}, {0, k8M, k8M / 2, 0, 0}, {0, 0, 0, 2 * k8M, 2 * k8M - 6'144'000'000}});
-    const MemoryReading r = sampleMemory(source, k8M, k8M);
-    EXPECT_FALSE(r.newPhysTotal.has_value()) << "MemTotal unchanged";
-    EXPECT_EQ(r.newPageFileTotal, 2 * k8M);
-    EXPECT_EQ(r.pageFileInUse, 6'144'000'000);
+INSTANTIATE_TEST_SUITE_P(
+    , SampleMemoryTick,
+    testing::Values(TickCase{"TotalsAsTaken",
+                             {37, 16318464, 4000000, 50000000, 20000000},
+                             16318464,
+                             50000000,
+                             37,
+                             12318464,
+                             30000000,
+                             std::nullopt,
+                             std::nullopt},
+                    // Swap of 8,000,000 k added to 8,000,000 k of RAM: the virtual total doubles,
+                    // and 10 GB available of it is 37.5 % in use, not the 25 % of the old total.
+                    TickCase{"SwapAddedComesWithTheNewTotal",
+                             {50, k8M, k8M / 2, 2 * k8M, 2 * k8M - 6'144'000'000},
+                             k8M,
+                             k8M,
+                             50,
+                             k8M / 2,
+                             6'144'000'000,
+                             std::nullopt,
+                             2 * k8M},
+                    // Memory taken away by a balloon driver, and swap off again.
+                    TickCase{"BothTotalsShrunk",
+                             {100, k8M / 2, 0, k8M / 2, 0},
+                             k8M,
+                             2 * k8M,
+                             100,
+                             k8M / 2,
+                             k8M / 2,
+                             k8M / 2,
+                             k8M / 2},
+                    TickCase{"BeyondThirtyTwoBits",
+                             {75, 24 * GiB, 6 * GiB, 32 * GiB, 10 * GiB},
+                             24 * GiB,
+                             32 * GiB,
+                             75,
+                             18 * GiB,
+                             22 * GiB,
+                             std::nullopt,
+                             std::nullopt},
+                    TickCase{"NothingInUse",
+                             {0, 4 * GiB, 4 * GiB, 4 * GiB, 4 * GiB},
+                             4 * GiB,
+                             4 * GiB,
+                             0,
+                             0,
+                             0,
+                             std::nullopt,
+                             std::nullopt}),
+    test::CaseName());
 
-    // Memory taken away by a balloon driver, and swap off again.
-    ScriptedMemory shrunk({{0, 0, 0, 0, 0}, {0, k8M / 2, 0, 0, 0}, {0, 0, 0, k8M / 2, 0}});
-    const MemoryReading s = sampleMemory(shrunk, k8M, 2 * k8M);
-    EXPECT_EQ(s.newPhysTotal, k8M / 2);
-    EXPECT_EQ(s.physInUse, k8M / 2) << "never above the new range";
-    EXPECT_EQ(s.newPageFileTotal, k8M / 2);
-}
-
-TEST(SampleMemory, BeyondThirtyTwoBits) {
-    constexpr std::int64_t GiB = 1024LL * 1024 * 1024;
-    ScriptedMemory source(
-        {{50, 0, 0, 0, 0}, {0, 24 * GiB, 6 * GiB, 0, 0}, {0, 0, 0, 32 * GiB, 10 * GiB}});
-    const MemoryReading r = sampleMemory(source, 24 * GiB, 32 * GiB);
-    EXPECT_EQ(r.physInUse, 18 * GiB);
-    EXPECT_EQ(r.pageFileInUse, 22 * GiB);
-}
-
-TEST(SampleMemory, FailedQueryMarksOnlyItsFigureUnknown) {
-    ScriptedMemory source({{40, 0, 0, 0, 0}, kFailed, {0, 0, 0, 100, 5}});
+TEST(SampleMemory, FailedQueryLeavesAllThreeUnknown) {
+    ScriptedMemory source({kFailed, {40, 100, 5, 100, 5}});
     const MemoryReading r = sampleMemory(source, 100, 100);
-    EXPECT_EQ(source.calls(), 3u);
-    EXPECT_TRUE(r.loadKnown);
-    EXPECT_FALSE(r.physKnown);
-    EXPECT_TRUE(r.pageFileKnown);
-    EXPECT_EQ(r.pageFileInUse, 95);
+    EXPECT_EQ(source.calls(), 1u) << "no second try within the tick";
+    EXPECT_FALSE(r.loadKnown || r.physKnown || r.pageFileKnown);
+    EXPECT_FALSE(r.newPhysTotal.has_value() || r.newPageFileTotal.has_value());
+
+    // The next tick reads again.
+    const MemoryReading next = sampleMemory(source, 100, 100);
+    EXPECT_TRUE(next.loadKnown && next.physKnown && next.pageFileKnown);
+    EXPECT_EQ(next.pageFileInUse, 95);
 }
 
 } // namespace

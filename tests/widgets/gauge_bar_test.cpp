@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
@@ -127,6 +129,57 @@ TEST_F(GaugePixels, RepaintsOnlyWhenTheFilledPixelChanges) {
         QApplication::processEvents();
     }
     EXPECT_EQ(counter.paints - before, bar.filledWidth() == bar.fillArea() ? 0 : 1);
+}
+
+TEST_F(GaugePixels, AMovingFillRepaintsTheBarAlone) {
+    // As in the window: a caption above whose last row the bar covers, both on one client.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } behind, caption;
+    QWidget client;
+    client.resize(400, 60);
+    auto* label = new QLabel(QStringLiteral("Percent Virtual Memory Used"), &client);
+    label->setGeometry(8, 0, 169, 17);
+    bar.setParent(&client);
+    bar.setGeometry(8, 16, 345, 15);
+    client.show();
+    QApplication::processEvents();
+    client.installEventFilter(&behind);
+    label->installEventFilter(&caption);
+
+    for (std::int64_t step = 0; step <= 100; ++step) {
+        bar.setGaugeValue(step);
+        QApplication::processEvents();
+    }
+    ASSERT_GT(bar.filledWidth(), 20);
+    EXPECT_EQ(behind.paints, 0) << "the window behind the bar is not repainted";
+    EXPECT_EQ(caption.paints, 0) << "nor the caption whose last row the bar covers";
+    bar.setParent(nullptr);
+}
+
+TEST_F(GaugePixels, BarsShareTheirLooksOnlyWhereTheyLookTheSame) {
+    // Bars of one size, style and palette draw alike; one with another palette (as an alarm's)
+    // must not take the others' drawings from the shared cache.
+    GaugeBar same, other;
+    QPalette red = bar.palette();
+    red.setColor(QPalette::Highlight, Qt::red);
+    other.setPalette(red);
+    for (GaugeBar* b : {&bar, &same, &other}) {
+        b->setStyle(style.get());
+        b->resize(345, 15);
+        b->setMax(kSteps);
+        b->setGaugeValue(kSteps);
+    }
+    const QImage first = bar.grab().toImage();
+    EXPECT_EQ(same.grab().toImage(), first);
+    const QImage apart = other.grab().toImage();
+    const QPoint middle(first.width() / 2, first.height() / 2);
+    EXPECT_NE(apart.pixel(middle), first.pixel(middle)) << "its own palette's fill";
+    EXPECT_EQ(QColor(apart.pixel(middle)).red(), 255);
 }
 
 TEST(GaugeBar, ItsDescriptionIsMadeOnlyWhenAskedFor) {
