@@ -224,6 +224,8 @@ public:
     float windowHeight() const override { return m_height; }
     float windowWidth() const override { return m_width; }
     std::int16_t beepBox(int row) const override { return m_beep[idx(row)]; }
+    std::int32_t memoryInterval() const override { return m_memoryMs; }
+    std::int32_t diskInterval() const override { return m_diskMs; }
 
 private:
     static std::size_t idx(int row) { return static_cast<std::size_t>(row - 1); }
