@@ -14,8 +14,19 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Static runtime: the programs then need no mingw DLLs beside them, under Wine or on Windows.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The Qt kit for Windows (scripts/windows-qt.sh), where the whole program is built: found like
+# the rest of the target's libraries.
+if(VISTREL_QT_KIT)
+    list(APPEND CMAKE_FIND_ROOT_PATH ${VISTREL_QT_KIT})
+    list(APPEND CMAKE_PREFIX_PATH ${VISTREL_QT_KIT})
+endif()
+
+# The core's test programs link the runtime statically: they then need no mingw DLLs beside
+# them. The program links it as a DLL, the one its Qt DLLs use, so that one C++ runtime (one
+# heap, one set of exception types) serves both; its package ships the runtime's DLLs.
+if(NOT VISTREL_SHARED_RUNTIME)
+    set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+endif()
 
 # Wine runs the test programs, also for test discovery. The prefix lives in the build tree so
 # a build never touches the user's own ~/.wine; scripts/test.d/windows.sh creates it. Wine

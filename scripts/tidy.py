@@ -310,7 +310,8 @@ def main():
         elif f in windows_db:
             jobs.append((f, opts.windows_build, windows_db[f], win_extra, [win_map, std_map]))
         elif f"{os.sep}windows{os.sep}" in f:
-            # The program's own Windows parts need Qt built for mingw, which Debian lacks.
+            # The program's own Windows parts need the Qt kit for mingw (the windows-gui
+            # preset), which the check does not build.
             unchecked.append(f"{f}: not checked: no build here compiles it")
         else:
             problems.append(f"{f}: no build compiles it, so it is not checked")

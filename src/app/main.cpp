@@ -17,7 +17,6 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -72,12 +71,11 @@ int main(int argc, char** argv) {
                               .arg(line.settingsDirectory));
             return vistrel::kUsageStatus;
         }
-        settingsDirectory = QDir::cleanPath(dir.absoluteFilePath()).toLocal8Bit().toStdString();
+        // UTF-8, as the core takes paths (the local code page on Windows is another).
+        settingsDirectory = QDir::cleanPath(dir.absoluteFilePath()).toStdString();
     }
 
-    const vistrel::PlatformChoice platform = vistrel::choosePlatform(
-        vistrel::qtDisplayOptions(argc, argv), std::getenv("QT_QPA_PLATFORM"),
-        std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), vistrel::waylandPluginInstalled());
+    const vistrel::PlatformChoice platform = vistrel::platformForThisDesktop(argc, argv);
     if (!platform.error.empty()) {
         std::fprintf(stderr, "%s\n", platform.error.c_str());
         return vistrel::errors::kFailureStatus;

@@ -15,6 +15,7 @@
 #include "widgets/range_slider.h"
 #include "widgets/resources.h"
 #include "widgets/sample_timer.h"
+#include "widgets/shown_log.h"
 #include "widgets/twips.h"
 
 #include <QAction>
@@ -249,6 +250,10 @@ void MainWindow::showMemorySample() {
     if (r.loadKnown) {
         m_loadBar->setGaugeValue(r.load);
     }
+    m_memorySampled.stamp();
+    qCInfo(shownLog).nospace() << "memory\t" << m_loadBar->gaugeValue() << '\t'
+                               << m_physicalBar->gaugeValue() << '\t' << m_physicalBar->max()
+                               << '\t' << m_virtualBar->gaugeValue() << '\t' << m_virtualBar->max();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -9,6 +9,7 @@
 #include "sampling/query_pool.h"
 #include "settings/settings_snapshot.h"
 #include "settings/settings_store.h"
+#include "widgets/described.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -132,7 +133,9 @@ private:
     void buildDriveRows(QWidget* client);
     void buildMenus();
     void buildTabOrder();
-    void applyRow(DriveRow& row, const RowUpdate& update);
+    // Asks the disk sampler for the rows as they are (a refresh or a tick), shows the updates
+    // and sounds the beeps, row by row in order.
+    RowUpdates showDriveRows(RowUpdates (DiskSampler::*operation)(const RowInputs&));
     void closeDialogs();
     void keepRowsWhole();
     // The unload's save, once: at the close, or when an error ends the program.
@@ -172,6 +175,7 @@ private:
     GaugeBar* m_virtualBar = nullptr;
     QLabel* m_physicalTotalLabel = nullptr;
     QLabel* m_virtualTotalLabel = nullptr;
+    SampleStamp m_memorySampled; // the gauges' last sample, which their words name when paused
     std::array<DriveRow*, kRows> m_rows{};
     SampleTimer* m_memoryTimer = nullptr;
     SampleTimer* m_diskTimer = nullptr;

@@ -8,46 +8,45 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 namespace vistrel {
 
 void MainWindow::refreshDriveRows() {
-    std::array<RowInput, kRows> inputs;
-    for (std::size_t i = 0; i < kRows; ++i) {
-        inputs[i] = m_rows[i]->input();
-    }
-    m_services.queries.setBound(notRespondingAfter(m_diskTimer->interval()));
-    const RowUpdates updates = m_disks.refresh(inputs);
-    for (std::size_t i = 0; i < kRows; ++i) {
-        applyRow(*m_rows[i], updates[i]);
-    }
+    showDriveRows(&DiskSampler::refresh);
 }
 
 void MainWindow::sampleDisks() {
-    std::array<RowInput, kRows> inputs;
+    const RowUpdates updates = showDriveRows(&DiskSampler::tick);
+    const bool alarmStarted = std::any_of(updates.begin(), updates.end(),
+                                          [](const RowUpdate& row) { return row.alarmStarted; });
+    // A ticked row whose alarm starts sends its notice; one whose alarm ended withdraws it.
     for (std::size_t i = 0; i < kRows; ++i) {
-        inputs[i] = m_rows[i]->input();
-    }
-    m_services.queries.setBound(notRespondingAfter(m_diskTimer->interval()));
-    const RowUpdates updates = m_disks.tick(inputs);
-    bool alarmStarted = false;
-    for (std::size_t i = 0; i < kRows; ++i) {
+        const RowInput input = m_rows[i]->input();
         const RowUpdate& update = updates[i];
-        applyRow(*m_rows[i], update);
-        alarmStarted = alarmStarted || update.alarmStarted;
         m_notices.tick(static_cast<int>(i),
-                       RowAlarm{inputs[i].driveText, inputs[i].beepBox, update.alarm,
-                                update.alarmStarted, update.figures, update.timeLeft});
+                       RowAlarm{input.driveText, input.beepBox, update.alarm, update.alarmStarted,
+                                update.figures, update.timeLeft});
     }
     if (alarmStarted && !isActiveWindow()) {
         QApplication::alert(this); // once per start of an alarm, not on every tick
     }
 }
 
-void MainWindow::applyRow(DriveRow& row, const RowUpdate& update) {
-    row.apply(update);
-    if (update.beep) {
-        m_services.beeper.beep(); // each row's beep after its controls, rows in order
+RowUpdates MainWindow::showDriveRows(RowUpdates (DiskSampler::*operation)(const RowInputs&)) {
+    RowInputs inputs;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        inputs[i] = m_rows[i]->input();
     }
+    m_services.queries.setBound(notRespondingAfter(m_diskTimer->interval()));
+    const RowUpdates updates = (m_disks.*operation)(inputs);
+    for (std::size_t i = 0; i < kRows; ++i) {
+        m_rows[i]->apply(updates[i]);
+        if (updates[i].beep) {
+            m_services.beeper.beep(); // each row's beep after its controls, rows in order
+        }
+    }
+    return updates;
 }
 
 void MainWindow::updateDriveLists() {

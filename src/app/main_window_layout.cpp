@@ -10,6 +10,7 @@
 #include "widgets/error_guard.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
+#include "widgets/sample_timer.h"
 #include "widgets/twips.h"
 
 #include <QAction>
@@ -57,13 +58,19 @@ void MainWindow::buildMemoryArea(QWidget* client) {
     place(m_virtualTotalLabel, 3000, 960, 1575, 255);
     m_virtualBar = memoryBar(client, "vmemory", "Percent Virtual Memory Used", 100, 1200);
 
-    // The bars carry no text; asked, they say their figures.
-    m_loadBar->setDescriber(
-        [bar = m_loadBar] { return QString::fromStdString(describeLoad(bar->gaugeValue())); });
-    const auto describeAs = [](GaugeBar* bar, MemoryKind kind) {
-        bar->setDescriber([bar, kind] {
-            return QString::fromStdString(describeMemory(kind, bar->gaugeValue(), bar->max(),
-                                                         QLocale().decimalPoint().toStdString()));
+    // The bars carry no text; asked, they say their figures, and while the memory rate is 0
+    // that they are not being sampled.
+    const auto paused = [this] {
+        return m_memoryTimer != nullptr && m_memoryTimer->interval() == 0;
+    };
+    m_loadBar->setDescriber([this, paused, bar = m_loadBar] {
+        return m_memorySampled.describe(paused(), describeLoad(bar->gaugeValue()));
+    });
+    const auto describeAs = [this, paused](GaugeBar* bar, MemoryKind kind) {
+        bar->setDescriber([this, paused, bar, kind] {
+            return m_memorySampled.describe(paused(),
+                                            describeMemory(kind, bar->gaugeValue(), bar->max(),
+                                                           QLocale().decimalPoint().toStdString()));
         });
     };
     describeAs(m_physicalBar, MemoryKind::Physical);
@@ -75,6 +82,8 @@ void MainWindow::buildDriveRows(QWidget* client) {
     int number = 1;
     for (DriveRow*& row : m_rows) {
         row = new DriveRow(number++, *client, speaker, m_groupSeparator, this);
+        row->setPausedWhen(
+            [this] { return m_diskTimer != nullptr && m_diskTimer->interval() == 0; });
     }
 }
 

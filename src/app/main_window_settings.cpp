@@ -108,10 +108,12 @@ void MainWindow::selectDrive(int row, const std::string& text) {
             list->setDrive(system);
             return;
         }
-    } else if (!host::hasDriveForm(part)) {
-        list->setDrive(text); // names no drive of this system: throws
+    } else if (!host::hasDriveForm(part) && !hasDriveFormOfEitherSystem(part)) {
+        list->setDrive(text); // names no drive of either system: throws
     }
-    // A drive that is not there now is watched anyway, and comes back with the drive.
+    // A drive that is not there now is watched anyway, and comes back with the drive. One of
+    // the other system (the file was brought from there) is kept the same way: its row shows
+    // it unavailable, the save writes it back, and the rest of the settings hold.
     list->setDriveOrKeep(text);
 }
 

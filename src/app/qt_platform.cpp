@@ -1,9 +1,7 @@
 #include "app/qt_platform.h"
 
-#include <QDir>
-#include <QLibraryInfo>
 #include <QMessageLogContext>
-#include <QStringList>
+#include <QString>
 
 #include <cstdio>
 #include <cstdlib>
@@ -129,23 +127,6 @@ PlatformChoice choosePlatform(const QtDisplayOptions& options, const char* qtPla
                 "and Qt's Wayland plugin is not installed (Debian package qt6-wayland)"};
     }
     return {{}, {}, noDisplay};
-}
-
-bool waylandPluginInstalled() {
-    QStringList dirs;
-    for (const QString& dir : qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'))) {
-        if (!dir.isEmpty()) {
-            dirs << dir;
-        }
-    }
-    dirs << QLibraryInfo::path(QLibraryInfo::PluginsPath);
-    for (const QString& dir : dirs) {
-        const QDir platforms(dir + QStringLiteral("/platforms"));
-        if (!platforms.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace vistrel

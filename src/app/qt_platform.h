@@ -30,8 +30,10 @@ PlatformChoice choosePlatform(const QtDisplayOptions& options, const char* qtPla
                               const char* display, const char* waylandDisplay,
                               bool waylandPluginInstalled);
 
-// Whether Qt's Wayland platform plugin is installed (Debian: qt6-wayland).
-bool waylandPluginInstalled();
+// The choice for the desktop the program starts on, from its command line and environment. On
+// Linux that is choosePlatform's, with a look for the Wayland plugin (Debian: qt6-wayland); on
+// Windows there is one window system and Qt's own choice stands.
+PlatformChoice platformForThisDesktop(int argc, const char* const* argv);
 
 // Held while QApplication is made. Should the window system plugin fail there (a DISPLAY whose
 // X server does not answer), Qt would abort after a screenful of advice; instead one line names

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/disk_space.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,6 +14,9 @@ namespace vistrel {
 struct DriveLook {
     std::int64_t totalBytes = 0; // 0 for an empty filesystem, one that failed, or no directory
     std::string label;           // empty where the volume has none
+    // The free space read by the same look, where it read it: it serves a row's query on the
+    // same path, so a slow share is not asked twice.
+    std::optional<DiskFigures> figures;
 };
 
 // A look at one drive, given the drive's root path. It may block for as long as the

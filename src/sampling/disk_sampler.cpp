@@ -92,68 +92,48 @@ FillEstimate& DiskSampler::fillOf(std::size_t row) {
     return state.fill;
 }
 
-void DiskSampler::ask(const std::array<std::string_view, kDriveRowCount>& driveTexts) {
-    for (std::size_t i = 0; i < driveTexts.size(); ++i) {
-        rootPath(driveTexts[i], m_separator, m_rootPaths[i]);
+void DiskSampler::ask(const RowInputs& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rootPath(rows[i].driveText, m_separator, m_rootPaths[i]);
     }
     m_source.answer(m_rootPaths, m_answers);
 }
 
 std::optional<DiskFigures> DiskSampler::figuresOf(std::size_t row) const {
-    if (m_answers[row].state != DiskAnswerState::Answered) {
+    // A filesystem of no size (/proc, /sys and their kind) is no drive: it reads as one that
+    // cannot be queried, as a plain file does, not "0 of 0".
+    if (m_answers[row].state != DiskAnswerState::Answered ||
+        m_answers[row].figures.totalBytes <= 0) {
         return std::nullopt;
     }
     return m_answers[row].figures;
 }
 
-RowUpdates DiskSampler::refresh(const std::array<RowInput, kDriveRowCount>& rows) {
-    std::array<std::string_view, kDriveRowCount> driveTexts;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        driveTexts[i] = rows[i].driveText;
-    }
-    ask(driveTexts);
+RowUpdates DiskSampler::sample(const RowInputs& rows,
+                               std::optional<FillEstimate::Clock::time_point> now) {
+    const bool isTick = now.has_value();
+    ask(rows);
     RowUpdates updates;
     for (std::size_t i = 0; i < updates.size(); ++i) {
         const std::optional<DiskFigures> figures = figuresOf(i);
         RowUpdate& row = updates[i];
         RowState& state = m_rows[i];
-        row = refreshRow(figures, rows[i].threshold);
-        if (!figures) {
-            row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
-            forget(state);
-            continue;
-        }
-        state.shownTotal = figures->totalBytes;
-        row.timeLeft = fillOf(i).timeToFull();
-    }
-    return updates;
-}
-
-RowUpdates DiskSampler::tick(const std::array<RowInput, kDriveRowCount>& rows) {
-    return tickAt(rows, FillEstimate::Clock::now());
-}
-
-RowUpdates DiskSampler::tickAt(const std::array<RowInput, kDriveRowCount>& rows,
-                               FillEstimate::Clock::time_point now) {
-    std::array<std::string_view, kDriveRowCount> driveTexts;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        driveTexts[i] = rows[i].driveText;
-    }
-    ask(driveTexts);
-    RowUpdates updates;
-    for (std::size_t i = 0; i < updates.size(); ++i) {
-        const std::optional<DiskFigures> figures = figuresOf(i);
-        RowUpdate& row = updates[i];
-        RowState& state = m_rows[i];
-        row = tickRow(figures, rows[i].threshold, rows[i].beepBox);
+        row = isTick ? tickRow(figures, rows[i].threshold, rows[i].beepBox)
+                     : refreshRow(figures, rows[i].threshold);
         if (!figures) {
             row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
             forget(state);
             continue;
         }
         FillEstimate& fill = fillOf(i);
-        fill.add(now, *figures);
+        if (isTick) {
+            fill.add(*now, *figures);
+        }
         row.timeLeft = fill.timeToFull();
+        if (!isTick) {
+            state.shownTotal = figures->totalBytes; // the refresh always shows the total
+            continue;
+        }
         if (state.shownTotal != figures->totalBytes) {
             row.total = Figure{true, figures->totalBytes};
             state.shownTotal = figures->totalBytes;
@@ -162,6 +142,18 @@ RowUpdates DiskSampler::tickAt(const std::array<RowInput, kDriveRowCount>& rows,
         state.alarm = row.alarm;
     }
     return updates;
+}
+
+RowUpdates DiskSampler::refresh(const RowInputs& rows) {
+    return sample(rows, std::nullopt);
+}
+
+RowUpdates DiskSampler::tick(const RowInputs& rows) {
+    return tickAt(rows, FillEstimate::Clock::now());
+}
+
+RowUpdates DiskSampler::tickAt(const RowInputs& rows, FillEstimate::Clock::time_point now) {
+    return sample(rows, now);
 }
 
 } // namespace vistrel

@@ -73,12 +73,14 @@ RowUpdate refreshRow(const std::optional<DiskFigures>& figures, std::int64_t thr
 RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t threshold, int beepBox);
 
 using RowUpdates = std::array<RowUpdate, kDriveRowCount>;
+using RowInputs = std::array<RowInput, kDriveRowCount>;
 
 // The refresh and the disk sample for the four rows, 1 to 4 in order, from one round of
 // answers for the four root paths (with a DiskSpaceSource, each row queried on its own, so
-// two rows on one drive are queried twice). A row without an answer (Pending) is unavailable;
-// one whose query is NotResponding is too, with notResponding set. It remembers what each
-// row shows for what the single-row rules cannot know:
+// two rows on one drive are queried twice). A row without an answer (Pending), or whose drive
+// has no size (a pseudo filesystem such as /proc), is unavailable; one whose query is
+// NotResponding is too, with notResponding set. It remembers what each row shows for what
+// the single-row rules cannot know:
 // - a tick sets the total where it differs from the one the row shows: a drive that comes
 //   back after reading kUnavailableText, a filesystem mounted over the watched one or taken
 //   off it, a volume that grew;
@@ -92,16 +94,18 @@ public:
     DiskSampler(DiskSpaceSource& source, char separator);
     DiskSampler(DiskAnswers& answers, char separator);
 
-    RowUpdates refresh(const std::array<RowInput, kDriveRowCount>& rows);
-    RowUpdates tick(const std::array<RowInput, kDriveRowCount>& rows);
+    RowUpdates refresh(const RowInputs& rows);
+    RowUpdates tick(const RowInputs& rows);
     // A tick taken at `now` (the rows' fill estimates count time by it): tests and benchmarks
     // give their own times.
-    RowUpdates tickAt(const std::array<RowInput, kDriveRowCount>& rows,
-                      FillEstimate::Clock::time_point now);
+    RowUpdates tickAt(const RowInputs& rows, FillEstimate::Clock::time_point now);
 
 private:
     // Asks for the four rows' root paths at once; the answers land in m_answers.
-    void ask(const std::array<std::string_view, kDriveRowCount>& driveTexts);
+    void ask(const RowInputs& rows);
+    // The walk both operations share: ask, then each row's update and what it remembers; a
+    // tick (`now` given) adds each row's figures to its fill estimate.
+    RowUpdates sample(const RowInputs& rows, std::optional<FillEstimate::Clock::time_point> now);
     std::optional<DiskFigures> figuresOf(std::size_t row) const;
 
     struct RowState {

@@ -16,29 +16,33 @@ namespace {
 constexpr std::chrono::milliseconds kSlowQuery{5};
 // Workers kept waiting for queries; one more that comes back from a stuck query ends.
 constexpr int kIdleWorkers = 2;
-// Paths remembered at most; beyond that a round's path goes without a query.
-constexpr std::size_t kMaxSlots = 256;
+// Paths remembered at most; beyond that a round's path goes without a query. (A machine with
+// hundreds of mounts under /media is looked at whole.)
+constexpr std::size_t kMaxSlots = 1024;
 
 enum class Kind : std::uint8_t { Space, Look };
 enum class State : std::uint8_t { Free, Idle, Queued, Running };
 
-// One path: the query queued or running for it, and its last answers.
+// One path: the one query queued or running for it, and its last answers. A row's query and
+// the catalog's look at the same path share that query: whichever runs, its answer serves
+// both, so a slow share is not asked twice and neither waits behind the other.
 struct Slot {
     std::string path;
     State state = State::Free;
-    Kind kind = Kind::Space;              // of the query queued or running
-    std::uint64_t round = 0;              // the round that queued it
+    Kind kind = Kind::Space;              // what the query runs: a look also reads the space
+    bool heldByLook = false;              // running for the catalog alone
+    std::uint64_t spaceAsked = 0;         // the round that wants its space answer, 0 if none
+    std::uint64_t lookAsked = 0;          // the round that wants its look, 0 if none
     std::uint64_t order = 0;              // queue order
     std::uint64_t lastUse = 0;            // the last round that asked for this path
     QueryPool::Clock::time_point started; // queued, on the bound's clock
     QueryPool::Clock::time_point running; // taken by a worker, on the steady clock
     DriveLookFn lookFn;
 
-    std::uint64_t spaceRound = 0; // the round whose query gave the kept space answer
     bool spaceKnown = false;
     bool spaceOk = false;
     DiskFigures figures;
-    std::uint64_t lookRound = 0;
+    bool lookFresh = false; // a look answer that no catalog read has taken yet
     DriveLook look;
 
     bool outstanding() const { return state == State::Queued || state == State::Running; }
@@ -56,15 +60,20 @@ struct QueryPool::Shared : std::enable_shared_from_this<QueryPool::Shared> {
     int workers = 0;
     int started = 0;
     int idle = 0;
+    int lookWorkers = 0; // running a look that no row asked for
     bool stopping = false;
     std::uint64_t round = 0;
     std::uint64_t order = 0;
 
     Clock::time_point now() const { return options.now ? options.now() : Clock::now(); }
-    bool anyQueued() const;
-    Slot* oldestQueued();
+    // A query waiting for a worker that may take it: a look for the catalog alone waits
+    // while looks hold their share of the workers, so that dead mounts no row watches never
+    // take the workers the rows need.
+    bool runnable(const Slot& slot) const;
+    bool anyRunnable() const;
+    Slot* oldestRunnable();
     Slot* slotFor(const std::string& path);
-    void queue(Slot& slot, Kind kind);
+    void queue(Slot& slot);
     // Whether an idle worker should be woken for the queued queries; starts one more where
     // every worker is held by a slow query. The caller wakes it after unlocking, so that the
     // worker does not wake only to wait for the lock.
@@ -82,13 +91,16 @@ void workerMain(std::shared_ptr<QueryPool::Shared> shared) {
     DriveLookFn lookFn;
     std::unique_lock lock(s.mutex);
     for (;;) {
-        s.work.wait(lock, [&] { return s.stopping || s.anyQueued(); });
+        s.work.wait(lock, [&] { return s.stopping || s.anyRunnable(); });
         if (s.stopping) {
             break;
         }
-        Slot& slot = *s.oldestQueued();
+        Slot& slot = *s.oldestRunnable();
         slot.state = State::Running;
         slot.running = QueryPool::Clock::now();
+        slot.kind = slot.lookAsked != 0 ? Kind::Look : Kind::Space;
+        slot.heldByLook = slot.spaceAsked == 0;
+        s.lookWorkers += slot.heldByLook ? 1 : 0;
         --s.idle;
         const Kind kind = slot.kind;
         path.assign(slot.path);
@@ -114,22 +126,44 @@ void workerMain(std::shared_ptr<QueryPool::Shared> shared) {
         }
 
         lock.lock();
+        s.lookWorkers -= slot.heldByLook ? 1 : 0;
+        slot.heldByLook = false;
         slot.state = State::Idle;
-        if (kind == Kind::Space) {
-            slot.spaceRound = slot.round;
+        if (kind == Kind::Look && look.figures) {
+            ok = true;
+            figures = *look.figures;
+        }
+        if (kind == Kind::Space || look.figures) {
             slot.spaceKnown = true;
             slot.spaceOk = ok;
             if (ok) {
                 slot.figures = figures;
             }
-        } else {
-            slot.lookRound = slot.round;
+            slot.spaceAsked = 0;
+        }
+        if (kind == Kind::Look) {
             slot.look = std::move(look);
+        } else if (slot.lookAsked != 0) {
+            // The catalog asked while the row's query ran: its answer is the look.
+            slot.look = DriveLook{};
+            slot.look.totalBytes = ok ? figures.totalBytes : 0;
+            if (ok) {
+                slot.look.figures = figures;
+            }
+        }
+        if (slot.lookAsked != 0) {
+            slot.lookFresh = true;
+            slot.lookAsked = 0;
+        }
+        if (slot.spaceAsked != 0) {
+            // A look that read no space (it failed, or the host's look reads none): the row's
+            // query runs on its own, at once.
+            s.queue(slot);
         }
         ++s.idle;
         // A round waits for all of its queries: wake it when none is left waiting for a
         // worker, not after each one (a tick's four queries then cost one wake-up).
-        if (!s.anyQueued()) {
+        if (!s.anyRunnable()) {
             lock.unlock();
             s.done.notify_all();
             lock.lock();
@@ -137,7 +171,7 @@ void workerMain(std::shared_ptr<QueryPool::Shared> shared) {
         // Back from a stuck query while two others are idle: two idle workers are enough. (Two,
         // not one: with one share that is merely slow, the two that serve it and the rest
         // stay, rather than one more starting and one ending on every tick.)
-        if (s.stopping || (s.idle > kIdleWorkers && !s.anyQueued())) {
+        if (s.stopping || (s.idle > kIdleWorkers && !s.anyRunnable())) {
             break;
         }
     }
@@ -147,15 +181,20 @@ void workerMain(std::shared_ptr<QueryPool::Shared> shared) {
 
 } // namespace
 
-bool QueryPool::Shared::anyQueued() const {
-    return std::any_of(slots.begin(), slots.end(),
-                       [](const Slot& slot) { return slot.state == State::Queued; });
+bool QueryPool::Shared::runnable(const Slot& slot) const {
+    return slot.state == State::Queued &&
+           (slot.spaceAsked != 0 || lookWorkers < options.maxLookWorkers);
 }
 
-Slot* QueryPool::Shared::oldestQueued() {
+bool QueryPool::Shared::anyRunnable() const {
+    return std::any_of(slots.begin(), slots.end(),
+                       [this](const Slot& slot) { return runnable(slot); });
+}
+
+Slot* QueryPool::Shared::oldestRunnable() {
     Slot* oldest = nullptr;
     for (Slot& slot : slots) {
-        if (slot.state == State::Queued && (oldest == nullptr || slot.order < oldest->order)) {
+        if (runnable(slot) && (oldest == nullptr || slot.order < oldest->order)) {
             oldest = &slot;
         }
     }
@@ -163,27 +202,29 @@ Slot* QueryPool::Shared::oldestQueued() {
 }
 
 Slot* QueryPool::Shared::slotFor(const std::string& path) {
-    Slot* reusable = nullptr;
+    Slot* oldest = nullptr;
     for (Slot& slot : slots) {
         if (slot.state != State::Free && slot.path == path) {
             slot.lastUse = round;
             return &slot;
         }
-        // The path asked for least lately gives its slot to a new one; one with a query out
-        // keeps it, and so does one this round asked for.
-        if (slot.outstanding() || slot.lastUse == round) {
+        // Once all slots are taken, the path asked for least lately gives its slot to a new
+        // one; one with a query out keeps it, so does one this round asked for, and so does a
+        // late look's answer that the next catalog read is to take.
+        if (slot.outstanding() || slot.lastUse == round || slot.lookFresh) {
             continue;
         }
-        if (reusable == nullptr || slot.state == State::Free ||
-            (reusable->state != State::Free && slot.lastUse < reusable->lastUse)) {
-            reusable = &slot;
+        if (oldest == nullptr || slot.lastUse < oldest->lastUse) {
+            oldest = &slot;
         }
     }
-    if (reusable == nullptr) {
-        if (slots.size() >= kMaxSlots) {
-            return nullptr;
-        }
+    Slot* reusable = nullptr;
+    if (slots.size() < kMaxSlots) {
         reusable = &slots.emplace_back();
+    } else if (oldest != nullptr) {
+        reusable = oldest;
+    } else {
+        return nullptr;
     }
     *reusable = Slot{};
     reusable->path.reserve(256);
@@ -193,16 +234,14 @@ Slot* QueryPool::Shared::slotFor(const std::string& path) {
     return reusable;
 }
 
-void QueryPool::Shared::queue(Slot& slot, Kind kind) {
+void QueryPool::Shared::queue(Slot& slot) {
     slot.state = State::Queued;
-    slot.kind = kind;
-    slot.round = round;
     slot.order = ++order;
     slot.started = now();
 }
 
 bool QueryPool::Shared::startWorkerIfHeld() {
-    if (!anyQueued()) {
+    if (!anyRunnable()) {
         return false;
     }
     if (idle > 0) {
@@ -233,7 +272,8 @@ void QueryPool::Shared::waitFor(std::unique_lock<std::mutex>& lock, Kind kind,
     const Clock::time_point deadline = Clock::now() + options.wait;
     for (;;) {
         const bool allAnswered = std::none_of(slots.begin(), slots.end(), [&](const Slot& slot) {
-            return slot.outstanding() && slot.kind == kind && slot.round == forRound;
+            return slot.outstanding() &&
+                   (kind == Kind::Space ? slot.spaceAsked : slot.lookAsked) == forRound;
         });
         const Clock::time_point realNow = Clock::now();
         if (allAnswered || realNow >= deadline) {
@@ -274,8 +314,14 @@ void QueryPool::answer(std::span<const std::string> rootPaths, std::span<DiskAns
     const std::size_t count = std::min(rootPaths.size(), out.size());
     for (std::size_t i = 0; i < count; ++i) {
         Slot* slot = s.slotFor(rootPaths[i]);
-        if (slot != nullptr && !slot->outstanding()) {
-            s.queue(*slot, Kind::Space);
+        if (slot == nullptr) {
+            continue;
+        }
+        if (!slot->outstanding()) {
+            slot->spaceAsked = round;
+            s.queue(*slot);
+        } else if (slot->spaceAsked == 0) {
+            slot->spaceAsked = round; // the catalog's look at it serves this round too
         }
     }
     if (s.startWorkerIfHeld()) {
@@ -310,9 +356,15 @@ void QueryPool::lookAll(const DriveLookFn& look, const std::vector<std::string>&
     const std::uint64_t round = ++s.round;
     for (const std::string& path : rootPaths) {
         Slot* slot = s.slotFor(path);
-        if (slot != nullptr && !slot->outstanding()) {
+        if (slot == nullptr || slot->lookFresh) {
+            continue; // none to be had, or a late answer that this read takes
+        }
+        if (slot->lookAsked == 0) {
+            slot->lookAsked = round;
             slot->lookFn = look;
-            s.queue(*slot, Kind::Look);
+        }
+        if (!slot->outstanding()) {
+            s.queue(*slot);
         }
     }
     if (s.startWorkerIfHeld()) {
@@ -324,8 +376,12 @@ void QueryPool::lookAll(const DriveLookFn& look, const std::vector<std::string>&
 
     for (std::size_t i = 0; i < rootPaths.size(); ++i) {
         Slot* slot = s.slotFor(rootPaths[i]);
-        if (slot != nullptr && slot->lookRound == round) {
+        if (slot == nullptr) {
+            continue;
+        }
+        if (slot->lookFresh) {
             answers[i] = slot->look;
+            slot->lookFresh = false;
         } else {
             m_lateLooks.push_back(rootPaths[i]);
         }
@@ -335,15 +391,12 @@ void QueryPool::lookAll(const DriveLookFn& look, const std::vector<std::string>&
 bool QueryPool::lateLooksAnswered() const {
     Shared& s = *m_shared;
     std::lock_guard lock(s.mutex);
-    for (const std::string& path : m_lateLooks) {
-        auto found = std::find_if(s.slots.begin(), s.slots.end(), [&](const Slot& slot) {
-            return slot.state != State::Free && slot.path == path;
+    // Once per answer: the read that follows takes the answer rather than looking again.
+    return std::any_of(m_lateLooks.begin(), m_lateLooks.end(), [&](const std::string& path) {
+        return std::any_of(s.slots.begin(), s.slots.end(), [&](const Slot& slot) {
+            return slot.state != State::Free && slot.path == path && slot.lookFresh;
         });
-        if (found == s.slots.end() || !found->outstanding()) {
-            return true;
-        }
-    }
-    return false;
+    });
 }
 
 int QueryPool::workers() const {

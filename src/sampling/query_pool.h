@@ -22,7 +22,12 @@ namespace vistrel {
 //   its own figures) and gives what it has: an answer of this round, else the last answer kept
 //   for the path, else Pending; a query running longer than `bound` is NotResponding.
 // - At most one query per path runs or waits at a time: a round finds a stuck query still
-//   running and does not start another, so a dead share costs one thread, not one per tick.
+//   running and does not start another, so a dead share costs one thread, not one per tick,
+//   whether a row or the catalog reached it. A row's query and the catalog's look at one path
+//   share that query: the look reads the free space too, and a row's answer tells the look
+//   the size, so neither waits behind the other.
+// - Looks that no row asked for hold at most `maxLookWorkers` workers; more wait, so dead
+//   mounts that no row watches never take the workers that the rows need.
 // - One worker, started with the first query, serves every path while queries answer. Only
 //   while every worker is held by a query slower than a few milliseconds is one more started
 //   (at most `maxWorkers`), so a dead share never holds up the others; a worker that comes
@@ -43,6 +48,7 @@ public:
         int maxWorkers = 8;
         // The clock the bound is measured on; the steady clock where empty.
         std::function<Clock::time_point()> now;
+        int maxLookWorkers = 4; // the rest serve the four rows, however many mounts are dead
     };
 
     explicit QueryPool(SourceFactory makeSource);
@@ -57,8 +63,9 @@ public:
     void lookAll(const DriveLookFn& look, const std::vector<std::string>& rootPaths,
                  std::vector<std::optional<DriveLook>>& answers) override;
 
-    // Whether a path that the last lookAll got no answer for has answered since (or is no
-    // longer held by a query): the catalog is then worth reading again.
+    // Whether a path that the last lookAll got no answer for has answered since: the catalog
+    // is then worth reading again, once, as that read takes the late answer rather than
+    // looking again.
     bool lateLooksAnswered() const;
 
     // Worker threads alive now, and started since the pool was made.

@@ -11,4 +11,13 @@ constexpr std::string_view drivePart(std::string_view driveText) {
     return driveText.substr(0, driveText.find(' '));
 }
 
+// Whether a drive part has the form of a drive on Linux or on Windows, the two systems whose
+// builds share the settings file: an absolute path; a drive letter and colon; a network path
+// ("\\server\share"). A file brought from the other system names its drives so.
+constexpr bool hasDriveFormOfEitherSystem(std::string_view part) {
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return part.starts_with('/') || part.starts_with("\\\\") ||
+           (part.size() >= 2 && letter(part[0]) && part[1] == ':');
+}
+
 } // namespace vistrel

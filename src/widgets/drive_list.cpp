@@ -4,12 +4,14 @@
 #include "settings/drive_text.h"
 #include "settings/message_text.h"
 #include "widgets/accessibility.h"
+#include "widgets/shown_log.h"
 #include "widgets/twips.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -123,6 +125,14 @@ void DriveList::setEntries(const std::vector<std::string>& entries) {
     setCurrentIndex(keep);
     m_quiet = false;
     syncDrive();
+    if (shownLog().isInfoEnabled()) {
+        QStringList shown;
+        for (int i = 0; i < count(); ++i) {
+            shown << itemText(i);
+        }
+        qCInfo(shownLog).noquote().nospace()
+            << accessibleName() << " offers\t" << shown.join(QLatin1Char('\t'));
+    }
     // An entry whose label changed is the same drive: no change of selection to report,
     // unless the kept selection is now a different text.
     if (keep >= 0 && drive() != selected) {

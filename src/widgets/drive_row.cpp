@@ -12,6 +12,7 @@
 #include "widgets/floating_tip.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
+#include "widgets/shown_log.h"
 #include "widgets/twips.h"
 
 #include <QEvent>
@@ -220,6 +221,10 @@ void DriveRow::apply(const RowUpdate& u) {
     }
     m_figures = u.figures;
     m_timeLeft = u.timeLeft;
+    m_sampled.stamp();
+    qCInfo(shownLog).noquote().nospace()
+        << "row " << m_number << '\t' << m_driveList->currentText() << '\t' << m_usedFigure->text()
+        << '\t' << m_totalFigure->text() << '\t' << (m_alarm ? "red" : "plain");
 }
 
 void DriveRow::nameFigures() {
@@ -271,16 +276,21 @@ void DriveRow::describeResponding(bool notResponding) {
 }
 
 QString DriveRow::figuresDescription() const {
+    const bool paused = m_paused && m_paused();
+    std::string figures;
     if (m_notResponding) {
-        return m_usedFigure->toolTip(); // why the figures read "n/a", as describeResponding says
+        figures = m_usedFigure->toolTip().toStdString(); // why the figures read "n/a"
+    } else if (!m_figures) {
+        figures = "The drive cannot be read now";
+    } else {
+        // Further words about the row (its alarm) follow the figures here; first the time
+        // left while the drive fills steadily, not while sampling is paused: no rate is
+        // measured then.
+        const std::string decimalPoint = QLocale().decimalPoint().toStdString();
+        figures = withTimeLeft(describeDrive(*m_figures, decimalPoint),
+                               paused ? std::nullopt : m_timeLeft, decimalPoint);
     }
-    if (!m_figures) {
-        return QStringLiteral("The drive cannot be read now");
-    }
-    // Further words about the row (its alarm) follow the figures here.
-    const std::string decimalPoint = QLocale().decimalPoint().toStdString();
-    return QString::fromStdString(
-        withTimeLeft(describeDrive(*m_figures, decimalPoint), m_timeLeft, decimalPoint));
+    return m_sampled.describe(paused, figures);
 }
 
 void DriveRow::updateThresholdTip(bool showNow) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sampling/disk_sampler.h"
+#include "widgets/described.h"
 #include "widgets/figure_label.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -60,8 +62,11 @@ public:
     // The stretched controls (bar and slider) take the given width in pixels.
     void stretchTo(int width);
     // What the two figures say as tooltip and accessible description, made when asked for:
-    // the figures in words, then the time left while the drive fills steadily.
+    // the figures in words, then the time left while the drive fills steadily; while `paused`
+    // says that disk sampling is stopped, also that, and when the row was last sampled (each
+    // update is a sample).
     QString figuresDescription() const;
+    void setPausedWhen(std::function<bool()> paused) { m_paused = std::move(paused); }
     // Places the controls: at their design places, or, with `extra` pixels more for the drive
     // list, moved right of and below a list that much larger (see DriveList::roomForFont).
     // The bar and slider take their design width; the window's resize rule stretches them.
@@ -98,6 +103,8 @@ private:
     FloatingTip* m_tip = nullptr;
     std::optional<DiskFigures> m_figures;           // as the last update showed them
     std::optional<std::chrono::seconds> m_timeLeft; // as the last update told it
+    SampleStamp m_sampled;
+    std::function<bool()> m_paused;
 };
 
 } // namespace vistrel

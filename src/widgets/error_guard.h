@@ -47,7 +47,8 @@ template <typename Work> void guarded(Work&& work) {
     try {
         std::forward<Work>(work)();
     } catch (const std::exception& e) {
-        errors::fail(QString::fromLocal8Bit(e.what()));
+        // The core's texts are UTF-8 (on Windows the local code page is another).
+        errors::fail(QString::fromUtf8(e.what()));
     } catch (...) {
         errors::fail(QStringLiteral("unknown error"));
     }

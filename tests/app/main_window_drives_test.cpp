@@ -6,6 +6,7 @@
 #include "widgets/drive_row.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
+#include "widgets/sample_timer.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -152,6 +153,42 @@ TEST_F(DriveRows, FiguresSayUsedTotalAvailableAndFreeWhenAsked) {
     window.sampleDisks();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(used)->text(QAccessible::Description),
               QStringLiteral("The drive cannot be read now"));
+}
+
+TEST_F(DriveRows, APausedDiskRateSaysSoAndWhenTheRowsWereLastSampled) {
+    auto texts = defaults();
+    texts[15] = " 0"; // the disk timer does not run
+    writeFile(file(texts));
+    window.load();
+    const QString figures = QStringLiteral(
+        "256.0 MiB in use of 1.00 GiB (25.0 %); 768.0 MiB available to you, 768.0 MiB free");
+    const QString paused =
+        QStringLiteral("Sampling is paused (Setup \u2192 Sample Rates); last sampled at ");
+    DriveRow& row = window.row(3);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{row.usedFigure(), row.totalFigure(), row.bar()}) {
+        const QString said =
+            QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description);
+        EXPECT_TRUE(said.startsWith(paused)) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral(": ") + figures)) << said.toStdString();
+    }
+    window.show();
+    QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), row.bar()->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(row.bar(), &ask);
+    EXPECT_TRUE(QToolTip::text().startsWith(paused)) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+
+    // The time left of the last sample is no rate measured now: not said while paused.
+    RowUpdate filling;
+    filling.figures = host.disk.drives["/"];
+    filling.timeLeft = std::chrono::minutes(40);
+    row.apply(filling);
+    EXPECT_TRUE(row.figuresDescription().endsWith(QStringLiteral(": ") + figures))
+        << row.figuresDescription().toStdString();
+
+    window.diskTimer().setInterval(1000);
+    EXPECT_EQ(row.figuresDescription(), figures + QStringLiteral("; full in about 40 minutes"))
+        << "sampled: the figures alone, with the time left";
 }
 
 TEST_F(DriveRows, AnyListChangeRefreshesAllFourRows) {

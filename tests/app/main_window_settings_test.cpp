@@ -210,6 +210,34 @@ TEST_F(Settings, AStoredDriveThatIsNotThereNowIsKept) {
     EXPECT_EQ(recordText(3), "/mnt/also\xfcgone") << "stored back unchanged";
 }
 
+// A file brought from Windows names its drives the Windows way. They are kept like drives that
+// are not there now, so its thresholds, beep boxes, size and rates hold; the rows show the
+// drives unavailable and the close writes the file back as it came.
+TEST_F(Settings, DrivesOfTheOtherSystemAreKeptWithTheRestOfTheFile) {
+    auto texts = defaults();
+    texts[0] = "c: [SYSTEM]";
+    texts[1] = "\\\\server\\share";
+    texts[2] = "D:";
+    texts[4] = " 123456789";
+    texts[9] = " 7005";
+    texts[10] = " 1";
+    texts[14] = " 250";
+    writeFile(file(texts));
+    ::testing::internal::CaptureStderr();
+    window.load();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "no reset, nothing to say";
+    EXPECT_EQ(window.row(1).driveList()->drive(), "c: [SYSTEM]");
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(window.row(row).usedFigure()->text(), "n/a") << "row " << row;
+    }
+    EXPECT_NE(window.row(4).usedFigure()->text(), "n/a") << "the row on this system's drive";
+    EXPECT_EQ(window.row(1).thresholdSlider()->threshold(), 123456789);
+    EXPECT_EQ(window.row(1).beepBox()->boxValue(), 1);
+    EXPECT_EQ(window.memoryTimer().interval(), 250);
+    window.close();
+    EXPECT_EQ(readFile(), file(texts)) << "written back as it came";
+}
+
 TEST_F(Settings, ALongMountPointIsStoredUnderItsStableName) {
     const std::string longMount = "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc";
     host.catalog.list.push_back(longMount);
@@ -238,7 +266,7 @@ TEST_F(Settings, ALongMountPointIsStoredUnderItsStableName) {
 }
 
 TEST_F(Settings, ValuesTheControlsRefuseResetToo) {
-    for (const auto& [record, text] : std::vector<std::pair<int, std::string>>{{2, "C:"},
+    for (const auto& [record, text] : std::vector<std::pair<int, std::string>>{{2, "C"},
                                                                                {3, ""},
                                                                                {6, "-1"},
                                                                                {10, " 1E+30"},

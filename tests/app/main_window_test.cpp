@@ -167,7 +167,8 @@ TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
     EXPECT_EQ(window.virtualBar()->gaugeValue(), 30000000);
     EXPECT_EQ(window.physicalTotalLabel()->text(), " 15936 k") << "unchanged";
 
-    // Asked, each gauge says its figures.
+    // Asked, each gauge says its figures (while its timer runs).
+    window.memoryTimer().setInterval(60000);
     const auto description = [](QWidget* bar) {
         return QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Description);
     };
@@ -176,6 +177,29 @@ TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
               QStringLiteral("11.7 MiB of 15.6 MiB in use (75.5 %)"));
     EXPECT_EQ(description(window.virtualBar()),
               QStringLiteral("28.6 MiB of 76.3 MiB of RAM and swap together in use (37.5 %)"));
+}
+
+TEST_F(MainWindowTest, APausedMemoryRateIsSaidAndAGaugeNeverSampledNamesNoFigure) {
+    const auto description = [](QWidget* bar) {
+        return QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Description);
+    };
+    const QString paused = QStringLiteral("Sampling is paused (Setup \u2192 Sample Rates)");
+    window.showMemoryTotals(); // the totals are known, the values never sampled
+    ASSERT_EQ(window.memoryTimer().interval(), 0);
+    for (GaugeBar* bar : {window.loadBar(), window.physicalBar(), window.virtualBar()}) {
+        EXPECT_EQ(description(bar), paused + QStringLiteral("; not sampled yet"));
+    }
+
+    window.showMemorySample();
+    const QString figures = QStringLiteral("11.7 MiB of 15.6 MiB in use (75.5 %)");
+    const QString said = description(window.physicalBar());
+    EXPECT_TRUE(said.startsWith(paused + QStringLiteral("; last sampled at ")))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral(": ") + figures)) << said.toStdString();
+    EXPECT_TRUE(description(window.loadBar()).endsWith(QStringLiteral(": 37 %")));
+
+    window.memoryTimer().setInterval(1000);
+    EXPECT_EQ(description(window.physicalBar()), figures) << "sampled: the figures alone";
 }
 
 TEST_F(MainWindowTest, Timer1PacesTheMemorySampleAndZeroStopsIt) {

@@ -28,9 +28,9 @@ bad_length29() {
     printf '\x1d\x00' | dd of="$1/monitor.dat" bs=1 seek=$((6 * 30)) conv=notrunc status=none
 }
 bad_text_cut_short() { write_settings "$1/monitor.dat" 17=" 3 seconds" && truncate -s 485 "$1/monitor.dat"; }
-# A drive text of another system ("C:" on Linux) names no drive; one that merely is not
-# mounted now is kept (see drive_texts_test.sh).
-bad_foreign_drive() { write_settings "$1/monitor.dat" 2="C:" 11=" 7005"; }
+# A drive text of no system's form ("C", neither a path nor a drive letter and colon) names no
+# drive; one that merely is not mounted now, or one of Windows, is kept (see drive_texts_test.sh).
+bad_foreign_drive() { write_settings "$1/monitor.dat" 2="C" 11=" 7005"; }
 bad_number_out_of_range() { write_settings "$1/monitor.dat" 12=" 40000"; }
 
 for case in garbage truncated empty oversized length29 text_cut_short foreign_drive \

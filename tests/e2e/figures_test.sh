@@ -92,6 +92,13 @@ check "row 4's bar after the choice is still the used share" near "${got[5]}" \
     "$(share "$(df_field / used)" "$size")" 0.2
 
 mapfile -t got < <(a11y row1.desc row2.desc load.desc physical.desc virtual.desc)
+# The disk rate is 0 here: the rows say so before their figures.
+paused='^Sampling is paused \(Setup → Sample Rates\); last sampled at [0-9]{2}:[0-9]{2}:[0-9]{2}: '
+for i in 0 1; do
+    check "row $((i + 1)) says that its sampling is paused, and since when" grep -Eq "$paused" \
+        <<<"${got[$i]}"
+    got[$i]=$(sed -E "s/$paused//" <<<"${got[$i]}")
+done
 expect "row 1's figures describe themselves" "${got[0]}" \
     "1.00 MiB in use of 10.0 MiB (10.0 %); 9.00 MiB available to you, 9.00 MiB free"
 unit='[0-9]+\.[0-9]+ [KMGTPE]iB|[0-9]+ B'

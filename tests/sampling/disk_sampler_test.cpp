@@ -195,6 +195,19 @@ TEST_F(DiskSampling, AFailedQueryShowsOnlyItsOwnRowAsUnavailable) {
     EXPECT_EQ(refreshed[2].total, (Figure{true, 4'000'787'030'016}));
 }
 
+TEST_F(DiskSampling, AFilesystemOfNoSizeIsNoDrive) {
+    // /proc and /sys answer statfs with no blocks at all.
+    disks.drives["/proc/"] = DiskFigures{0, 0, 0};
+    const Rows rows = {RowInput{"/proc", -1, 1}, RowInput{"/", 0, 1}, RowInput{"/proc", 0, 0},
+                       RowInput{"/", 0, 0}};
+    for (const RowUpdates& updates : {sampler.refresh(rows), sampler.tick(rows)}) {
+        expectUnavailable(updates[0]);
+        expectUnavailable(updates[2]);
+        EXPECT_FALSE(updates[0].notResponding);
+        EXPECT_TRUE(updates[1].available);
+    }
+}
+
 TEST_F(DiskSampling, ADriveThatComesBackGetsBothFiguresAgain) {
     Rows rows = rowsOn("/media/usb", 0, 0);
     expectUnavailable(sampler.tick(rows)[0]);

@@ -236,9 +236,195 @@ TEST_F(QueryPoolTest, TheProgramCanEndWhileAQueryIsStuck) {
 DriveLookFn lookThrough(std::shared_ptr<SlowDisks> disks) {
     return [disks](const std::string& path, DriveLook& out) {
         DiskFigures figures;
-        out.totalBytes = disks->query(path, figures) ? figures.totalBytes : 0;
+        const bool ok = disks->query(path, figures);
+        out.totalBytes = ok ? figures.totalBytes : 0;
+        out.figures = ok ? std::optional(figures) : std::nullopt;
         out.label = "L" + path;
     };
+}
+
+std::vector<std::string> deadPaths(int count) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back("/dead" + std::to_string(i) + "/");
+    }
+    return paths;
+}
+
+// Ticks until `done` holds for the updates, for at most about two seconds of real time.
+template <typename Done>
+RowUpdates tickUntil(DiskSampler& sampler, const std::array<RowInput, kDriveRowCount>& rows,
+                     Done done) {
+    RowUpdates updates = sampler.tick(rows);
+    for (int i = 0; i < 400 && !done(updates); ++i) {
+        std::this_thread::sleep_for(5ms);
+        updates = sampler.tick(rows);
+    }
+    return updates;
+}
+
+TEST_F(QueryPoolTest, MoreDeadMountsThanWorkersLeaveTheRowsTheirWorkers) {
+    // Twelve dead mounts, none watched, looked at by two catalog reads: at start and when
+    // the table changed.
+    std::vector<std::string> paths = deadPaths(12);
+    for (const std::string& path : paths) {
+        disks->block(path);
+    }
+    paths.push_back("/d/");
+    auto pool = makePool();
+    std::vector<std::optional<DriveLook>> answers;
+    pool->lookAll(lookThrough(disks), paths, answers);
+    pool->lookAll(lookThrough(disks), paths, answers);
+    EXPECT_LE(pool->workers(), 4) << "looks no row asked for hold half the workers at most";
+
+    DiskSampler sampler(*pool, '/');
+    for (int tick = 0; tick < 5; ++tick) {
+        const RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/a"));
+        for (const RowUpdate& row : updates) {
+            ASSERT_TRUE(row.available) << "tick " << tick << ": the rows' drives answer";
+        }
+        advance(1000ms);
+    }
+    // A row on a dead mount whose look still waits takes that look over: one thread for it.
+    const RowUpdates updates = sampler.tick(rows("/a", "/dead11", "/dead11", "/b"));
+    EXPECT_FALSE(updates[1].available);
+    EXPECT_TRUE(updates[0].available && updates[3].available);
+    int started = 0;
+    for (int i = 0; i < 12; ++i) {
+        const int each = disks->started(paths[static_cast<std::size_t>(i)]);
+        EXPECT_LE(each, 1) << paths[static_cast<std::size_t>(i)] << " costs one thread at most";
+        started += each;
+    }
+    EXPECT_EQ(started, 5) << "four looks and the watched one";
+    EXPECT_EQ(disks->started("/dead11/"), 1);
+    EXPECT_LE(pool->workers(), 8);
+}
+
+TEST_F(QueryPoolTest, ARowAndALookAtOneSlowShareShareOneAnswer) {
+    disks->slow("/s/", 700ms); // slower than a round's wait, well within the bound
+    disks->set("/s/", kTwoGiB);
+    auto pool = makePool();
+    std::vector<std::optional<DriveLook>> answers;
+    const std::vector<std::string> paths{"/s/"};
+    pool->lookAll(lookThrough(disks), paths, answers);
+    EXPECT_FALSE(answers[0].has_value()) << "late for its read";
+
+    // The row asks while the look runs: the look's answer is the row's.
+    DiskSampler sampler(*pool, '/');
+    const RowUpdates updates = tickUntil(sampler, rows("/s", "/a", "/a", "/a"),
+                                         [](const RowUpdates& u) { return u[0].available; });
+    EXPECT_TRUE(updates[0].available);
+    EXPECT_EQ(updates[0].total, (Figure{true, std::int64_t{2} << 30}));
+    EXPECT_EQ(disks->started("/s/"), 1) << "the share was asked once for both";
+
+    // The late look is taken by the next read, once, rather than looked for again.
+    EXPECT_TRUE(pool->lateLooksAnswered());
+    pool->lookAll(lookThrough(disks), paths, answers);
+    ASSERT_TRUE(answers[0].has_value());
+    EXPECT_EQ(answers[0]->totalBytes, std::int64_t{2} << 30);
+    EXPECT_FALSE(pool->lateLooksAnswered()) << "no read after the one that took it";
+    EXPECT_EQ(disks->started("/s/"), 1);
+}
+
+TEST_F(QueryPoolTest, ALateLookIsKeptWhileRowsAskForOtherDrives) {
+    disks->slow("/s/", 700ms);
+    auto pool = makePool();
+    std::vector<std::optional<DriveLook>> answers;
+    const std::vector<std::string> paths{"/a/", "/b/", "/s/"};
+    pool->lookAll(lookThrough(disks), paths, answers);
+    EXPECT_FALSE(answers[2].has_value());
+    for (int i = 0; i < 400 && !pool->lateLooksAnswered(); ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    // Rows chosen on other drives meanwhile (a user trying one drive after another).
+    DiskSampler sampler(*pool, '/');
+    for (const char* drive : {"/c", "/d", "/e", "/f", "/g", "/h"}) {
+        sampler.refresh(rows(drive, "/a", "/b", "/c"));
+    }
+    ASSERT_TRUE(pool->lateLooksAnswered());
+    pool->lookAll(lookThrough(disks), paths, answers);
+    EXPECT_TRUE(answers[2].has_value()) << "the late answer is taken";
+    EXPECT_EQ(disks->started("/s/"), 1) << "not looked at again";
+}
+
+TEST_F(QueryPoolTest, ALookAskedWhileARowsQueryRunsTakesItsAnswer) {
+    disks->slow("/s/", 1200ms); // outlasts the tick's wait and the read's
+    disks->set("/s/", kTwoGiB);
+    auto pool = makePool();
+    DiskSampler sampler(*pool, '/');
+    EXPECT_FALSE(sampler.tick(rows("/s", "/a", "/a", "/a"))[0].available) << "pending";
+    std::vector<std::optional<DriveLook>> answers;
+    const std::vector<std::string> paths{"/a/", "/s/"};
+    pool->lookAll(lookThrough(disks), paths, answers);
+    EXPECT_TRUE(answers[0].has_value());
+    EXPECT_FALSE(answers[1].has_value());
+    for (int i = 0; i < 400 && !pool->lateLooksAnswered(); ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    pool->lookAll(lookThrough(disks), paths, answers);
+    ASSERT_TRUE(answers[1].has_value()) << "the row's answer tells the size";
+    EXPECT_EQ(answers[1]->totalBytes, std::int64_t{2} << 30);
+    EXPECT_EQ(disks->started("/s/"), 1);
+}
+
+TEST_F(QueryPoolTest, ALookStuckAfterItOnceAnsweredIsNotRespondingAndAnEarlierOneIsTaken) {
+    auto pool = makePool();
+    std::vector<std::optional<DriveLook>> answers;
+    const std::vector<std::string> paths{"/a/", "/c/"};
+    pool->lookAll(lookThrough(disks), paths, answers);
+    ASSERT_TRUE(answers[1].has_value());
+    DiskSampler sampler(*pool, '/');
+    EXPECT_TRUE(sampler.tick(rows("/c", "/a", "/a", "/a"))[0].available);
+
+    // The share stops answering: the next read's look at it sticks.
+    disks->block("/c/");
+    disks->set("/c/", kTwoGiB);
+    pool->lookAll(lookThrough(disks), paths, answers);
+    EXPECT_TRUE(answers[0].has_value());
+    EXPECT_FALSE(answers[1].has_value());
+    EXPECT_FALSE(pool->lateLooksAnswered());
+    advance(1000ms);
+    RowUpdates updates = sampler.tick(rows("/c", "/a", "/a", "/a"));
+    EXPECT_TRUE(updates[0].available) << "within the bound: the last answer";
+    advance(1000ms);
+    updates = sampler.tick(rows("/c", "/a", "/a", "/a"));
+    EXPECT_FALSE(updates[0].available);
+    EXPECT_TRUE(updates[0].notResponding) << "its look holds the path past the bound";
+
+    // Another read while it is stuck starts no look; the stuck one, once back, is taken.
+    pool->lookAll(lookThrough(disks), paths, answers);
+    EXPECT_FALSE(answers[1].has_value());
+    disks->release("/c/");
+    for (int i = 0; i < 400 && !pool->lateLooksAnswered(); ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(pool->lateLooksAnswered());
+    pool->lookAll(lookThrough(disks), paths, answers);
+    ASSERT_TRUE(answers[1].has_value());
+    EXPECT_EQ(answers[1]->totalBytes, std::int64_t{2} << 30);
+    EXPECT_EQ(disks->started("/c/"), 3) << "two looks and one row query; none repeated";
+    updates = sampler.tick(rows("/c", "/a", "/a", "/a"));
+    EXPECT_TRUE(updates[0].available);
+    EXPECT_EQ(updates[0].total, (Figure{true, std::int64_t{2} << 30})) << "the look's figures";
+}
+
+TEST_F(QueryPoolTest, ARefreshWhileARowIsStuckSaysNotResponding) {
+    auto pool = makePool();
+    DiskSampler sampler(*pool, '/');
+    const auto fourRows = rows("/a", "/b", "/c", "/d");
+    EXPECT_TRUE(sampler.refresh(fourRows)[1].available);
+    disks->block("/b/");
+    sampler.tick(fourRows);
+    advance(2000ms);
+    EXPECT_TRUE(sampler.tick(fourRows)[1].notResponding);
+    // A drive list changed elsewhere: the refresh must not bring back the old figures.
+    for (const RowUpdates& updates : {sampler.refresh(fourRows), sampler.tick(fourRows)}) {
+        EXPECT_FALSE(updates[1].available);
+        EXPECT_TRUE(updates[1].notResponding);
+        EXPECT_EQ(updates[1].used, (Figure{false, 0}));
+        EXPECT_TRUE(updates[0].available);
+    }
+    EXPECT_EQ(disks->started("/b/"), 2);
 }
 
 TEST_F(QueryPoolTest, ALookThatDoesNotAnswerInTimeIsLeftOutAndNotStartedAgain) {

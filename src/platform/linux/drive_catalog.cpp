@@ -3,8 +3,10 @@
 #include "platform/backend.h"
 #include "platform/linux/stable_drive_name.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -170,34 +172,53 @@ LinuxDriveCatalog::LinuxDriveCatalog(const std::string& procRoot, std::string la
 
 void lookAtMount(const std::string& rootPath, DriveLook& out) {
     const std::string path = unescapeMountPath(rootPath);
-    struct stat st {};
-    struct statvfs vfs {};
     out.totalBytes = 0;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        ::statvfs(path.c_str(), &vfs) != 0) {
+    out.figures.reset();
+    // Opened as a path only: reaching the root of a mount and learning that it is a directory
+    // asks its filesystem nothing, so a slow share is asked once (statfs), not twice.
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return; // gone, or a file bind-mounted into a container
+    }
+    struct statfs fs {};
+    const bool read = ::fstatfs(fd, &fs) == 0;
+    ::close(fd);
+    if (!read) {
         return;
     }
-    const auto unit = static_cast<std::int64_t>(vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize);
-    out.totalBytes = static_cast<std::int64_t>(vfs.f_blocks) * unit;
+    const auto unit = static_cast<std::int64_t>(fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize);
+    out.totalBytes = static_cast<std::int64_t>(fs.f_blocks) * unit;
+    out.figures = DiskFigures{out.totalBytes, static_cast<std::int64_t>(fs.f_bfree) * unit,
+                              static_cast<std::int64_t>(fs.f_bavail) * unit};
 }
 
 std::vector<std::string> LinuxDriveCatalog::entries(DriveLooks& looks) {
+    // A mount is looked at again only after the table changed; a read because a late look
+    // has answered looks only at the mounts whose size is still unknown.
+    if (m_table.stale()) {
+        m_sizes.clear();
+    }
     m_table.read();
     std::map<dev_t, std::string> labels = readLabels(m_labelDir);
 
     // One look for each mount that may be a drive, all at once, under its row's root path.
     std::vector<std::string> rootPaths;
     for (const MountEntry& mount : m_table.entries()) {
-        if (mount.mountPoint != "/" && !isSystemMount(mount)) {
-            rootPaths.push_back(rootPathOf(mount));
+        if (mount.mountPoint == "/" || isSystemMount(mount)) {
+            continue;
+        }
+        std::string path = rootPathOf(mount);
+        auto known = m_sizes.find(path);
+        if (known == m_sizes.end() || known->second == kUnknownSize) {
+            rootPaths.push_back(std::move(path));
         }
     }
     std::vector<std::optional<DriveLook>> answers;
     looks.lookAll(lookAtMount, rootPaths, answers);
-    std::map<std::string, std::int64_t, std::less<>> sizes;
     for (std::size_t i = 0; i < rootPaths.size(); ++i) {
-        sizes[rootPaths[i]] = answers[i] ? answers[i]->totalBytes : kUnknownSize;
+        m_sizes[rootPaths[i]] = answers[i] ? answers[i]->totalBytes : kUnknownSize;
     }
+    const auto& sizes = m_sizes;
 
     DriveProbe probe;
     probe.totalBytes = [&sizes](const MountEntry& mount) {

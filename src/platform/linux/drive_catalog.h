@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,9 @@ std::vector<std::string> driveEntries(const std::vector<MountEntry>& mounts,
 // A name in /dev/disk/by-label, where udev writes unsafe bytes as "\xHH", read back.
 std::string decodeLabelName(std::string_view name);
 
-// The look at one mount: its size, from stat (a directory?) and statvfs. `rootPath` is the
-// drive part of its entry text and a separator, as a row's query is given it.
+// The look at one mount: its size and free space, from statfs of its root opened as a
+// directory (a file bind-mounted into a container has size 0). `rootPath` is the drive part
+// of its entry text and a separator, as a row's query is given it.
 void lookAtMount(const std::string& rootPath, DriveLook& out);
 
 // The drives of this machine, from <procRoot>/self/mountinfo, with the labels found in
@@ -68,6 +70,9 @@ private:
     MountTable m_lookup; // for the names: reading it leaves changed() to the lists
     std::string m_labelDir;
     std::string m_uuidDir;
+    // The size each mount's look found since the table last changed (kUnknownSize where the
+    // look did not answer in time), by root path.
+    std::map<std::string, std::int64_t, std::less<>> m_sizes;
 };
 
 } // namespace vistrel

@@ -1,6 +1,7 @@
 #include "platform/disk_space.h"
 
 #include "platform/backend.h"
+#include "platform/host.h"
 #include "platform/windows/quiet_errors.h"
 #include "platform/windows/wide_text.h"
 
@@ -22,8 +23,10 @@ std::int64_t bytes(const ULARGE_INTEGER& figure) {
 class WindowsDiskSpaceSource final : public DiskSpaceSource {
 public:
     bool query(std::string_view rootPath, DiskFigures& out) override {
+        // A path of another form, such as a Linux drive kept from a settings file written
+        // there ("/"), would be taken relative to the current drive and answered for it.
         const auto root = windows::toWide(rootPath);
-        if (!root || root->empty()) {
+        if (!root || root->empty() || !host::hasDriveForm(rootPath)) {
             return false;
         }
         ULARGE_INTEGER freeToCaller{};

@@ -149,8 +149,9 @@ public:
             const bool isLate = std::find(late.begin(), late.end(), path) != late.end();
             answers.push_back(
                 isLate ? std::nullopt
-                       : std::optional(DriveLook{
-                             path == "/mnt/empty/" || path == "/mnt/ramfs/" ? 0 : 1 << 30, ""}));
+                       : std::optional(
+                             DriveLook{path == "/mnt/empty/" || path == "/mnt/ramfs/" ? 0 : 1 << 30,
+                                       "", std::nullopt}));
         }
     }
 };
@@ -178,14 +179,38 @@ TEST(LinuxDriveCatalog, ListsAMountThatDidNotAnswerInTimeByItsMountPoint) {
                                "/mnt/empty/", "/mnt/ram\\040disk/", "/mnt/ramfs/"}));
 }
 
-TEST(LinuxDriveCatalog, LooksAtAMountWithStatvfs) {
+TEST(LinuxDriveCatalog, ARereadForALateAnswerLooksOnlyAtTheMountsStillUnknown) {
+    test::TempDir proc;
+    std::filesystem::create_directory(proc.path() / "self");
+    test::writeBytes(proc.file("self/mountinfo"), kDesktop);
+    LinuxDriveCatalog catalog(proc.path().string(), (proc.path() / "no-labels").string());
+    LateLooks looks;
+    looks.late = {"/mnt/empty/"};
+    const std::vector<std::string> first = catalog.entries(looks);
+
+    // The table is unchanged (a file never flags a change); the late mount has answered.
+    looks.late.clear();
+    const std::vector<std::string> second = catalog.entries(looks);
+    EXPECT_EQ(looks.asked, std::vector<std::string>{"/mnt/empty/"})
+        << "the mounts that answered are not asked again";
+    std::vector<std::string> expected = first;
+    expected.erase(std::find(expected.begin(), expected.end(), "/mnt/empty"));
+    EXPECT_EQ(second, expected) << "now known to be empty, it is left out";
+}
+
+TEST(LinuxDriveCatalog, LooksAtAMountWithStatfsAndReadsItsFreeSpaceToo) {
     DriveLook look;
     lookAtMount("/", look);
     EXPECT_GT(look.totalBytes, 0);
+    ASSERT_TRUE(look.figures.has_value()) << "the row's query on it needs none of its own";
+    EXPECT_EQ(look.figures->totalBytes, look.totalBytes);
+    EXPECT_LE(look.figures->availableBytes, look.figures->freeBytes);
     lookAtMount("/proc/self/status/", look);
     EXPECT_EQ(look.totalBytes, 0) << "no directory";
+    EXPECT_FALSE(look.figures.has_value());
     lookAtMount("/nonexistent-vistrel/", look);
     EXPECT_EQ(look.totalBytes, 0);
+    EXPECT_FALSE(look.figures.has_value());
 }
 
 TEST(LinuxDriveCatalog, ChangedReportsAMountUntilTheNextRead) {

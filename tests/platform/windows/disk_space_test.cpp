@@ -96,6 +96,8 @@ TEST(WindowsDiskSpace, FailsAndLeavesTheFiguresAsTheyWere) {
         inside + "\xff\\",                   // not UTF-8
         host::systemDrive() + "\\\0"s + "x", // would be cut to the root at the NUL
         "",
+        "/\\",
+        "/tmp\\", // Linux drives, which Windows would take on the current drive
     };
     const auto source = makeDiskSpaceSource();
     for (const std::string& path : cases) {

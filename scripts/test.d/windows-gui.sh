@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The whole Windows program under Wine, as a user meets it (tests/e2e/windows/gui_test.sh): run
+# whenever the Qt kit of scripts/windows-qt.sh is built already, and skipped at once otherwise,
+# since building it takes long (scripts/test-windows-gui.sh builds it, then comes here).
+set -euo pipefail
+src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+cd "$src"
+
+say() { printf 'windows-gui: %s\n' "$*"; }
+fail() {
+    say "$*" >&2
+    exit 1
+}
+
+if ! command -v dpkg-query >/dev/null || ! dpkg-query -W qt6-base-dev-tools >/dev/null 2>&1; then
+    say "skipped: no Qt kit for Windows (./scripts/test-windows-gui.sh builds it and runs this)"
+    exit 0
+fi
+kit=$(scripts/windows-qt.sh --kit-path)
+if [ ! -f "$kit/vistrel-kit.stamp" ]; then
+    say "skipped: no Qt kit for Windows in $kit (./scripts/test-windows-gui.sh builds it and runs this)"
+    exit 0
+fi
+if [ ! -f LICENSE ]; then
+    say "skipped: there is no LICENSE file yet, which the Windows package must hold"
+    exit 0
+fi
+linux="$src/build/default/vistrel"
+[ -x "$linux" ] || fail "no Linux program at $linux to exchange settings files with (scripts/test.sh builds it first)"
+command -v wine >/dev/null || fail "Wine is missing (scripts/setup-deps.sh test installs it)"
+
+scripts/package-windows.sh
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows-gui/CMakeCache.txt)
+zip="$src/build/package/vistrel-$version-windows-x86_64.zip"
+
+# A Wine prefix of the build tree's own, which the test makes on its first run.
+export WINEPREFIX="$src/build/windows-gui/wineprefix"
+bash tests/e2e/windows/gui_test.sh "$zip" "$linux"

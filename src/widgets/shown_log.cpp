@@ -1,0 +1,7 @@
+#include "widgets/shown_log.h"
+
+namespace vistrel {
+
+Q_LOGGING_CATEGORY(shownLog, "vistrel.shown", QtWarningMsg)
+
+} // namespace vistrel

@@ -1,0 +1,265 @@
+#!/usr/bin/env bash
+# The Windows program as a Windows user meets it, under Wine on Xvfb + openbox: unzipped from its
+# package, started, looked at and closed.
+#  1. vistrel.exe opens a window titled "Vistrel". Its drive lists offer Wine's drives, and
+#     each row's figures are what GetDiskFreeSpaceExW says (total, and total less what is
+#     available to the caller); the memory gauges move and their totals are
+#     GlobalMemoryStatusEx's (a helper built here asks the API). The window's figures are read
+#     from its own account of what it shows (the vistrel.shown log).
+#  2. A row whose threshold is below the space in use is red and beeps: MessageBeep, which Wine
+#     rings as the X bell, heard on the test's own X server; once per disk sample. Rows below
+#     their threshold stay plain, and a red row whose beep box is clear is silent.
+#  3. Sample Rates and About open and close.
+#  4. The close writes a monitor.dat that the Linux build loads as the same settings (it saves
+#     them back byte for byte), and the other way round.
+#
+#     gui_test.sh PACKAGE.zip LINUX-VISTREL
+# WINEPREFIX names a ready Wine prefix (scripts/test.d/windows-gui.sh makes one); without it
+# one is made under the test's directory. VISTREL_SCREENSHOT names where the window's picture is
+# kept.
+zip=$(readlink -f "${1:?usage: $0 package.zip linux-vistrel}")
+shift
+source "$(dirname "$0")/../lib.sh" "$@"
+here=$(cd "$(dirname "$0")" && pwd)
+
+for tool in wineserver x86_64-w64-mingw32-gcc-posix gcc python3 import; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+# Wine's 64-bit loader itself: Debian's `wine` would first say that the 32-bit one is missing.
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine) || skip "Wine is not installed"
+[ -f "$zip" ] || { echo "FAIL - no package at $zip"; exit 1; }
+
+# --- the program, its helpers and Wine -----------------------------------------------------------
+python3 -m zipfile -e "$zip" "$E2E_ROOT/app" || { echo "FAIL - the package does not unzip"; exit 1; }
+exe=$(find "$E2E_ROOT/app" -name vistrel.exe | head -1)
+[ -n "$exe" ] || { echo "FAIL - the package holds no vistrel.exe"; exit 1; }
+x86_64-w64-mingw32-gcc-posix -O2 -o "$E2E_ROOT/api_figures.exe" "$here/api_figures.c" ||
+    { echo "FAIL - the API helper does not build"; exit 1; }
+gcc -O2 -o "$E2E_ROOT/bell_watch" "$here/bell_watch.c" -lX11 ||
+    skip "the bell watcher does not build (libx11-dev missing?)"
+
+# No offer to install Wine's .NET and browser, which nothing here uses.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -z "${WINEPREFIX:-}" ]; then
+    export WINEPREFIX="$E2E_ROOT/wineprefix"
+fi
+# Made once, before any X server: Arial, the window's font, is Liberation Sans here, as on the
+# Linux desktop; a Wine prefix has no Arial of its own. The stamp is written last.
+if [ ! -f "$WINEPREFIX/vistrel-prefix.stamp" ]; then
+    log="$E2E_ROOT/wineboot.log"
+    if env -u DISPLAY timeout 300 wineboot -i >"$log" 2>&1 && timeout 120 wineserver -w &&
+        env -u DISPLAY timeout 120 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+            /v Arial /t REG_SZ /d 'Liberation Sans' /f >>"$log" 2>&1 &&
+        timeout 120 wineserver -w; then
+        touch "$WINEPREFIX/vistrel-prefix.stamp"
+    else
+        cat "$log"
+        echo "FAIL - Wine could not make its prefix in $WINEPREFIX"
+        exit 1
+    fi
+fi
+
+start_x
+# Wine draws on this X server; its server for the prefix ends with the test.
+trap 'wineserver -k 2>/dev/null; e2e_cleanup' EXIT
+
+"$E2E_ROOT/bell_watch" >"$E2E_ROOT/bells" 2>&1 &
+E2E_PIDS+=($!)
+wait_for 10 grep -q watching "$E2E_ROOT/bells" || { echo "FAIL - the bell watcher did not start"; exit 1; }
+bells() { grep -c '^bell' "$E2E_ROOT/bells"; }
+
+api() { # what the Windows API says now, one line per drive and one for the memory
+    (cd "$E2E_ROOT" && timeout 60 "$wine" api_figures.exe 2>/dev/null) | tr -d '\r'
+}
+
+# start_windows DIR: the unzipped program in DIR under Wine, with its account of what it shows
+# in its stderr. VPID is the Wine process (it becomes vistrel.exe), VERR its stderr. Wine keeps
+# the caller's QT_ variables from Windows programs (QT_QPA_PLATFORM=xcb is no use to them) and
+# passes WINEQT_ ones on as QT_ ones.
+start_windows() {
+    local dir=$1 log="$E2E_ROOT/wine.$(basename "$1").$RANDOM"
+    VOUT="$log.out"
+    VERR="$log.err"
+    (cd "$dir" && exec env WINEQT_LOGGING_RULES="vistrel.shown.info=true" \
+        WINEQT_FORCE_STDERR_LOGGING=1 "$wine" "$exe") >"$VOUT" 2>"$VERR" &
+    VPID=$!
+    E2E_PIDS+=("$VPID")
+}
+shown() { tr -d '\r' <"$VERR" | sed -n 's/^vistrel\.shown: //p'; }
+# close_windows: Exit from the menu bar, as close_main, with the time a loaded machine takes
+# Wine to end a process; a key press lost while the window was busy is pressed again. Sets
+# STATUS, and says what was left where the program did not end.
+close_windows() {
+    local attempt
+    for attempt in 1 2; do
+        press "$win" alt+x
+        wait_exit "$VPID" 30 && return 0
+        [ -n "$(windows_of "$VPID" '^Vistrel$')" ] || break
+        [ "$attempt" = 1 ] && echo "    the window is still there 30 s after Alt+X: pressed again"
+    done
+    if [ -n "$(windows_of "$VPID" '^Vistrel$')" ]; then
+        echo "    the window is still there after Alt+X"
+    else
+        echo "    the window is gone, the process still runs"
+    fi
+}
+last_row() { shown | grep -P "^row $1\t" | tail -1; }
+digits() { tr -cd 0-9 <<<"$1"; }
+near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && -d <= t) }'; }
+memory_lines() { shown | grep -c '^memory'; }
+distinct_memory() { shown | grep '^memory' | sort -u | wc -l; }
+
+# --- 1. what the window shows ------------------------------------------------------------------
+api >"$E2E_ROOT/api.before"
+mapfile -t letters < <(awk '$1 == "drive" && $3 != "failed" { print tolower($2) }' "$E2E_ROOT/api.before")
+[ ${#letters[@]} -ge 1 ] || { echo "FAIL - the API names no drive:"; cat "$E2E_ROOT/api.before"; exit 1; }
+case " ${letters[*]} " in *" c: "*) ;; *) echo "FAIL - Wine has no C: (${letters[*]})"; exit 1 ;; esac
+read -r _ _ c_total c_avail < <(grep -i '^drive c:' "$E2E_ROOT/api.before")
+c_used=$((c_total - c_avail))
+# Rows 1 and 4 above their threshold, row 1's beep box ticked and row 4's clear; rows 2 and 3
+# below theirs (between the space in use and the total), their boxes ticked.
+low=$((c_used / 2))
+high=$((c_used + (c_total - c_used) / 2))
+second=${letters[1]:-c:}
+dir=$(new_dir windows-first)
+write_settings "$dir/monitor.dat" 2="c:" 3="$second" 4="c:" 5="c:" 6=" $low" 7=" $high" \
+    8=" $high" 9=" $low" 12=" 1" 13=" 1" 14=" 1" 15=" 0" 16=" 200" 17=" 1"
+start_windows "$dir"
+win=$(main_window "$VPID" 120) || { echo "FAIL - no window titled Vistrel"; cat "$VERR"; exit 1; }
+echo "ok   - vistrel.exe opened a window titled Vistrel"
+wait_for 30 eval '[ "$(distinct_memory)" -ge 3 ] && [ -n "$(last_row 4)" ]' ||
+    { echo "FAIL - the window shows no figures:"; shown | head; }
+api >"$E2E_ROOT/api.after"
+
+offered=$(shown | grep -P '^Drive 1 offers\t' | tail -1 | cut -f2- | tr '\t' '\n' | cut -c1-2 | sort | tr '\n' ' ')
+expect "the drive lists offer the drives Windows has" "$offered" "$(printf '%s\n' "${letters[@]}" | sort | tr '\n' ' ')"
+
+# Other programs write to the disk meanwhile: the API is asked on both sides of the look.
+slack=$((256 * 1048576))
+for row in 1 2 3 4; do
+    line=$(last_row "$row")
+    drive=$(cut -f2 <<<"$line" | cut -c1-2)
+    used=$(digits "$(cut -f3 <<<"$line")")
+    total=$(digits "$(cut -f4 <<<"$line")")
+    read -r _ _ t1 a1 < <(grep -i "^drive $drive" "$E2E_ROOT/api.before")
+    read -r _ _ t2 a2 < <(grep -i "^drive $drive" "$E2E_ROOT/api.after")
+    expect "row $row's size ($drive) is GetDiskFreeSpaceExW's total" "$total" "$t2"
+    check "row $row's space in use ($used) is the total less what is available ($((t1 - a1))..$((t2 - a2)))" \
+        near "$used" $(( (t1 - a1 + t2 - a2) / 2 )) $((slack + (a1 > a2 ? a1 - a2 : a2 - a1)))
+done
+for row in 1 4; do
+    expect "row $row, above its threshold, is red" "$(last_row "$row" | cut -f5)" red
+done
+for row in 2 3; do
+    expect "row $row, below its threshold, is plain" "$(last_row "$row" | cut -f5)" plain
+done
+
+# The totals move where other programs add swap meanwhile: the window's next samples (five a
+# second) catch up with the API's figures.
+memory_agrees() {
+    read -r _ phys_total phys_avail page_total _ < <(api | grep '^memory')
+    sleep 0.5
+    read -r _ load phys_used phys_max virt_used virt_max < <(shown | grep '^memory' | tail -1)
+    [ "$phys_max" = "$phys_total" ] && [ "$virt_max" = "$page_total" ]
+}
+wait_for 30 memory_agrees
+expect "the physical gauge's total is GlobalMemoryStatusEx's" "$phys_max" "$phys_total"
+expect "the virtual gauge's total is the commit limit" "$virt_max" "$page_total"
+check "the physical memory in use ($phys_used) is the total less what is available ($((phys_total - phys_avail)))" \
+    near "$phys_used" $((phys_total - phys_avail)) $((1024 * 1048576))
+check "the load ($load %) is a percentage" test "$load" -ge 0 -a "$load" -le 100
+check "the memory gauges move ($(distinct_memory) different readings in $(memory_lines) samples)" \
+    test "$(distinct_memory)" -ge 3
+
+# --- 2. the alarm's beep -------------------------------------------------------------------------
+# One beep per disk sample (every second here), row 1's: row 4 is red too, but its box is clear.
+samples() { shown | grep -cP '^row 1\t.*\tred$'; }
+check "row 1's alarm rings the bell (MessageBeep)" wait_for 15 eval '[ "$(bells)" -ge 1 ]'
+s0=$(samples) b0=$(bells)
+wait_for 20 eval '[ "$(samples)" -ge $((s0 + 4)) ]'
+s1=$(samples) b1=$(bells)
+check "one beep per disk sample, row 1's alone ($((b1 - b0)) beeps in $((s1 - s0)) samples)" \
+    test $((b1 - b0)) -ge $((s1 - s0 - 1)) -a $((b1 - b0)) -le $((s1 - s0 + 1))
+
+# The window's picture, for whoever looks at the test's results.
+shot="$E2E_ROOT/window.png"
+import -frame -window "$win" "$shot" 2>/dev/null
+[ -n "${VISTREL_SCREENSHOT:-}" ] && cp "$shot" "$VISTREL_SCREENSHOT"
+
+# --- 3. Sample Rates and About -------------------------------------------------------------------
+# dialog_opens KEYS... TITLE: the keys open a window of that title, and its close box (through
+# the window manager) closes it again.
+dialog_opens() {
+    local title=${*: -1} keys=("${@:1:$#-1}") w attempt
+    for attempt in 1 2 3; do
+        press "$win" "${keys[0]}"
+        sleep 0.5
+        [ ${#keys[@]} -gt 1 ] && xdotool key --clearmodifiers "${keys[@]:1}"
+        if wait_for 10 eval 'w=$(windows_of "$VPID" "^$title\$" | head -1); [ -n "$w" ]'; then
+            wmctrl -i -c "$w"
+            wait_for 10 eval '[ -z "$(windows_of "$VPID" "^$title\$")" ]'
+            return
+        fi
+        xdotool key Escape Escape # a menu left open
+    done
+    return 1
+}
+check "Setup > Sample Rates opens its dialog" dialog_opens alt+s Down Return "Sample Rates"
+check "About opens its dialog" dialog_opens alt+a "About Vistrel"
+
+# --- 4. the close, and the settings on the other build ------------------------------------------
+written=$(stat -c %i "$dir/monitor.dat")
+close_windows
+expect "vistrel.exe ends with status 0 after Exit" "$STATUS" 0
+from_windows="$dir/monitor.dat"
+# A save replaces the file as a whole.
+check "the close saved the settings" test "$(stat -c %i "$from_windows")" != "$written"
+expect "the close kept row 1's drive" "$(record "$from_windows" 2)" "c:"
+expect "the close kept row 1's threshold" "$(record "$from_windows" 6)" " $low"
+expect "the close kept row 4's beep box" "$(record "$from_windows" 15)" " 0"
+
+# same_settings A B: records 2 to 17 of the two files are the same bytes.
+same_settings() { cmp -s <(head -c $((17 * 30)) "$1" | tail -c +31) <(head -c $((17 * 30)) "$2" | tail -c +31); }
+
+dir=$(new_dir linux-reads)
+cp "$from_windows" "$dir/monitor.dat"
+export QT_LOGGING_RULES="vistrel.shown.info=true"
+start_vistrel "$dir"
+lwin=$(main_window "$VPID" 30) || { echo "FAIL - the Linux build opened no window"; cat "$VERR"; exit 1; }
+wait_for 10 eval 'grep -qP "^vistrel.shown: row 4\t" "$VERR"'
+check "the Linux build shows row 1's drive as the Windows build stored it" \
+    grep -qP '^vistrel.shown: row 1\tc:\t' "$VERR"
+written=$(stat -c %i "$dir/monitor.dat")
+close_main "$VPID" "$lwin"
+expect "the Linux build ends with status 0 after Exit" "$STATUS" 0
+check "the Linux build saved the settings" test "$(stat -c %i "$dir/monitor.dat")" != "$written"
+check "the Linux build saves the Windows build's settings as they were" \
+    same_settings "$dir/monitor.dat" "$from_windows"
+same_settings "$dir/monitor.dat" "$from_windows" ||
+    { show_records "$from_windows"; show_records "$dir/monitor.dat"; head -20 "$VERR"; }
+
+# The other way round: a file the Linux build wrote, with its own drives.
+dir=$(new_dir linux-writes)
+write_settings "$dir/monitor.dat" 2="/" 3="/tmp" 6=" 12345" 7=" 67890" 12=" 1" 14=" 1" \
+    10=" 6300" 11=" 6000" 16=" 750" 17=" 2"
+start_vistrel "$dir"
+lwin=$(main_window "$VPID" 30) || { echo "FAIL - the Linux build opened no window"; cat "$VERR"; exit 1; }
+close_main "$VPID" "$lwin"
+unset QT_LOGGING_RULES
+cp "$dir/monitor.dat" "$E2E_ROOT/from-linux.dat"
+start_windows "$dir"
+win=$(main_window "$VPID" 120) || { echo "FAIL - no window titled Vistrel"; cat "$VERR"; exit 1; }
+wait_for 30 eval '[ -n "$(last_row 4)" ]'
+check "the Windows build shows row 2's drive as the Linux build stored it" \
+    grep -qP '^row 2\t/tmp\t' <(shown)
+written=$(stat -c %i "$dir/monitor.dat")
+close_windows
+expect "vistrel.exe ends with status 0 after Exit" "$STATUS" 0
+check "the Windows build saved the settings" test "$(stat -c %i "$dir/monitor.dat")" != "$written"
+check "the Windows build saves the Linux build's settings as they were" \
+    same_settings "$dir/monitor.dat" "$E2E_ROOT/from-linux.dat"
+same_settings "$dir/monitor.dat" "$E2E_ROOT/from-linux.dat" ||
+    { show_records "$E2E_ROOT/from-linux.dat"; show_records "$dir/monitor.dat"; shown | head; }
+
+finish
