@@ -18,9 +18,9 @@
 namespace vistrel {
 namespace {
 
-using Settings = testing::WindowInTempDir;
+using MainWindowSettings = testing::WindowInTempDir;
 
-TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
+TEST_F(MainWindowSettings, FirstStartWritesAndAppliesTheDefaults) {
     ::testing::internal::CaptureStderr();
     window.load();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a first start is quiet";
@@ -39,7 +39,7 @@ TEST_F(Settings, FirstStartWritesAndAppliesTheDefaults) {
 
 // A stored size larger than the screen: for this run the window is as large as the screen's
 // free area and on it, and the close stores the size as it was stored.
-TEST_F(Settings, AStoredSizeLargerThanTheScreenIsLimitedToItForThisRun) {
+TEST_F(MainWindowSettings, AStoredSizeLargerThanTheScreenIsLimitedToItForThisRun) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     auto texts = defaults();
     const double height = pixelsToTwips(area.height() + 400);
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Families, LargeDesktopFont,
                                            FontFamily{"LiberationSans", "Liberation Sans"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
+TEST_F(MainWindowSettings, StoredSettingsApplyAndSurviveAClose) {
     auto texts = defaults();
     texts[1] = "/home";      // record 3
     texts[4] = " 123456789"; // record 6: above the slider's design range of 0..10
@@ -185,7 +185,7 @@ TEST_F(Settings, StoredSettingsApplyAndSurviveAClose) {
 
 // A stored drive that is not there now is watched anyway: no reset, the row shows it as
 // unavailable, comes back with the drive, and the close stores its text unchanged.
-TEST_F(Settings, AStoredDriveThatIsNotThereNowIsKept) {
+TEST_F(MainWindowSettings, AStoredDriveThatIsNotThereNowIsKept) {
     auto texts = defaults();
     texts[0] = "/media/gone [OLD]";
     texts[1] = "/mnt/also\xfcgone";
@@ -213,7 +213,7 @@ TEST_F(Settings, AStoredDriveThatIsNotThereNowIsKept) {
 // A file brought from Windows names its drives the Windows way. They are kept like drives that
 // are not there now, so its thresholds, beep boxes, size and rates hold; the rows show the
 // drives unavailable and the close writes the file back as it came.
-TEST_F(Settings, DrivesOfTheOtherSystemAreKeptWithTheRestOfTheFile) {
+TEST_F(MainWindowSettings, DrivesOfTheOtherSystemAreKeptWithTheRestOfTheFile) {
     auto texts = defaults();
     texts[0] = "c: [SYSTEM]";
     texts[1] = "\\\\server\\share";
@@ -238,7 +238,7 @@ TEST_F(Settings, DrivesOfTheOtherSystemAreKeptWithTheRestOfTheFile) {
     EXPECT_EQ(readFile(), file(texts)) << "written back as it came";
 }
 
-TEST_F(Settings, ALongMountPointIsStoredUnderItsStableName) {
+TEST_F(MainWindowSettings, ALongMountPointIsStoredUnderItsStableName) {
     const std::string longMount = "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc";
     host.catalog.list.push_back(longMount);
     host.catalog.list.push_back("/media/" + std::string(30, 'x'));
@@ -265,7 +265,7 @@ TEST_F(Settings, ALongMountPointIsStoredUnderItsStableName) {
     EXPECT_EQ(recordText(3), "UUID=5f1c2d6e-8a1b-4c3d-9e0f");
 }
 
-TEST_F(Settings, ValuesTheControlsRefuseResetToo) {
+TEST_F(MainWindowSettings, ValuesTheControlsRefuseResetToo) {
     for (const auto& [record, text] : std::vector<std::pair<int, std::string>>{{2, "C"},
                                                                                {3, ""},
                                                                                {6, "-1"},
@@ -288,7 +288,7 @@ TEST_F(Settings, ValuesTheControlsRefuseResetToo) {
     }
 }
 
-TEST_F(Settings, ClosingTwiceSavesOnce) {
+TEST_F(MainWindowSettings, ClosingTwiceSavesOnce) {
     window.load();
     window.close();
     auto texts = defaults();

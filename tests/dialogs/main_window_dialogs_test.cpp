@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace vistrel {
 namespace {
 
@@ -171,6 +174,20 @@ TEST_F(MainWindowDialogsTest, AboutComesToTheFrontWhereMovedAndReopensCentred) {
 
 enum class Way { Exit, CloseBox };
 
+const char* wayName(Way way) {
+    switch (way) {
+    case Way::Exit:
+        return "Exit";
+    case Way::CloseBox:
+        return "CloseBox";
+    }
+    return "?";
+}
+
+void PrintTo(Way way, std::ostream* os) {
+    *os << wayName(way);
+}
+
 TEST_F(MainWindowDialogsTest, AboutOpensAboveAnAlwaysOnTopWindowAndFollowsIt) {
     window.show();
     window.onTopItem()->trigger();
@@ -209,9 +226,7 @@ TEST_P(AboutClose, ByCloseBoxOrExitDestroysItAndLeavesTheMainWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, AboutClose, ::testing::Values(Way::Exit, Way::CloseBox),
-                         [](const auto& info) {
-                             return info.param == Way::Exit ? "Exit" : "CloseBox";
-                         });
+                         [](const auto& info) { return std::string(wayName(info.param)); });
 
 // Neither Esc nor Ctrl+Q closes anything, in any of the program's windows: the menu bar's
 // access keys are the only keys that act, and no item has a shortcut key.

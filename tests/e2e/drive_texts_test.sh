@@ -12,14 +12,8 @@
 #    for a while at the watched path.
 source "$(dirname "$0")/lib.sh" "$@"
 
-for tool in unshare nsenter mkfs.ext2 losetup import convert; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-unshare -m true 2>/dev/null || skip "no private mount namespace here (unshare -m fails)"
-truncate -s 8M "$E2E_ROOT/probe.img" && mkfs.ext2 -q "$E2E_ROOT/probe.img" &&
-    mkdir "$E2E_ROOT/probe" &&
-    unshare -m mount -o loop "$E2E_ROOT/probe.img" "$E2E_ROOT/probe" 2>/dev/null ||
-    skip "loop-mounting a file system image is not possible here"
+need_tools losetup import convert
+need_mount_namespace loop
 start_x
 
 UUID_L=5f1c2d6e-8a1b-4c3d-9e0f-123456789abc # labelled
@@ -40,7 +34,8 @@ make_image unlabelled 24 -U "$UUID_U"
 # Inside the namespace: a private /mnt with the drives, and a /dev of the namespace's own that
 # has the udev links the host may lack (the host's nodes bound into it, nothing of the host's
 # changed).
-cat >"$E2E_ROOT/inside.sh" <<'EOF'
+inside=$(
+    cat <<'EOF'
 set -e
 root=$1 lfc=$2 uuid_l=$3 uuid_u=$4
 shift 4
@@ -71,15 +66,14 @@ ln -s "../../${loop_l#/dev/}" "/dev/disk/by-uuid/$uuid_l"
 ln -s "../../${loop_u#/dev/}" "/dev/disk/by-uuid/$uuid_u"
 exec "$@"
 EOF
+)
 
 dir=$(new_dir drives)
 write_settings "$dir/monitor.dat" 2="$LFC" 3="UUID=${UUID_L:0:8}" 4="UUID=${UUID_U:0:8}" \
     5="/mnt/usb [USB]" 6=" 999999999999999" 9=" 15000000" 11=" 7005" 16=" 250" 17=" 1"
 cp "$dir/monitor.dat" "$E2E_ROOT/stored"
-start_vistrel "$dir" unshare -m --propagation private sh "$E2E_ROOT/inside.sh" "$E2E_ROOT" \
-    "$LFC" "$UUID_L" "$UUID_U"
+start_in_namespace "$dir" "$inside" "$E2E_ROOT" "$LFC" "$UUID_L" "$UUID_U"
 win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
-in_ns() { nsenter -t "$VPID" -m "$@"; }
 expect "outer size: the stored width applied" "$(settled_geometry "$win" | cut -d' ' -f3)" 467
 check "a drive not mounted at start: nothing said, nothing reset" test ! -s "$VERR"
 check "the file is as it was" cmp -s "$E2E_ROOT/stored" "$dir/monitor.dat"
@@ -126,11 +120,10 @@ expect "a threshold across a smaller filesystem: kept" "$(record "$dir/monitor.d
 # The next start finds the drives by those names; a drive that has lost its name is stored as a
 # digest of its mount point.
 put_record "$dir/monitor.dat" 5 "/mnt/usb [USB]"
-start_vistrel "$dir" unshare -m --propagation private sh "$E2E_ROOT/inside.sh" "$E2E_ROOT" \
-    "$LFC" "$UUID_L" "$UUID_U"
+start_in_namespace "$dir" "$inside" "$E2E_ROOT" "$LFC" "$UUID_L" "$UUID_U"
 win=$(main_window "$VPID") || { echo "FAIL - no main window at the second start"; cat "$VERR"; exit 1; }
 settled_geometry "$win" >/dev/null
-nsenter -t "$VPID" -m rm "/dev/disk/by-uuid/$UUID_U"
+in_ns rm "/dev/disk/by-uuid/$UUID_U"
 close_main "$VPID" "$win"
 expect "second start: exit status" "$STATUS" 0
 expect "second start: the label found the drive again" "$(record "$dir/monitor.dat" 3)" \
@@ -145,11 +138,10 @@ check "no name left: nothing said" eval '! grep -q . "$VERR"'
 # The third start finds the mount point of the digest (the close makes the same digest of the
 # path the row shows); a digest of no mount present gives the system drive, said on stderr.
 put_record "$dir/monitor.dat" 5 "MOUNT=0123456789abcdef"
-start_vistrel "$dir" unshare -m --propagation private sh "$E2E_ROOT/inside.sh" "$E2E_ROOT" \
-    "$LFC" "$UUID_L" "$UUID_U"
+start_in_namespace "$dir" "$inside" "$E2E_ROOT" "$LFC" "$UUID_L" "$UUID_U"
 win=$(main_window "$VPID") || { echo "FAIL - no main window at the third start"; cat "$VERR"; exit 1; }
 settled_geometry "$win" >/dev/null
-nsenter -t "$VPID" -m rm "/dev/disk/by-uuid/$UUID_U"
+in_ns rm "/dev/disk/by-uuid/$UUID_U"
 close_main "$VPID" "$win"
 expect "third start: exit status" "$STATUS" 0
 expect "third start: the digest found its mount point" "$(record "$dir/monitor.dat" 4)" "$digest"

@@ -9,14 +9,8 @@
 # The window's figures are compared through screenshots of its client area.
 source "$(dirname "$0")/lib.sh" "$@"
 
-for tool in unshare nsenter mkfs.ext2 import compare convert; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-unshare -m true 2>/dev/null || skip "no private mount namespace here (unshare -m fails)"
-truncate -s 8M "$E2E_ROOT/probe.img" && mkfs.ext2 -q "$E2E_ROOT/probe.img" &&
-    mkdir "$E2E_ROOT/probe" &&
-    unshare -m mount -o loop "$E2E_ROOT/probe.img" "$E2E_ROOT/probe" 2>/dev/null ||
-    skip "loop-mounting a file system image is not possible here"
+need_tools import compare convert
+need_mount_namespace loop
 
 start_x
 
@@ -41,10 +35,9 @@ span=1.1
 write_settings "$dir/monitor.dat" 2="$E2E_ROOT/a" 3="$E2E_ROOT/b" 4="$E2E_ROOT/c" 5="$E2E_ROOT/a" \
     16=" 50" 17=" 0.5"
 inside='mount --bind "$1" /proc/meminfo && for d in a b c; do mount -o loop "$2/$d.img" "$2/$d" || exit 1; done && exec "$3"'
-start_vistrel "$dir" unshare -m --propagation private sh -c "$inside" sh "$meminfo" "$E2E_ROOT"
+start_in_namespace "$dir" "$inside" "$meminfo" "$E2E_ROOT"
 win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
 settled_geometry "$win" >/dev/null
-in_ns() { nsenter -t "$VPID" -m "$@"; }
 
 # shot FILE: the client area as the X server has it.
 shot() { import -silent -window "$win" "png:$1"; }

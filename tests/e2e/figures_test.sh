@@ -15,12 +15,8 @@
 #     sample, where swapon works here.
 source "$(dirname "$0")/lib.sh" "$@"
 
-for tool in unshare nsenter import convert df awk; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-unshare -m true 2>/dev/null || skip "no private mount namespace here (unshare -m fails)"
-unshare -m --propagation private mount -t tmpfs -o size=1m vistrel-e2e "$E2E_ROOT" 2>/dev/null ||
-    skip "mounting a tmpfs is not possible here"
+need_tools import convert df awk
+need_mount_namespace tmpfs
 
 start_x
 start_a11y
@@ -30,7 +26,6 @@ watched="$E2E_ROOT/w" # 25 bytes: fits a record
 mkdir "$watched"
 
 df_field() { df -B1 --output="$2" "$1" | tail -1 | tr -d ' '; }
-in_ns() { nsenter -t "$VPID" -m "$@"; }
 tree_ready() { [ -n "$(a11y row4.bar 2>/dev/null)" ]; }
 # near A B TOLERANCE: |A - B| <= TOLERANCE
 near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && -d <= t) }'; }
@@ -39,7 +34,7 @@ share() { awk -v u="$1" -v t="$2" 'BEGIN { printf "%.1f", u * 100 / t }'; }
 start_in_ns() { # DIR SCRIPT ARGS...: the program in a mount namespace that SCRIPT prepares
     local dir=$1 script=$2
     shift 2
-    start_vistrel "$dir" unshare -m --propagation private sh -c "$script" sh "$@"
+    start_in_namespace "$dir" "$script" "$@"
     win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
     wait_for 10 tree_ready || { echo "FAIL - the window is not in the accessibility tree"; exit 1; }
 }

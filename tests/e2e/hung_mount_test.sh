@@ -14,10 +14,8 @@ source "$here/lib.sh" "$@"
 [ "$(id -u)" -eq 0 ] || skip "FUSE mounts of this kind need root"
 [ -c /dev/fuse ] || skip "no /dev/fuse here"
 grep -qw fuse /proc/filesystems || skip "the kernel has no FUSE"
-for tool in python3 unshare nsenter timeout; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-unshare -m true 2>/dev/null || skip "no private mount namespace here (unshare -m fails)"
+need_tools python3 timeout
+need_mount_namespace
 # The leak check at the end of a sanitizer build stops every thread first, and one waiting on a
 # FUSE server that never answers cannot be stopped: the program would never end.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -42,7 +40,7 @@ setpriv --pdeathsig KILL true 2>/dev/null && guard=(setpriv --pdeathsig KILL) ||
 HOLDER=$!
 wait_for 5 eval '[ "$(readlink /proc/$HOLDER/ns/mnt)" != "$(readlink /proc/self/ns/mnt)" ]' ||
     skip "the private mount namespace did not come up"
-in_ns() { nsenter -t "$HOLDER" -m "$@"; }
+in_ns() { nsenter -t "$HOLDER" -m "$@"; } # the holder's, not the program's
 
 # hang_mount: mounts the FUSE filesystem at $mnt and checks that it hangs.
 hang_mount() {

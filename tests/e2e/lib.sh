@@ -48,6 +48,14 @@ skip() {
     exit 77
 }
 
+# need_tools TOOL...: skips the test unless every tool is installed.
+need_tools() {
+    local tool
+    for tool; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+}
+
 # check DESCRIPTION COMMAND...: runs the command and reports; a failure is counted, not fatal.
 check() {
     local what=$1
@@ -95,8 +103,7 @@ wait_for() {
 # every local user (-ac) so that cases run as an unprivileged user can connect, then openbox.
 start_x() {
     local size=${1:-1280x1024}
-    command -v Xvfb >/dev/null || skip "Xvfb is not installed"
-    command -v openbox >/dev/null || skip "openbox is not installed"
+    need_tools Xvfb openbox
     local fdfile="$E2E_ROOT/display.$RANDOM" guard=()
     # Should the test itself be killed, the X server goes with it, and the programs on it.
     setpriv --pdeathsig KILL true 2>/dev/null && guard=(setpriv --pdeathsig KILL)
@@ -133,7 +140,7 @@ stop_x() {
 # start_a11y: a session bus of the test's own, on which the accessibility bus starts when first
 # asked for, and the environment that makes the program join it. Skips where a part is missing.
 start_a11y() {
-    command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+    need_tools dbus-daemon
     [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
     A11Y_PY=""
     local py out
@@ -206,13 +213,13 @@ windows_of() {
     xdotool search --all --onlyvisible --pid "$1" --name "${2:-.}" 2>/dev/null
 }
 
-# main_window PID [TIMEOUT_S]: waits for the program's main window (visible, titled "Vistrel",
-# a normal window) and prints its id.
-main_window() {
-    local pid=$1 deadline=$((SECONDS + ${2:-15})) w
+# titled_window PID TYPE_PATTERN TIMEOUT_S: waits for a window of the program titled "Vistrel"
+# whose _NET_WM_WINDOW_TYPE matches the grep pattern, and prints its id.
+titled_window() {
+    local pid=$1 deadline=$((SECONDS + $3)) w
     while [ "$SECONDS" -lt "$deadline" ] && alive "$pid"; do
         for w in $(windows_of "$pid" '^Vistrel$'); do
-            if window_type "$w" | grep -q '= _NET_WM_WINDOW_TYPE_NORMAL$'; then
+            if window_type "$w" | grep -q "$2"; then
                 echo "$w"
                 return 0
             fi
@@ -222,20 +229,16 @@ main_window() {
     return 1
 }
 
+# main_window PID [TIMEOUT_S]: waits for the program's main window (visible, titled "Vistrel",
+# a normal window) and prints its id.
+main_window() {
+    titled_window "$1" '= _NET_WM_WINDOW_TYPE_NORMAL$' "${2:-15}"
+}
+
 # message_box PID [TIMEOUT_S]: waits for the program's error message box (a dialog titled
 # "Vistrel") and prints its id.
 message_box() {
-    local pid=$1 deadline=$((SECONDS + ${2:-15})) w
-    while [ "$SECONDS" -lt "$deadline" ] && alive "$pid"; do
-        for w in $(windows_of "$pid" '^Vistrel$'); do
-            if window_type "$w" | grep -q DIALOG; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
+    titled_window "$1" DIALOG "${2:-15}"
 }
 
 window_type() {
@@ -397,4 +400,47 @@ as_nobody_wrapper() {
     elif runuser -u nobody -- true 2>/dev/null; then
         echo "runuser -u nobody -- ${envs[*]}"
     fi
+}
+
+# --- a private mount namespace -------------------------------------------------------------------
+# Tests that mount drives mount them in a namespace of the program's own, so that nothing
+# outside the test sees them.
+
+# need_mount_namespace [loop] [tmpfs]: skips the test unless unshare and nsenter are installed
+# and a private mount namespace can be made here; with "loop", unless a file system image can
+# be loop-mounted in one; with "tmpfs", unless a tmpfs can be mounted in one.
+need_mount_namespace() {
+    local kind probe
+    need_tools unshare nsenter
+    unshare -m true 2>/dev/null || skip "no private mount namespace here (unshare -m fails)"
+    for kind; do
+        case $kind in
+        loop)
+            need_tools mkfs.ext2
+            probe="$E2E_ROOT/probe.$RANDOM"
+            truncate -s 8M "$probe.img" && mkfs.ext2 -q "$probe.img" && mkdir "$probe" &&
+                unshare -m mount -o loop "$probe.img" "$probe" 2>/dev/null ||
+                skip "loop-mounting a file system image is not possible here"
+            rm -rf "$probe" "$probe.img"
+            ;;
+        tmpfs)
+            unshare -m --propagation private mount -t tmpfs -o size=1m vistrel-e2e "$E2E_ROOT" \
+                2>/dev/null || skip "mounting a tmpfs is not possible here"
+            ;;
+        esac
+    done
+}
+
+# start_in_namespace DIR SCRIPT [ARG...]: starts the program in DIR (as start_vistrel does) in a
+# private mount namespace that the shell text SCRIPT prepares: SCRIPT sees the ARGs as $1…,
+# and the program as the argument after them, which it ends by running with exec.
+start_in_namespace() {
+    local dir=$1 script=$2
+    shift 2
+    start_vistrel "$dir" unshare -m --propagation private sh -c "$script" sh "$@"
+}
+
+# in_ns COMMAND...: runs the command in the program's mount namespace.
+in_ns() {
+    nsenter -t "$VPID" -m "$@"
 }

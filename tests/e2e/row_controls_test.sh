@@ -8,10 +8,8 @@
 #    drive list's name, a drive kept under its label while away as the label reads, and a value
 #    for each gauge.
 source "$(dirname "$0")/lib.sh" "$@"
-for tool in unshare import convert compare; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-unshare -m true 2>/dev/null || skip "no private mount namespace here (unshare -m fails)"
+need_tools import convert compare
+need_mount_namespace tmpfs
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
 start_x
 start_a11y
@@ -65,7 +63,8 @@ check "the thresholds moved" test "$(record "$dir/monitor.dat" 6)" != " 1" -a \
 
 # --- long mount points, and what a screen reader hears --------------------------------------------
 # In a private mount namespace: two RAM disks a user made under /media.
-cat >"$E2E_ROOT/media.sh" <<'INSIDE'
+media=$(
+    cat <<'INSIDE'
 set -e
 mount -t tmpfs -o size=8m tmpfs /media
 mkdir -p /media/someuser/DISK_ONE /media/someuser/DISK_TWO
@@ -73,12 +72,13 @@ mount -t tmpfs -o size=16m tmpfs /media/someuser/DISK_ONE
 mount -t tmpfs -o size=24m tmpfs /media/someuser/DISK_TWO
 exec "$@"
 INSIDE
+)
 dir=$(new_dir media)
 # Row 3 watches a drive stored under its label, not plugged in now. The record lengths count
 # bytes.
 LC_ALL=C write_settings "$dir/monitor.dat" 2=/media/someuser/DISK_ONE 3=/media/someuser/DISK_TWO \
     4="$(printf 'LABEL=MY\\x20DISK\\x20\xc3\xbc')"
-start_vistrel "$dir" unshare -m --propagation private sh "$E2E_ROOT/media.sh"
+start_in_namespace "$dir" "$media"
 win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
 settled_geometry "$win" >/dev/null
 read_rows() { "$A11Y_PY" "$(dirname "$0")/a11y_rows.py" >"$E2E_ROOT/rows.txt" 2>/dev/null; }

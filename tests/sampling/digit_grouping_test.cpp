@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 namespace vistrel {
 namespace {
@@ -15,6 +16,11 @@ struct GroupingCase {
     std::string_view separator;
     std::string_view expected;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const GroupingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GroupDigits : public testing::TestWithParam<GroupingCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,11 @@ struct AlarmCase {
     bool alarm;
     bool beep;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const AlarmCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AlarmRule : public testing::TestWithParam<AlarmCase> {};
 

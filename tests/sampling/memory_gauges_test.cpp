@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace vistrel {
@@ -70,6 +71,11 @@ struct TickCase {
     std::optional<std::int64_t> newPhysTotal;
     std::optional<std::int64_t> newPageFileTotal;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const TickCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SampleMemoryTick : public ::testing::TestWithParam<TickCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vistrel {
 namespace {
 
@@ -13,6 +15,11 @@ struct RootPathCase {
     char separator;
     std::string_view expected;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const RootPathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RootPathOf : public testing::TestWithParam<RootPathCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vistrel {
 namespace {
 
@@ -15,6 +17,11 @@ struct SampledCase {
     std::optional<std::string> lastSampled;
     std::string_view expected;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const SampledCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DescribeSampled : public testing::TestWithParam<SampledCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vistrel {
 namespace {
 
@@ -15,6 +17,11 @@ struct DescribeCase {
     std::string_view decimal;
     std::string_view expected;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const DescribeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DescribeThreshold : public testing::TestWithParam<DescribeCase> {};
 
@@ -31,11 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"BelowAKibibyte", 512, 2048, ",", ".",
                      "Alarm above 512 bytes (512 B, 25 % of the drive)"},
         DescribeCase{"RoundsUpIntoTheNextUnit", 1'048'575, 1'048'576, ",", ".",
-                     "Alarm above 1,048,575 bytes (1.0 MiB, 100 % of the drive)"},
+                     "Alarm above 1,048,575 bytes (1.00 MiB, 100 % of the drive)"},
         DescribeCase{"SeveralTerabytesInAGermanLocale", 3'000'000'000'000, 4'000'000'000'000, ".",
-                     ",", "Alarm above 3.000.000.000.000 bytes (2,7 TiB, 75 % of the drive)"},
+                     ",", "Alarm above 3.000.000.000.000 bytes (2,73 TiB, 75 % of the drive)"},
         DescribeCase{"AboveARangeThatShrank", 2'147'483'648, 1'073'741'824, ",", ".",
-                     "Alarm above 2,147,483,648 bytes (2.0 GiB, 200 % of the drive)"},
+                     "Alarm above 2,147,483,648 bytes (2.00 GiB, 200 % of the drive)"},
         DescribeCase{"TotalNotKnownYet", 0, 0, ",", ".", "Alarm above 0 bytes (0 B)"}),
     test::CaseName{});
 
@@ -45,6 +52,10 @@ struct StepCase {
     std::int64_t small;
     std::int64_t large;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SliderSteps : public testing::TestWithParam<StepCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vistrel {
 namespace {
 
@@ -17,6 +19,11 @@ struct AmountCase {
     std::string_view decimal;
     std::string_view expected;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const AmountCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ByteAmount : public testing::TestWithParam<AmountCase> {};
 
@@ -46,6 +53,10 @@ struct MemoryCase {
     std::int64_t total;
     std::string_view expected;
 };
+
+void PrintTo(const MemoryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DescribeMemory : public testing::TestWithParam<MemoryCase> {};
 
@@ -77,6 +88,10 @@ struct DriveCase {
     std::string_view decimal;
     std::string_view expected;
 };
+
+void PrintTo(const DriveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DescribeDrive : public testing::TestWithParam<DriveCase> {};
 

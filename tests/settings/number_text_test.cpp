@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace vistrel {
@@ -19,6 +20,11 @@ struct IntegerTextCase {
     std::int64_t value;
     const char* text;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const IntegerTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NumberTextTest : public testing::TestWithParam<IntegerTextCase> {};
 
@@ -47,6 +53,10 @@ struct SingleTextCase {
     const char* text;
 };
 
+void PrintTo(const SingleTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NumberTextSingleTest : public testing::TestWithParam<SingleTextCase> {};
 
 TEST_P(NumberTextSingleTest, WritesSevenSignificantDigitsAtMost) {
@@ -56,16 +66,17 @@ TEST_P(NumberTextSingleTest, WritesSevenSignificantDigitsAtMost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Singles, NumberTextSingleTest,
-    testing::Values(SingleTextCase{"WholeWithoutPoint", 6045.0f, " 6045"},
-                    SingleTextCase{"Zero", 0.0f, " 0"}, SingleTextCase{"NegativeZero", -0.0f, " 0"},
-                    SingleTextCase{"Half", 0.5f, " 0.5"},
-                    SingleTextCase{"NegativeFraction", -2.25f, "-2.25"},
-                    SingleTextCase{"NoTrailingZeros", 0.1f, " 0.1"},
-                    SingleTextCase{"RoundedToSevenDigits", 1.0f / 3.0f, " 0.3333333"},
-                    SingleTextCase{"SevenDigitWhole", 1234567.0f, " 1234567"},
-                    SingleTextCase{"EightDigitWhole", 12345678.0f, " 1.234568E+07"},
-                    SingleTextCase{"Large", 1e10f, " 1E+10"},
-                    SingleTextCase{"Tiny", 1e-5f, " 1E-05"}),
+    testing::Values(
+        SingleTextCase{"WholeWithoutPoint", 6045.0f, " 6045"}, SingleTextCase{"Zero", 0.0f, " 0"},
+        SingleTextCase{"NegativeZero", -0.0f, " 0"}, SingleTextCase{"Half", 0.5f, " 0.5"},
+        SingleTextCase{"NegativeFraction", -2.25f, "-2.25"},
+        SingleTextCase{"NoTrailingZeros", 0.1f, " 0.1"},
+        SingleTextCase{"RoundedToSevenDigits", 1.0f / 3.0f, " 0.3333333"},
+        SingleTextCase{"SevenDigitWhole", 1234567.0f, " 1234567"},
+        SingleTextCase{"EightDigitWhole", 12345678.0f, " 1.234568E+07"},
+        SingleTextCase{"Large", 1e10f, " 1E+10"}, SingleTextCase{"Tiny", 1e-5f, " 1E-05"},
+        SingleTextCase{"Largest", std::numeric_limits<float>::max(), " 3.402823E+38"},
+        SingleTextCase{"LargestNegative", std::numeric_limits<float>::lowest(), "-3.402823E+38"}),
     test::CaseName{});
 
 TEST(NumberTextSingle, RejectsWhatNoTextHolds) {
@@ -78,6 +89,10 @@ struct ValueCase {
     const char* text;
     double value;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NumberValueTest : public testing::TestWithParam<ValueCase> {};
 
@@ -118,6 +133,10 @@ struct ConversionCase {
     double value;
     std::optional<std::int64_t> result; // none: a range error
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConversionTest : public testing::TestWithParam<ConversionCase> {};
 
@@ -171,6 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ToSingle, GivesTheNearestFloatAndRejectsWhatNoFloatHolds) {
     EXPECT_EQ(toSingle(0.1), 0.1f);
     EXPECT_EQ(toSingle(-6045.0), -6045.0f);
+    // The largest float is itself in range, and the text written for it reads back.
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    EXPECT_EQ(toSingle(static_cast<double>(kLargest)), kLargest);
+    EXPECT_EQ(toSingle(-static_cast<double>(kLargest)), -kLargest);
+    EXPECT_EQ(toSingle(numberValue(numberTextSingle(kLargest))), 3.402823e38f);
+    EXPECT_THROW(toSingle(std::nextafter(static_cast<double>(kLargest), kInfinity)), SettingsError);
     EXPECT_THROW(toSingle(1e39), SettingsError);
     EXPECT_THROW(toSingle(-kInfinity), SettingsError);
 }

@@ -1,8 +1,10 @@
 #include "settings/settings_file.h"
 
 #include "settings/settings_error.h"
-#include "settings/settings_test_support.h"
 #include "support/case_name.h"
+#include "support/child_process.h"
+#include "support/error_of.h"
+#include "support/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 namespace vistrel {
 namespace {
 
+using test::errorOf;
 using test::readBytes;
 using test::record;
 using test::TempDir;
@@ -24,16 +27,6 @@ using testing::HasSubstr;
 
 std::string zeros(std::size_t count) {
     return std::string(count, '\0');
-}
-
-// The message of the SettingsError that action throws, or "" when it throws none.
-template <typename Action> std::string errorOf(Action&& action) {
-    try {
-        action();
-    } catch (const SettingsError& error) {
-        return error.what();
-    }
-    return "";
 }
 
 TEST(SettingsFile, OpenCreatesAMissingFileAndNeverTruncates) {

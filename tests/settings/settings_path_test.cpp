@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace vistrel {
@@ -15,6 +16,11 @@ struct PathCase {
     char separator;
     const char* path;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SettingsPathTest : public testing::TestWithParam<PathCase> {};
 

@@ -1,8 +1,10 @@
 #include "settings/settings_store.h"
 
 #include "settings/settings_error.h"
-#include "settings/settings_test_support.h"
 #include "support/case_name.h"
+#include "support/child_process.h"
+#include "support/error_of.h"
+#include "support/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <numeric>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -20,9 +23,12 @@ namespace vistrel {
 namespace {
 
 using test::defaultRecords;
+using test::errorOf;
 using test::readBytes;
 using test::record;
+using test::recordOf;
 using test::TempDir;
+using test::withRecord;
 using test::writeBytes;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -99,23 +105,6 @@ std::vector<int> recordsFromTo(int first, int last) {
     std::vector<int> numbers(static_cast<std::size_t>(std::max(0, last - first + 1)));
     std::iota(numbers.begin(), numbers.end(), first);
     return numbers;
-}
-
-std::string withRecord(std::string bytes, int n, const std::string& recordBytes) {
-    return bytes.replace(static_cast<std::size_t>(n - 1) * 30, 30, recordBytes);
-}
-
-std::string recordOf(const std::string& bytes, int n) {
-    return bytes.substr(static_cast<std::size_t>(n - 1) * 30, 30);
-}
-
-template <typename Action> std::string errorOf(Action&& action) {
-    try {
-        action();
-    } catch (const SettingsError& error) {
-        return error.what();
-    }
-    return "";
 }
 
 void expectDefaults(const FakeWindow& window, const std::string& drive) {
@@ -378,24 +367,37 @@ INSTANTIATE_TEST_SUITE_P(Records, SaveFailureTest, testing::Values(2, 6, 10, 11,
 
 // What the close writes, the next start loads: one limit for both, whatever size the window
 // manager gave the window.
-class WindowSizeTest : public testing::TestWithParam<float> {};
+struct SizeCase {
+    const char* name;
+    float twips;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WindowSizeTest : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(WindowSizeTest, TheSavedSizeLoadsBack) {
     TempDir dir;
     FakeWindow window = changedWindow();
-    window.height = GetParam();
-    window.width = GetParam();
+    window.height = GetParam().twips;
+    window.width = GetParam().twips;
     saveSettings(dir.file(), "/", window);
     FakeWindow next;
     loadSettings(dir.file(), "/", next);
-    const float expected = std::min(GetParam(), 1.0e6f);
+    const float expected = std::min(GetParam().twips, 1.0e6f);
     EXPECT_EQ(next.height, expected);
     EXPECT_EQ(next.width, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Twips, WindowSizeTest,
-                         testing::Values(0.0f, 6045.0f, 999999.0f, 1.0e6f, 1000005.0f, 3.0e38f),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         testing::Values(SizeCase{"Zero", 0.0f}, SizeCase{"Design", 6045.0f},
+                                         SizeCase{"BelowTheLimit", 999999.0f},
+                                         SizeCase{"AtTheLimit", 1.0e6f},
+                                         SizeCase{"AboveTheLimit", 1000005.0f},
+                                         SizeCase{"NearTheLargestFloat", 3.0e38f}),
+                         test::CaseName{});
 
 // Before the defaults go over a file that does not load, its bytes are kept beside it; a
 // second reset of the same bytes keeps no second copy, one of other bytes another.

@@ -65,6 +65,22 @@ std::string record(std::string_view text, char rest) {
     return bytes;
 }
 
+std::string recordOf(const std::string& bytes, int n) {
+    return bytes.substr(static_cast<std::size_t>(n - 1) * 30, 30);
+}
+
+std::string withRecord(std::string bytes, int n, const std::string& recordBytes) {
+    return bytes.replace(static_cast<std::size_t>(n - 1) * 30, 30, recordBytes);
+}
+
+std::string markedFile() {
+    std::string bytes;
+    for (int n = 1; n <= 18; ++n) {
+        bytes += record(n == 1 ? "reserved" : n == 18 ? "not ours" : " " + std::to_string(n));
+    }
+    return bytes;
+}
+
 std::vector<std::string> defaultTexts(std::string_view drive) {
     const std::string d(drive);
     return {d,       d,       d,    d,    " 1", " 1", " 1",   " 1",

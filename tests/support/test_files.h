@@ -42,6 +42,14 @@ void writeBytes(const std::string& path, std::string_view bytes);
 // text (zero bytes, as the file layer writes them).
 std::string record(std::string_view text, char rest = '\0');
 
+// Record n's 30 bytes within a file's bytes, and the bytes with record n replaced.
+std::string recordOf(const std::string& bytes, int n);
+std::string withRecord(std::string bytes, int n, const std::string& recordBytes);
+
+// Records 1 to 18 with marker texts ("reserved", " 2" to " 17", "not ours"), so that what a
+// save must keep, and what it wrote, shows.
+std::string markedFile();
+
 // The texts of records 2 to 17 as a first start writes them, `drive` in the four drive
 // records; the one list of them the C++ tests share (tests/e2e/settings.sh is the shell's).
 std::vector<std::string> defaultTexts(std::string_view drive = "/");

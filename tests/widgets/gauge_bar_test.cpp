@@ -7,15 +7,20 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTest>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -101,10 +106,16 @@ TEST_F(GaugePixels, ASlowWalkIsDrawnAtEveryStep) {
 }
 
 TEST_F(GaugePixels, RepaintsOnlyWhenTheFilledPixelChanges) {
+    // Counts the paints and keeps the widest region one of them was asked to paint.
     struct PaintCounter : QObject {
         int paints = 0;
+        int widest = 0;
         bool eventFilter(QObject*, QEvent* event) override {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
+            if (event->type() == QEvent::Paint) {
+                ++paints;
+                const QRect r = static_cast<QPaintEvent*>(event)->region().boundingRect();
+                widest = std::max(widest, r.width());
+            }
             return false;
         }
     } counter;
@@ -122,6 +133,7 @@ TEST_F(GaugePixels, RepaintsOnlyWhenTheFilledPixelChanges) {
     }
     EXPECT_EQ(changes, bar.fillArea()) << "every pixel once on the way up";
     EXPECT_EQ(counter.paints, changes) << "one paint per changed pixel, none between";
+    EXPECT_LE(counter.widest, 3) << "a one-pixel move repaints its column and its neighbours";
 
     const int before = counter.paints;
     for (std::int64_t step = kSteps; step >= kSteps - 2; --step) {
@@ -129,6 +141,64 @@ TEST_F(GaugePixels, RepaintsOnlyWhenTheFilledPixelChanges) {
         QApplication::processEvents();
     }
     EXPECT_EQ(counter.paints - before, bar.filledWidth() == bar.fillArea() ? 0 : 1);
+}
+
+// What the window shows is what its backing store holds after the partial repaints; a grab
+// would repaint the whole bar and hide a region that leaves old pixels standing.
+QImage onScreen(QWidget& widget) {
+    return widget.screen()
+        ->grabWindow(widget.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(GaugePixels, PartialRepaintsShowWhatAWholePaintDraws) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        bar.setLayoutDirection(direction);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        // Up a pixel at a time, then jumps both ways across most of the bar.
+        std::vector<std::int64_t> values;
+        for (std::int64_t v = 0; v <= 40; ++v) {
+            values.push_back(v);
+        }
+        for (const std::int64_t v : {900, 310, 311, 1000, 0, 555, 554, 20, 999}) {
+            values.push_back(v);
+        }
+        for (const std::int64_t v : values) {
+            bar.setGaugeValue(v);
+            QApplication::processEvents();
+            const QImage shown = onScreen(bar);
+            const QImage whole = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(shown.size(), whole.size());
+            ASSERT_TRUE(shown == whole)
+                << "stale pixels at " << v / 10.0 << " %, "
+                << (direction == Qt::LeftToRight ? "left" : "right") << " to start";
+        }
+        bar.hide();
+        bar.setGaugeValue(0);
+    }
+}
+
+// A bar resized before it is shown gets its resize event only when shown: a value set in
+// between must still be measured against the new size, not the one it was made with.
+TEST(GaugeBar, AResizeWhileHiddenMovesTheFillArea) {
+    GaugeBar bar;
+    bar.setMax(100);
+    for (const int width : {345, 120, 500}) {
+        bar.resize(width, 15);
+        bar.setGaugeValue(bar.gaugeValue() == 100 ? 99 : 100);
+        EXPECT_LE(bar.fillArea(), width) << width;
+        EXPECT_GE(bar.fillArea(), width - 10) << width;
+        EXPECT_EQ(bar.filledWidth(), filledPixels(bar.gaugeValue(), 100, bar.fillArea()));
+    }
+    bar.setGaugeValue(100);
+    bar.resize(200, 15);
+    bar.setGaugeValue(50);
+    EXPECT_EQ(bar.filledWidth(), filledPixels(1, 2, bar.fillArea()));
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    EXPECT_EQ(bar.filledWidth(), filledPixels(1, 2, bar.fillArea())) << "and so it shows";
 }
 
 TEST_F(GaugePixels, AMovingFillRepaintsTheBarAlone) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 
 namespace vistrel {
 namespace {
@@ -34,6 +35,11 @@ struct MountPointCase {
     PathMount stat;
     bool expected;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const MountPointCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IsMountPoint : public testing::TestWithParam<MountPointCase> {};
 

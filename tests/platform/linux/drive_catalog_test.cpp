@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 
 namespace vistrel {
 namespace {
@@ -77,6 +78,11 @@ struct CatalogCase {
     std::string_view mountinfo;
     std::vector<std::string> expected;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const CatalogCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DriveEntries : public testing::TestWithParam<CatalogCase> {};
 

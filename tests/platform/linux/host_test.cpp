@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vistrel {
 namespace {
 
@@ -12,6 +14,11 @@ struct DisplayCase {
     const char* stored;
     const char* shown;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DriveDisplayText : public testing::TestWithParam<DisplayCase> {};
 

@@ -70,6 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "MemTotal: 1000 kB\nMemAvailable: 999 kB\n",
                     true,
                     {0, 1000 * K, 999 * K, 1000 * K, 999 * K}},
+        // Free swap can read above its total while swap is being added or taken away.
+        MeminfoCase{"SwapFreeAboveSwapTotalIsCapped",
+                    "MemTotal: 1000 kB\nMemAvailable: 400 kB\nSwapTotal: 500 kB\n"
+                    "SwapFree: 900 kB\n",
+                    true,
+                    {60, 1000 * K, 400 * K, 1500 * K, 900 * K}},
+        MeminfoCase{"SwapFreeWithoutSwapTotal",
+                    "MemTotal: 1000 kB\nMemAvailable: 400 kB\nSwapFree: 900 kB\n",
+                    true,
+                    {60, 1000 * K, 400 * K, 1000 * K, 400 * K}},
         MeminfoCase{"AboveFourGiB",
                     "MemTotal: 25165824 kB\nMemAvailable: 8388608 kB\n"
                     "SwapTotal: 8388608 kB\nSwapFree: 8388608 kB\n",

@@ -6,6 +6,8 @@
 
 #include <sys/sysmacros.h>
 
+#include <ostream>
+
 namespace vistrel {
 namespace {
 
@@ -54,6 +56,11 @@ struct EscapeCase {
     std::string_view escaped;
     std::string_view path;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MountPathEscapes : public testing::TestWithParam<EscapeCase> {};
 

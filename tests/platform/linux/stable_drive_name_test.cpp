@@ -21,14 +21,16 @@ const std::vector<MountEntry>& mounts() {
         "44 29 8:33 / /mnt/second rw - ext4 /dev/sdc1 rw\n"
         "45 29 8:49 / /mnt/hidden rw - ext4 /dev/sdd1 rw\n"
         "46 29 0:50 / /mnt/hidden rw - tmpfs tmpfs rw\n"
-        "47 29 0:51 / /srv/share/with/a/long/path/name rw - nfs4 server:/x rw\n");
+        "47 29 0:51 / /srv/share/with/a/long/path/name rw - nfs4 server:/x rw\n"
+        "48 29 8:81 / /media/kim/a\\040label\\040that\\040just\\040fits rw - vfat /dev/sdf1 rw\n");
     return table;
 }
 
 DeviceNames names() {
     DeviceNames n;
     n.labels = {{makedev(8, 17), "KIMS\\x20STICK"},
-                {makedev(8, 65), "a-label-longer-than-twenty-two"}};
+                {makedev(8, 65), "a-label-longer-than-twenty-two"},
+                {makedev(8, 81), "TWENTY-TWO-BYTES-LABEL"}};
     n.uuids = {{makedev(8, 17), "1A2B-3C4D"},
                {makedev(8, 33), "5f1c2d6e-8a1b-4c3d-9e0f-123456789abc"},
                {makedev(8, 49), "77777777-0000-0000-0000-000000000000"},
@@ -81,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         // point is where it comes back.
         NameCase{"UuidPrefixAtItsShortestMount", "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc",
                  "UUID=5f1c2d6e-8a1b-4c3d-9e0f", "/mnt/second"},
+        // "LABEL=" and 22 bytes: the whole record.
+        NameCase{"LabelThatExactlyFits", "/media/kim/a\\040label\\040that\\040just\\040fits",
+                 "LABEL=TWENTY-TWO-BYTES-LABEL",
+                 "/media/kim/a\\040label\\040that\\040just\\040fits"},
         // Without a name of the device: the mount point's digest, which finds the
         // visible mount there (not the hidden disk).
         NameCase{"HiddenMountByItsMountPoint", "/mnt/hidden", "MOUNT=" + digestOf("/mnt/hidden"),
@@ -106,6 +112,28 @@ TEST(StableDriveName, ResolvesOnlyWhatNamesOneMountedDrive) {
     twins.uuids[makedev(8, 65)] = "5f1c2d6e-8a1b-4c3d-9e0f-ffffffffffff";
     const std::string mountPoint = "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc";
     EXPECT_EQ(stableDriveName(mounts(), mountPoint, twins, 28), "MOUNT=" + digestOf(mountPoint));
+}
+
+// Two disks mounted now whose UUIDs begin alike: the prefix that fits names neither, whichever
+// of them the device order puts first (each is stored by its mount point's digest), and reading
+// such a prefix back finds no drive.
+TEST(StableDriveName, APrefixTwoMountedDisksShareNamesNeither) {
+    std::vector<MountEntry> both = mounts();
+    const std::vector<MountEntry> twin =
+        parseMountinfo("50 29 8:1 / /media/kim/5f1c2d6e-8a1b-4c3d-9e0f-ffffffffffff rw - ext4 "
+                       "/dev/sda1 rw\n");
+    both.insert(both.end(), twin.begin(), twin.end());
+    DeviceNames twins = names();
+    twins.uuids[makedev(8, 1)] = "5f1c2d6e-8a1b-4c3d-9e0f-ffffffffffff";
+    for (const char* mountPoint : {"/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-123456789abc",
+                                   "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-ffffffffffff"}) {
+        EXPECT_EQ(stableDriveName(both, mountPoint, twins, 28), "MOUNT=" + digestOf(mountPoint));
+        EXPECT_TRUE(stableDriveName(both, mountPoint, twins, 41).starts_with("UUID="))
+            << "the whole UUID tells them apart";
+    }
+    EXPECT_EQ(resolveStableDriveName(both, "UUID=5f1c2d6e-8a1b-4c3d-9e0f", twins), "");
+    EXPECT_EQ(resolveStableDriveName(both, "UUID=5f1c2d6e-8a1b-4c3d-9e0f-f", twins),
+              "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-ffffffffffff");
 }
 
 } // namespace

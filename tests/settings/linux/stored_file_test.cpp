@@ -3,6 +3,8 @@
 #include "settings/settings_error.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
+#include "support/child_process.h"
+#include "support/error_of.h"
 #include "support/held_settings.h"
 #include "support/test_files.h"
 
@@ -30,63 +32,15 @@ namespace vistrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::errorOf;
+using test::inChild;
+using test::markedFile;
 using test::readBytes;
 using test::record;
+using test::recordOf;
 using test::TempDir;
 using test::writeBytes;
 using testing::HasSubstr;
-
-template <typename Action> std::string errorOf(Action&& action) {
-    try {
-        action();
-    } catch (const SettingsError& error) {
-        return error.what();
-    }
-    return "";
-}
-
-// Records 1 to 18 with marker texts: what a save of records 2 to 15 must keep is visible.
-std::string markedFile() {
-    std::string bytes;
-    for (int n = 1; n <= 18; ++n) {
-        bytes += record(n == 1 ? "reserved" : n == 18 ? "not ours" : " " + std::to_string(n));
-    }
-    return bytes;
-}
-
-std::string recordOf(const std::string& bytes, int n) {
-    return bytes.substr(static_cast<std::size_t>(n - 1) * 30, 30);
-}
-
-// Runs work in a child process and gives what it returns ("" when it held).
-std::string inChild(const std::function<std::string()>& work) {
-    int channel[2];
-    if (pipe(channel) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        std::string result;
-        try {
-            result = work();
-        } catch (const std::exception& error) {
-            result = std::string("exception: ") + error.what();
-        }
-        const ssize_t written = write(channel[1], result.data(), result.size());
-        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
-        result.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "the child failed: " + result;
-}
 
 struct RefusedCase {
     const char* name;
@@ -176,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "followed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StoredFile, AnotherUsersLinkLeavesItsTargetAlone) {
+TEST(LinuxStoredFile, AnotherUsersLinkLeavesItsTargetAlone) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can give a link to another user";
     }
@@ -191,7 +145,7 @@ TEST(StoredFile, AnotherUsersLinkLeavesItsTargetAlone) {
     EXPECT_EQ(readBytes(victim), std::string(600, 't'));
 }
 
-TEST(StoredFile, SaveKeepsTheOtherRecordsTheModeAndTheUsersLink) {
+TEST(LinuxStoredFile, SaveKeepsTheOtherRecordsTheModeAndTheUsersLink) {
     TempDir dir;
     fs::create_directory(dir.path() / "real");
     const std::string real = (dir.path() / "real" / "settings.dat").string();
@@ -222,7 +176,7 @@ TEST(StoredFile, SaveKeepsTheOtherRecordsTheModeAndTheUsersLink) {
               1);
 }
 
-TEST(StoredFile, SaveKeepsTheOwnerOfAnotherUsersFile) {
+TEST(LinuxStoredFile, SaveKeepsTheOwnerOfAnotherUsersFile) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can save a file that belongs to another user";
     }
@@ -240,7 +194,7 @@ TEST(StoredFile, SaveKeepsTheOwnerOfAnotherUsersFile) {
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
-TEST(StoredFile, AFileWithASecondNameIsWrittenInPlace) {
+TEST(LinuxStoredFile, AFileWithASecondNameIsWrittenInPlace) {
     TempDir dir;
     writeBytes(dir.file(), markedFile());
     fs::create_hard_link(dir.file(), dir.file("other name"));
@@ -266,7 +220,7 @@ std::string saveWithFileSizeLimit(const std::string& path, rlim_t limit) {
     });
 }
 
-TEST(StoredFile, WhereNoNewFileCanBeMadeTheSaveWritesInPlace) {
+TEST(LinuxStoredFile, WhereNoNewFileCanBeMadeTheSaveWritesInPlace) {
     TempDir dir;
     const std::string before = markedFile() + std::string(4096, 'x');
     writeBytes(dir.file(), before);
@@ -279,7 +233,7 @@ TEST(StoredFile, WhereNoNewFileCanBeMadeTheSaveWritesInPlace) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(StoredFile, ASaveThatFailsHalfWayLeavesTheFileAsItWas) {
+TEST(LinuxStoredFile, ASaveThatFailsHalfWayLeavesTheFileAsItWas) {
     TempDir dir;
     const std::string before = markedFile() + std::string(4096, 'x');
     writeBytes(dir.file(), before);
@@ -335,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Killed saves leave their new files behind; a save removes those that no live save holds (each
 // save locks its new file), and nothing that is not one of them.
-TEST(StoredFile, ASaveRemovesTheNewFilesOfKilledSavesOnly) {
+TEST(LinuxStoredFile, ASaveRemovesTheNewFilesOfKilledSavesOnly) {
     TempDir dir;
     writeBytes(dir.file(), markedFile());
     for (const char* name : {".monitor.dat.Ab3dE9", ".monitor.dat.live01", ".monitor.dat.toolong",
@@ -358,7 +312,7 @@ TEST(StoredFile, ASaveRemovesTheNewFilesOfKilledSavesOnly) {
 }
 
 // The new file takes the old one's extended attributes, its access control list among them.
-TEST(StoredFile, ASaveKeepsExtendedAttributes) {
+TEST(LinuxStoredFile, ASaveKeepsExtendedAttributes) {
     TempDir dir;
     writeBytes(dir.file(), markedFile());
     if (::setxattr(dir.file().c_str(), "user.note", "kept", 4, 0) != 0) {
@@ -376,7 +330,7 @@ TEST(StoredFile, ASaveKeepsExtendedAttributes) {
 // Two programs, one closing its Sample Rates window (records 16 and 17), the other its main
 // window (records 2 to 15), again and again at the same moment; a third reads the file. Every
 // read sees one whole save of each, and neither loses the other's records.
-TEST(StoredFile, SavesOfTwoProgramsNeverBlend) {
+TEST(LinuxStoredFile, SavesOfTwoProgramsNeverBlend) {
     TempDir dir;
     test::HeldSettings start;
     recoverSettings(dir.file(), "/", start);
@@ -453,7 +407,7 @@ TEST(StoredFile, SavesOfTwoProgramsNeverBlend) {
 }
 
 // Paths and texts in messages are byte for byte as they are, escaped where they would not show.
-TEST(StoredFile, MessagesNameThePathByteForByte) {
+TEST(LinuxStoredFile, MessagesNameThePathByteForByte) {
     TempDir dir;
     const std::string odd = dir.file(std::string("l\xfc \"q\"\x01", 7));
     std::filesystem::create_directory(odd);

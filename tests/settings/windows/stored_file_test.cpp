@@ -4,6 +4,7 @@
 
 #include "settings/settings_error.h"
 #include "settings/settings_file.h"
+#include "support/error_of.h"
 #include "support/test_files.h"
 
 #include <gmock/gmock.h>
@@ -21,35 +22,10 @@ namespace vistrel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::readBytes;
-using test::record;
-using test::TempDir;
-using test::writeBytes;
+using namespace test; // the settings-file bytes and temporary directories
 using testing::HasSubstr;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-template <typename Action> std::string errorOf(Action&& action) {
-    try {
-        action();
-    } catch (const SettingsError& error) {
-        return error.what();
-    }
-    return "";
-}
-
-// Records 1 to 18 with marker texts: what a save of a few records must keep is visible.
-std::string markedFile() {
-    std::string bytes;
-    for (int n = 1; n <= 18; ++n) {
-        bytes += record(n == 1 ? "reserved" : n == 18 ? "not ours" : " " + std::to_string(n));
-    }
-    return bytes;
-}
-
-std::string recordOf(const std::string& bytes, int n) {
-    return bytes.substr(static_cast<std::size_t>(n - 1) * 30, 30);
-}
 
 std::wstring wide(const std::string& path) {
     return fs::absolute(fs::path(path)).wstring();
@@ -119,7 +95,7 @@ void saveRecord(const std::string& path, int n, const std::string& text) {
     file.close();
 }
 
-TEST(StoredFile, SaveReplacesTheFileWholeAndKeepsItsAttributes) {
+TEST(WindowsStoredFile, SaveReplacesTheFileWholeAndKeepsItsAttributes) {
     TempDir dir;
     writeBytes(dir.file(), markedFile());
     ASSERT_TRUE(::SetFileAttributesW(wide(dir.file()).c_str(),
@@ -148,7 +124,7 @@ TEST(StoredFile, SaveReplacesTheFileWholeAndKeepsItsAttributes) {
     EXPECT_EQ(strayFiles(dir.path()), "");
 }
 
-TEST(StoredFile, AFileWithASecondNameIsWrittenInPlace) {
+TEST(WindowsStoredFile, AFileWithASecondNameIsWrittenInPlace) {
     TempDir dir;
     writeBytes(dir.file(), markedFile());
     if (!::CreateHardLinkW(wide(dir.file("other name")).c_str(), wide(dir.file()).c_str(),
@@ -212,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Another program's save holds the lock: this one waits for it, and then applies its patches to
 // the file that save put in place, keeping the records it wrote.
-TEST(StoredFile, ASaveWaitsForAnotherAndKeepsWhatItSaved) {
+TEST(WindowsStoredFile, ASaveWaitsForAnotherAndKeepsWhatItSaved) {
     TempDir dir;
     writeBytes(dir.file(), markedFile());
     HeldLock lock(dir.file());
@@ -247,7 +223,7 @@ TEST(StoredFile, ASaveWaitsForAnotherAndKeepsWhatItSaved) {
 
 // The lock goes with the program that holds it: a save waits as long as it is held, however
 // long, and says so once.
-TEST(StoredFile, ASaveWaitsAsLongAsTheLockIsHeldAndSaysSoOnce) {
+TEST(WindowsStoredFile, ASaveWaitsAsLongAsTheLockIsHeldAndSaysSoOnce) {
     TempDir dir;
     writeBytes(dir.file(), markedFile());
     std::atomic<int> notices{0};
@@ -272,7 +248,7 @@ TEST(StoredFile, ASaveWaitsAsLongAsTheLockIsHeldAndSaysSoOnce) {
 
 // Two saves at once, again and again, one of records 16 and 17, the other of records 2 to 15,
 // each through handles of its own, as two programs would: neither loses the other's records.
-TEST(StoredFile, SavesAtTheSameMomentNeverBlend) {
+TEST(WindowsStoredFile, SavesAtTheSameMomentNeverBlend) {
     TempDir dir;
     writeBytes(dir.file(), markedFile());
     constexpr int kRounds = 150;

@@ -1,13 +1,22 @@
 #pragma once
 
-#include "support/test_files.h"
-
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <string_view>
 
 namespace vistrel::test {
+
+// Runs work in a forked child process and gives what it returned: for a test whose subject
+// changes the process (a lock it takes, a user it becomes, a limit it sets) or may crash it.
+// finished is false when the child did not end normally; an exception that work throws comes
+// back as the text "exception: " and its message.
+struct ChildResult {
+    bool finished = false;
+    std::string text;
+};
+ChildResult runInChild(const std::function<std::string()>& work);
+// The same as one text: what work returned, or "the child failed: " and what it wrote.
+std::string inChild(const std::function<std::string()>& work);
 
 // Runs check in a child process that cannot write into dir (nor the files in it) but can read
 // them: as user and group 65534 when the tests run as root, where permission bits stop no
