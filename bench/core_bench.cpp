@@ -9,6 +9,7 @@
 #include "platform/linux/drive_catalog.h"
 #include "platform/linux/memory_status.h"
 #include "sampling/disk_sampler.h"
+#include "sampling/fill_estimate.h"
 #include "sampling/memory_gauges.h"
 #include "sampling/query_pool.h"
 #include "settings/record_map.h"
@@ -325,6 +326,53 @@ void diskFloor(benchmark::State& state, const std::array<std::string, kDriveRowC
     }
 }
 
+// Ticks 3 s apart on the samplers' clock, after a run-in that fills every row's ring: the
+// line through 10 minutes of samples, four times a tick, on top of the queries.
+void diskTickFullRings(benchmark::State& state) {
+    LinuxDiskSpace disk;
+    DiskSampler sampler(disk, '/');
+    const auto inputs = tickInputs(g_rootRows);
+    FillEstimate::Clock::time_point now{std::chrono::hours(1)};
+    for (std::size_t i = 0; i <= FillEstimate::kCapacity; ++i) {
+        now += std::chrono::seconds(3);
+        benchmark::DoNotOptimize(sampler.tickAt(inputs, now));
+    }
+    const std::uint64_t before = allocations();
+    for (auto _ : state) {
+        now += std::chrono::seconds(3);
+        benchmark::DoNotOptimize(sampler.tickAt(inputs, now));
+    }
+    state.counters["allocs_per_tick"] =
+        static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
+}
+
+// The estimate's dearest case, four rows' worth: full rings of a steady fill, which passes
+// every test and so fits both the whole window and its newest quarter.
+void fillEstimatesSteady(benchmark::State& state) {
+    std::array<FillEstimate, kDriveRowCount> estimates;
+    FillEstimate::Clock::time_point now{std::chrono::hours(1)};
+    std::int64_t used = (std::int64_t{1} << 40) - (std::int64_t{200} << 30); // 200 GiB free
+    const auto sample = [&] {
+        now += std::chrono::seconds(3);
+        used += std::int64_t{3} << 20;
+        for (FillEstimate& e : estimates) {
+            e.add(now, DiskFigures{std::int64_t{1} << 40, (std::int64_t{1} << 40) - used,
+                                   (std::int64_t{1} << 40) - used});
+            benchmark::DoNotOptimize(e.timeToFull());
+        }
+    };
+    for (std::size_t i = 0; i <= FillEstimate::kCapacity; ++i) {
+        sample();
+    }
+    if (!estimates[0].timeToFull()) {
+        state.SkipWithError("the steady fill gave no time");
+        return;
+    }
+    for (auto _ : state) {
+        sample();
+    }
+}
+
 // As the program sees a tick: seconds apart, so the mount table's poll (due at most every
 // 100 ms) runs on every tick and nothing is warm in the caches. Timed by hand, sleeps left out.
 constexpr auto kTickSpacing = std::chrono::milliseconds(105);
@@ -549,6 +597,8 @@ void printSummary(const std::map<std::string, Figures>& f) {
         {"disk tick \"/\" x4 vs 4 statvfs", "DiskTick/root", "DiskFloor/root", false, 1.5},
         {"disk tick mixed vs 4 statvfs", "DiskTick/mixed", "DiskFloor/mixed", false, 1.5},
         {"disk tick 105 ms apart vs 4 statvfs", "DiskTick/spaced", "DiskFloor/spaced", true, 1.5},
+        {"disk tick, full rings, vs 4 statvfs", "DiskTick/fullRings", "DiskFloor/root", false, 1.5},
+        {"  part: 4 steady fill estimates", "FillEstimate/steady4", "DiskFloor/root", false, 0},
         {"pooled disk tick \"/\" x4, process CPU", "DiskTickPooled/root", "DiskFloor/root", false,
          1.5},
         {"pooled disk tick \"/\" x4, real time", "DiskTickPooled/root", "DiskFloor/root", true, 0},
@@ -619,6 +669,17 @@ void printSummary(const std::map<std::string, Figures>& f) {
             benchmark::DoNotOptimize(spacedSampler.tick(rootInputs));
         },
         10);
+    // Ticks 3 s apart on the samplers' clock, once each row's ring is full.
+    DiskSampler ringSampler(disk, '/');
+    FillEstimate::Clock::time_point ringNow{std::chrono::hours(1)};
+    const auto ringTick = [&] {
+        ringNow += std::chrono::seconds(3);
+        benchmark::DoNotOptimize(ringSampler.tickAt(rootInputs, ringNow));
+    };
+    for (std::size_t i = 0; i <= FillEstimate::kCapacity; ++i) {
+        ringTick();
+    }
+    const double ringAllocs = allocationsPerTick(ringTick);
     QueryPool pool(linuxDisks());
     DiskSampler pooledSampler(pool, '/');
     const double pooledAllocs =
@@ -645,6 +706,7 @@ void printSummary(const std::map<std::string, Figures>& f) {
         line("disk tick mixed", mixedAllocs);
     }
     line("disk tick 105 ms apart (polls the table)", spacedAllocs);
+    line("disk tick, full rings", ringAllocs);
     line("pooled disk tick \"/\" x4", pooledAllocs);
     line("pooled disk tick 105 ms apart", pooledSpacedAllocs);
     line("drive watch check", watchAllocs);
@@ -676,6 +738,9 @@ void registerAll() {
         ->UseManualTime()
         ->Iterations(kSpacedTicks)
         ->Repetitions(3);
+
+    benchmark::RegisterBenchmark("DiskTick/fullRings", diskTickFullRings);
+    benchmark::RegisterBenchmark("FillEstimate/steady4", fillEstimatesSteady);
 
     benchmark::RegisterBenchmark("DiskTickPooled/root", diskTickPooled, &g_rootRows)
         ->MeasureProcessCPUTime()

@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/desktop_notifier.h"
 #include "app/end_requests.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
     auto catalog = vistrel::makeDriveCatalog();
     vistrel::AlertSound beeper(vistrel::makeBeeper());
 
+    auto notifier = vistrel::makeDesktopNotifier();
+
     // Saves wait for another program's as long as it runs; the user should know why.
     vistrel::setSaveWaitNotice([](const std::string& path) {
         std::fprintf(stderr,
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
                      "to finish\n",
                      vistrel::quotedText(path).c_str());
     });
-    vistrel::MainWindow window({*memory, queries, *catalog, beeper});
+    vistrel::MainWindow window({*memory, queries, *catalog, beeper, *notifier});
     vistrel::closeOnEndRequests(window, [&window] { window.saveNow(); });
     if (line.settings == CommandLine::Settings::UserConfig) {
         // Started from the menu there is no terminal: a failure shows in a message box.

@@ -60,6 +60,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_services(services), m_disks(services.queries, host::pathSeparator()),
+      m_notices(services.notifier, QLocale().decimalPoint().toStdString()),
       m_groupSeparator(QLocale().groupSeparator().toStdString()) {
     initResources();
     setObjectName("MainWindow");

@@ -3,6 +3,8 @@
 #include "platform/beeper.h"
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
+#include "platform/notifier.h"
+#include "sampling/alarm_notices.h"
 #include "sampling/disk_sampler.h"
 #include "sampling/query_pool.h"
 #include "settings/settings_snapshot.h"
@@ -27,7 +29,8 @@ class GaugeBar;
 class OuterFrame;
 class SampleTimer;
 
-// What the window takes from its host: the sources of its figures and its alert sound. Every
+// What the window takes from its host: the sources of its figures, its alert sound and the
+// desktop's notifications (a row whose beep box is ticked sends one when its alarm starts). Every
 // query that can block on a filesystem (a row's free space, the catalog's look at a mount)
 // goes through `queries`, off the window's thread.
 struct MainWindowServices {
@@ -35,6 +38,7 @@ struct MainWindowServices {
     QueryPool& queries;
     DriveCatalog& catalog;
     Beeper& beeper;
+    Notifier& notifier;
 };
 
 // Keeps a top-level window above ordinary windows, or stacks it like one again, in place.
@@ -148,6 +152,7 @@ private:
 
     MainWindowServices m_services;
     DiskSampler m_disks;
+    AlarmNotices m_notices;
     std::string m_groupSeparator;
     std::string m_settingsPath;
     std::string m_settingsDirectory; // empty: the current directory

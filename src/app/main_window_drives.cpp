@@ -20,6 +20,14 @@ void MainWindow::sampleDisks() {
     const RowUpdates updates = showDriveRows(&DiskSampler::tick);
     const bool alarmStarted = std::any_of(updates.begin(), updates.end(),
                                           [](const RowUpdate& row) { return row.alarmStarted; });
+    // A ticked row whose alarm starts sends its notice; one whose alarm ended withdraws it.
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const RowInput input = m_rows[i]->input();
+        const RowUpdate& update = updates[i];
+        m_notices.tick(static_cast<int>(i),
+                       RowAlarm{input.driveText, input.beepBox, update.alarm, update.alarmStarted,
+                                update.figures, update.timeLeft});
+    }
     if (alarmStarted && !isActiveWindow()) {
         QApplication::alert(this); // once per start of an alarm, not on every tick
     }

@@ -28,6 +28,11 @@ bool sameDrive(std::string_view a, std::string_view b);
 // label ("LABEL=MY\\x20DISK") shows the label ("MY DISK"). As it is on Windows.
 std::string driveDisplayText(std::string_view driveText);
 
+// Where a file manager finds a drive text's drive: its drive part as a path of the file
+// system, on Linux with every escape of the mount table undone ("/mnt/my\\040disk [Label]"
+// gives "/mnt/my disk"), on Windows with a backslash after it ("C:" gives "C:\\").
+std::string drivePath(std::string_view driveText);
+
 // Whether a drive part has the form of a drive on this system, listed now or not: an absolute
 // path on Linux; a drive letter and colon, or a network path, on Windows.
 bool hasDriveForm(std::string_view drivePart);

@@ -63,16 +63,33 @@ RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t thresh
 
 DiskSampler::DiskSampler(DiskSpaceSource& source, char separator)
     : m_direct(std::in_place, source), m_source(*m_direct), m_separator(separator) {
-    for (std::string& path : m_rootPaths) {
-        path.reserve(256);
+    for (std::size_t i = 0; i < m_rootPaths.size(); ++i) {
+        m_rootPaths[i].reserve(256);
+        m_rows[i].fillPath.reserve(256);
     }
 }
 
 DiskSampler::DiskSampler(DiskAnswers& answers, char separator)
     : m_source(answers), m_separator(separator) {
-    for (std::string& path : m_rootPaths) {
-        path.reserve(256);
+    for (std::size_t i = 0; i < m_rootPaths.size(); ++i) {
+        m_rootPaths[i].reserve(256);
+        m_rows[i].fillPath.reserve(256);
     }
+}
+
+void DiskSampler::forget(RowState& state) {
+    state.shownTotal.reset();
+    state.alarm = false;
+    state.fill.reset();
+}
+
+FillEstimate& DiskSampler::fillOf(std::size_t row) {
+    RowState& state = m_rows[row];
+    if (state.fillPath != m_rootPaths[row]) {
+        state.fill.reset();
+        state.fillPath.assign(m_rootPaths[row]);
+    }
+    return state.fill;
 }
 
 void DiskSampler::ask(const RowInputs& rows) {
@@ -92,7 +109,9 @@ std::optional<DiskFigures> DiskSampler::figuresOf(std::size_t row) const {
     return m_answers[row].figures;
 }
 
-RowUpdates DiskSampler::sample(const RowInputs& rows, bool isTick) {
+RowUpdates DiskSampler::sample(const RowInputs& rows,
+                               std::optional<FillEstimate::Clock::time_point> now) {
+    const bool isTick = now.has_value();
     ask(rows);
     RowUpdates updates;
     for (std::size_t i = 0; i < updates.size(); ++i) {
@@ -103,9 +122,14 @@ RowUpdates DiskSampler::sample(const RowInputs& rows, bool isTick) {
                      : refreshRow(figures, rows[i].threshold);
         if (!figures) {
             row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
-            state = RowState{};
+            forget(state);
             continue;
         }
+        FillEstimate& fill = fillOf(i);
+        if (isTick) {
+            fill.add(*now, *figures);
+        }
+        row.timeLeft = fill.timeToFull();
         if (!isTick) {
             state.shownTotal = figures->totalBytes; // the refresh always shows the total
             continue;
@@ -121,11 +145,15 @@ RowUpdates DiskSampler::sample(const RowInputs& rows, bool isTick) {
 }
 
 RowUpdates DiskSampler::refresh(const RowInputs& rows) {
-    return sample(rows, false);
+    return sample(rows, std::nullopt);
 }
 
 RowUpdates DiskSampler::tick(const RowInputs& rows) {
-    return sample(rows, true);
+    return tickAt(rows, FillEstimate::Clock::now());
+}
+
+RowUpdates DiskSampler::tickAt(const RowInputs& rows, FillEstimate::Clock::time_point now) {
+    return sample(rows, now);
 }
 
 } // namespace vistrel

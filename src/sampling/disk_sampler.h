@@ -2,8 +2,10 @@
 
 #include "platform/disk_space.h"
 #include "sampling/disk_answers.h"
+#include "sampling/fill_estimate.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +47,9 @@ struct RowUpdate {
     bool beep = false;                  // sound one beep, after the rows before this one
     bool alarmStarted = false;          // alarm now, none on the last tick: ask for attention once
     bool notResponding = false;         // unavailable because its drive's query has not come back
+    // While the drive fills steadily: how long until it is full (FillEstimate); said after
+    // the figures in the row's description.
+    std::optional<std::chrono::seconds> timeLeft;
 };
 
 // A row as the refresh and the tick read it: its drive list's text, its threshold and its
@@ -80,8 +85,10 @@ using RowInputs = std::array<RowInput, kDriveRowCount>;
 //   back after reading kUnavailableText, a filesystem mounted over the watched one or taken
 //   off it, a volume that grew;
 // - alarmStarted is set on the first tick of an alarm only, not on every tick of it; a
-//   refresh neither starts nor ends one.
-// Holds no heap storage per call once its root path buffer has grown.
+//   refresh neither starts nor ends one;
+// - each tick's figures go into the row's FillEstimate, which starts afresh when the row's
+//   root path changes or its drive cannot be read; both operations give its time left.
+// Holds no heap storage per call once its root path buffers have grown.
 class DiskSampler final {
 public:
     DiskSampler(DiskSpaceSource& source, char separator);
@@ -89,18 +96,28 @@ public:
 
     RowUpdates refresh(const RowInputs& rows);
     RowUpdates tick(const RowInputs& rows);
+    // A tick taken at `now` (the rows' fill estimates count time by it): tests and benchmarks
+    // give their own times.
+    RowUpdates tickAt(const RowInputs& rows, FillEstimate::Clock::time_point now);
 
 private:
     // Asks for the four rows' root paths at once; the answers land in m_answers.
     void ask(const RowInputs& rows);
-    // The walk both operations share: ask, then each row's update and what it remembers.
-    RowUpdates sample(const RowInputs& rows, bool isTick);
+    // The walk both operations share: ask, then each row's update and what it remembers; a
+    // tick (`now` given) adds each row's figures to its fill estimate.
+    RowUpdates sample(const RowInputs& rows, std::optional<FillEstimate::Clock::time_point> now);
     std::optional<DiskFigures> figuresOf(std::size_t row) const;
 
     struct RowState {
         std::optional<std::int64_t> shownTotal; // none while the total reads n/a or "0"
         bool alarm = false;
+        FillEstimate fill;
+        std::string fillPath; // the root path whose samples `fill` holds
     };
+    // What a row that cannot be read forgets.
+    static void forget(RowState& state);
+    // The row's estimate, started afresh where its root path is not the one it has samples of.
+    FillEstimate& fillOf(std::size_t row);
 
     std::optional<DirectDiskAnswers> m_direct;
     DiskAnswers& m_source;

@@ -2,6 +2,7 @@
 
 #include "sampling/alarm_cues.h"
 #include "sampling/threshold_text.h"
+#include "sampling/time_left_text.h"
 #include "sampling/usage_text.h"
 #include "widgets/beep_box.h"
 #include "widgets/design_font.h"
@@ -219,6 +220,7 @@ void DriveRow::apply(const RowUpdate& u) {
         describeResponding(u.notResponding);
     }
     m_figures = u.figures;
+    m_timeLeft = u.timeLeft;
     m_sampled.stamp();
     qCInfo(shownLog).noquote().nospace()
         << "row " << m_number << '\t' << m_driveList->currentText() << '\t' << m_usedFigure->text()
@@ -274,16 +276,21 @@ void DriveRow::describeResponding(bool notResponding) {
 }
 
 QString DriveRow::figuresDescription() const {
+    const bool paused = m_paused && m_paused();
     std::string figures;
     if (m_notResponding) {
         figures = m_usedFigure->toolTip().toStdString(); // why the figures read "n/a"
     } else if (!m_figures) {
         figures = "The drive cannot be read now";
     } else {
-        // Further words about the row (its alarm) follow the figures here.
-        figures = describeDrive(*m_figures, QLocale().decimalPoint().toStdString());
+        // Further words about the row (its alarm) follow the figures here; first the time
+        // left while the drive fills steadily, not while sampling is paused: no rate is
+        // measured then.
+        const std::string decimalPoint = QLocale().decimalPoint().toStdString();
+        figures = withTimeLeft(describeDrive(*m_figures, decimalPoint),
+                               paused ? std::nullopt : m_timeLeft, decimalPoint);
     }
-    return m_sampled.describe(m_paused && m_paused(), figures);
+    return m_sampled.describe(paused, figures);
 }
 
 void DriveRow::updateThresholdTip(bool showNow) {

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,9 +61,10 @@ public:
     void updateThresholdTip(bool showNow);
     // The stretched controls (bar and slider) take the given width in pixels.
     void stretchTo(int width);
-    // What the two figures say as tooltip and accessible description, made when asked for;
-    // while `paused` says that disk sampling is stopped, also that, and when the row was last
-    // sampled (each update is a sample).
+    // What the two figures say as tooltip and accessible description, made when asked for:
+    // the figures in words, then the time left while the drive fills steadily; while `paused`
+    // says that disk sampling is stopped, also that, and when the row was last sampled (each
+    // update is a sample).
     QString figuresDescription() const;
     void setPausedWhen(std::function<bool()> paused) { m_paused = std::move(paused); }
     // Places the controls: at their design places, or, with `extra` pixels more for the drive
@@ -99,7 +101,8 @@ private:
     RangeSlider* m_thresholdSlider = nullptr;
     GaugeBar* m_bar = nullptr;
     FloatingTip* m_tip = nullptr;
-    std::optional<DiskFigures> m_figures; // as the last update showed them
+    std::optional<DiskFigures> m_figures;           // as the last update showed them
+    std::optional<std::chrono::seconds> m_timeLeft; // as the last update told it
     SampleStamp m_sampled;
     std::function<bool()> m_paused;
 };

@@ -4,6 +4,7 @@
 #include "platform/disk_space.h"
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
+#include "platform/notifier.h"
 #include "sampling/query_pool.h"
 
 #include <atomic>
@@ -129,6 +130,19 @@ public:
     }
 };
 
+// Records the notices that would reach the desktop, one line per call.
+class RecordingNotifier final : public Notifier {
+public:
+    void show(int slot, const Notice& notice) override {
+        calls.push_back("show " + std::to_string(slot) + ": " + notice.summary);
+        notices.push_back(notice);
+    }
+    void withdraw(int slot) override { calls.push_back("withdraw " + std::to_string(slot)); }
+
+    std::vector<std::string> calls;
+    std::vector<Notice> notices;
+};
+
 // A complete set of fakes, with the drives of the list present at 1 GiB, 1/4 used. The disk is
 // queried through a real pool of workers, whose bound runs on a clock the test moves.
 struct FakeHost {
@@ -145,6 +159,7 @@ struct FakeHost {
                                          [clock = clock] { return Clock::time_point(*clock); }}};
     FakeCatalog catalog;
     CountingBeeper beeper;
+    RecordingNotifier notifier;
 
     FakeHost() {
         for (const char* root : {"/", "/home/", "/boot/"}) {

@@ -79,6 +79,21 @@ TEST_F(DriveRows, TheFirstFrameShowsUsedBytesAndColoursThenTicksBeep) {
     window.row(4).beepBox()->setBoxValue(1);
     window.sampleDisks();
     EXPECT_EQ(host.beeper.beeps, 3) << "every tick, every ticked row in alarm";
+    // One notice, for the ticked row whose alarm started; none for the greyed row, nor for
+    // the row whose box was ticked while its alarm went on.
+    EXPECT_EQ(host.notifier.calls,
+              (std::vector<std::string>{"show 0: Disk space: / above its threshold"}));
+    EXPECT_EQ(host.notifier.notices[0].body,
+              "256.0 MiB in use of 1.00 GiB (25.0 %); 768.0 MiB available to you, "
+              "768.0 MiB free");
+    EXPECT_EQ(host.notifier.notices[0].openPath, "/");
+
+    window.row(1).thresholdSlider()->setThreshold(kGiB / 4);
+    window.sampleDisks();
+    window.sampleDisks();
+    EXPECT_EQ(host.notifier.calls.back(), "withdraw 0") << "withdrawn once its alarm ended";
+    EXPECT_EQ(host.notifier.calls.size(), 2u);
+    EXPECT_EQ(host.beeper.beeps, 5) << "the beep on every sample stays";
 }
 
 TEST_F(DriveRows, ChoosingADriveShowsItsOwnFiguresInEveryRowAtOnce) {
@@ -126,6 +141,14 @@ TEST_F(DriveRows, FiguresSayUsedTotalAvailableAndFreeWhenAsked) {
     EXPECT_EQ(QToolTip::text(), home);
     QToolTip::hideText();
 
+    // While the drive fills steadily, the time left follows the figures.
+    RowUpdate filling;
+    filling.figures = host.disk.drives["/home/"];
+    filling.timeLeft = std::chrono::minutes(40);
+    window.row(2).apply(filling);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(used)->text(QAccessible::Description),
+              home + QStringLiteral("; full in about 40 minutes"));
+
     host.disk.drives.erase("/home/");
     window.sampleDisks();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(used)->text(QAccessible::Description),
@@ -155,8 +178,17 @@ TEST_F(DriveRows, APausedDiskRateSaysSoAndWhenTheRowsWereLastSampled) {
     EXPECT_TRUE(QToolTip::text().startsWith(paused)) << QToolTip::text().toStdString();
     QToolTip::hideText();
 
+    // The time left of the last sample is no rate measured now: not said while paused.
+    RowUpdate filling;
+    filling.figures = host.disk.drives["/"];
+    filling.timeLeft = std::chrono::minutes(40);
+    row.apply(filling);
+    EXPECT_TRUE(row.figuresDescription().endsWith(QStringLiteral(": ") + figures))
+        << row.figuresDescription().toStdString();
+
     window.diskTimer().setInterval(1000);
-    EXPECT_EQ(row.figuresDescription(), figures) << "sampled: the figures alone";
+    EXPECT_EQ(row.figuresDescription(), figures + QStringLiteral("; full in about 40 minutes"))
+        << "sampled: the figures alone, with the time left";
 }
 
 TEST_F(DriveRows, AnyListChangeRefreshesAllFourRows) {

@@ -59,7 +59,7 @@ TEST_F(MainWindowSettings, AStoredSizeLargerThanTheScreenIsLimitedToItForThisRun
     texts[9] = " 5790";
     writeFile(file(texts));
     testing::FakeHost host2;
-    MainWindow second{{host2.memory, host2.queries, host2.catalog, host2.beeper}};
+    MainWindow second{{host2.memory, host2.queries, host2.catalog, host2.beeper, host2.notifier}};
     second.load();
     EXPECT_EQ(second.frameGeometry().top(), area.top() + 10) << "moved up just enough";
     EXPECT_EQ(second.frameGeometry().bottom(), area.bottom());
@@ -253,7 +253,7 @@ TEST_F(MainWindowSettings, ALongMountPointIsStoredUnderItsStableName) {
 
     // Not mounted at the next start: kept under its name; mounted again: back.
     host.catalog.list.erase(host.catalog.list.end() - 2);
-    MainWindow next({host.memory, host.queries, host.catalog, host.beeper});
+    MainWindow next({host.memory, host.queries, host.catalog, host.beeper, host.notifier});
     next.load();
     EXPECT_EQ(next.row(2).driveList()->drive(), "UUID=5f1c2d6e-8a1b-4c3d-9e0f");
     EXPECT_EQ(next.row(2).usedFigure()->text(), "n/a");
@@ -277,7 +277,7 @@ TEST_F(MainWindowSettings, ValuesTheControlsRefuseResetToo) {
         texts[static_cast<std::size_t>(record - 2)] = text;
         texts[9] = " 7005";
         writeFile(file(texts));
-        MainWindow fresh({host.memory, host.queries, host.catalog, host.beeper});
+        MainWindow fresh({host.memory, host.queries, host.catalog, host.beeper, host.notifier});
         ::testing::internal::CaptureStderr();
         fresh.load();
         const std::string said = ::testing::internal::GetCapturedStderr();

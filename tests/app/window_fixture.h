@@ -47,7 +47,7 @@ private:
 
 protected:
     FakeHost host;
-    MainWindow window{{host.memory, host.queries, host.catalog, host.beeper}};
+    MainWindow window{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
 };
 
 } // namespace vistrel::testing

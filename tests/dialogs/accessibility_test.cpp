@@ -45,7 +45,7 @@ protected:
     static constexpr std::int64_t kGiB = 1073741824;
     dialogs_test::SettingsDir dir{dialogs_test::settingsFile(" 500", " 3")};
     testing::FakeHost host;
-    MainWindow window{{host.memory, host.queries, host.catalog, host.beeper}};
+    MainWindow window{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
 };
 
 TEST_F(Accessibility, RowsReadLikeTheWindow) {

@@ -61,7 +61,7 @@ protected:
     std::vector<QString> messages;
     SettingsDir dir{settingsFile(" 500", " 3")};
     testing::FakeHost host;
-    MainWindow window{{host.memory, host.queries, host.catalog, host.beeper}};
+    MainWindow window{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
 };
 
 TEST_F(MainWindowDialogsTest, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {

@@ -72,12 +72,7 @@ if [ ${#nobody[@]} -eq 0 ]; then
     echo "SKIP: read-only cases: neither setpriv nor runuser can run a command as nobody here"
     finish
 fi
-if ! "${nobody[@]}" test -x "$VISTREL"; then
-    # The build tree is not open to other users: run a copy.
-    mkdir -m 755 "$E2E_ROOT/bin"
-    cp "$VISTREL" "$E2E_ROOT/bin/vistrel" && chmod 755 "$E2E_ROOT/bin/vistrel"
-    VISTREL="$E2E_ROOT/bin/vistrel"
-fi
+vistrel_for_nobody "${nobody[@]}"
 "${nobody[@]}" test -x "$VISTREL" ||
     { echo "SKIP: read-only cases: nobody cannot run $VISTREL"; finish; }
 

@@ -114,6 +114,7 @@ fi
 # A save error at the close: the file and its directory taken from the user while it runs.
 mapfile -t -d ' ' nobody < <(as_nobody_wrapper | tr -d '\n')
 if [ ${#nobody[@]} -gt 0 ]; then
+    vistrel_for_nobody "${nobody[@]}"
     dir=$(new_dir box-save)
     write_settings "$dir/monitor.dat"
     chown -R "$NOBODY_UID:$NOBODY_GID" "$dir"

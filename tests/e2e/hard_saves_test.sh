@@ -52,6 +52,7 @@ fi
 # --- a directory the user cannot create files in -----------------------------------------------
 mapfile -t -d ' ' nobody < <(as_nobody_wrapper | tr -d '\n')
 if [ ${#nobody[@]} -gt 0 ]; then
+    vistrel_for_nobody "${nobody[@]}"
     dir=$(new_dir closed-directory)
     write_settings "$dir/monitor.dat" 6=" 4096" 16=" 250"
     chown "$NOBODY_UID:$NOBODY_GID" "$dir/monitor.dat"

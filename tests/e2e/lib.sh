@@ -402,6 +402,15 @@ as_nobody_wrapper() {
     fi
 }
 
+# vistrel_for_nobody WRAPPER...: where nobody cannot run the program in place (a build tree under
+# root's home), points VISTREL at a copy that nobody can run.
+vistrel_for_nobody() {
+    "$@" test -x "$VISTREL" && return 0
+    mkdir -p -m 755 "$E2E_ROOT/bin"
+    cp "$VISTREL" "$E2E_ROOT/bin/vistrel" && chmod 755 "$E2E_ROOT/bin/vistrel"
+    VISTREL="$E2E_ROOT/bin/vistrel"
+}
+
 # --- a private mount namespace -------------------------------------------------------------------
 # Tests that mount drives mount them in a namespace of the program's own, so that nothing
 # outside the test sees them.

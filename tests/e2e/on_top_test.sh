@@ -2,7 +2,7 @@
 # Setup > Always on top asks the window manager to keep the window above others
 # (_NET_WM_STATE_ABOVE) and the second choice releases it; both keep the window itself (the
 # same X window, not a new one), its place and its size. About, opened from the window while it
-# is above the others, opens above it; Esc closes it again.
+# is above the others, opens above it; its close box closes it again.
 source "$(dirname "$0")/lib.sh" "$@"
 start_x
 

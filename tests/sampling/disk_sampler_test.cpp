@@ -249,5 +249,44 @@ TEST_F(DiskSampling, AttentionIsAskedOncePerStartOfAnAlarm) {
     EXPECT_TRUE(started(0)) << "an alarm after the drive was away";
 }
 
+// Each row keeps the samples of its own drive: a steady fill is told in the tick and in the
+// refresh; choosing another drive, or a drive that cannot be read, starts the row afresh.
+TEST_F(DiskSampling, EachRowTellsWhenItsSteadilyFillingDriveWillBeFull) {
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    disks.drives["/media/usb/"] = DiskFigures{1024 * kMiB, 1024 * kMiB, 1024 * kMiB};
+    const Rows rows = {RowInput{"/media/usb", 0, 1}, RowInput{"/", 0, 1}, RowInput{"/", 0, 1},
+                       RowInput{"/", 0, 1}};
+    const FillEstimate::Clock::time_point start{std::chrono::hours(1)};
+    RowUpdates last;
+    auto tickAt = [&](int second) {
+        DiskFigures& usb = disks.drives["/media/usb/"];
+        usb.freeBytes = usb.availableBytes = 1024 * kMiB - second * kMiB; // 1 MiB/s
+        last = sampler.tickAt(rows, start + std::chrono::seconds(second));
+    };
+    for (int second = 0; second <= 30; second += 3) {
+        tickAt(second);
+    }
+    ASSERT_TRUE(last[0].timeLeft.has_value());
+    EXPECT_NEAR(static_cast<double>(last[0].timeLeft->count()), 1024 - 30, 2);
+    EXPECT_FALSE(last[1].timeLeft.has_value()) << "the root stands still";
+    EXPECT_EQ(sampler.refresh(rows)[0].timeLeft, last[0].timeLeft) << "said in the refresh too";
+
+    Rows other = rows;
+    other[0].driveText = "/";
+    EXPECT_FALSE(sampler.refresh(other)[0].timeLeft.has_value()) << "another drive chosen";
+    EXPECT_FALSE(sampler.tickAt(rows, start + std::chrono::seconds(33))[0].timeLeft.has_value())
+        << "and chosen back: its samples start afresh";
+
+    for (int second = 36; second <= 66; second += 3) {
+        tickAt(second);
+    }
+    ASSERT_TRUE(last[0].timeLeft.has_value());
+    disks.drives.erase("/media/usb/");
+    sampler.tickAt(rows, start + std::chrono::seconds(69));
+    disks.drives["/media/usb/"] = DiskFigures{1024 * kMiB, 900 * kMiB, 900 * kMiB};
+    EXPECT_FALSE(sampler.tickAt(rows, start + std::chrono::seconds(72))[0].timeLeft.has_value())
+        << "a drive that was away starts afresh";
+}
+
 } // namespace
 } // namespace vistrel

@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include "platform/linux/drive_catalog.h"
+#include "platform/linux/mountinfo.h"
 
 #include <unistd.h>
 
@@ -61,6 +62,10 @@ std::string driveDisplayText(std::string_view driveText) {
     }
     shown.append(driveText.substr(partSize));
     return shown;
+}
+
+std::string drivePath(std::string_view driveText) {
+    return unescapeMountPath(driveText.substr(0, driveText.find(' ')));
 }
 
 bool hasDriveForm(std::string_view drivePart) {

@@ -67,6 +67,14 @@ std::string driveDisplayText(std::string_view driveText) {
     return std::string(driveText);
 }
 
+std::string drivePath(std::string_view driveText) {
+    std::string path(driveText.substr(0, driveText.find(' ')));
+    if (!path.ends_with('\\')) {
+        path.push_back('\\');
+    }
+    return path;
+}
+
 bool hasDriveForm(std::string_view drivePart) {
     const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     return (drivePart.size() >= 2 && letter(drivePart[0]) && drivePart[1] == ':') ||

@@ -41,5 +41,20 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"BareLabelPrefix", "LABEL=", "LABEL="}),
     test::CaseName{});
 
+class DrivePath : public testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DrivePath, IsTheDrivePartWithItsEscapesUndone) {
+    EXPECT_EQ(host::drivePath(GetParam().stored), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DrivePath,
+    testing::Values(DisplayCase{"WithoutLabel", "/home [Home]", "/home"},
+                    DisplayCase{"Blanks", "/mnt/my\\040big\\040disk [Big]", "/mnt/my big disk"},
+                    DisplayCase{"TabAndNewline", "/mnt/a\\011b\\012c", "/mnt/a\tb\nc"},
+                    DisplayCase{"Backslash", "/mnt/a\\134b", "/mnt/a\\b"},
+                    DisplayCase{"Root", "/", "/"}),
+    test::CaseName{});
+
 } // namespace
 } // namespace vistrel

@@ -84,5 +84,11 @@ TEST(WindowsDrives, SameDriveIgnoresTheCaseOfLetters) {
     EXPECT_FALSE(host::sameDrive("c:", "c:\\"));
 }
 
+TEST(WindowsDrives, DrivePathIsTheDrivePartWithABackslash) {
+    EXPECT_EQ(host::drivePath("C: [Windows]"), "C:\\");
+    EXPECT_EQ(host::drivePath("D:\\"), "D:\\");
+    EXPECT_EQ(host::drivePath("\\\\server\\share"), "\\\\server\\share\\");
+}
+
 } // namespace
 } // namespace vistrel

@@ -1,0 +1,142 @@
+#include "app/linux/notification_service.h"
+
+#include <QByteArray>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QFile>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace vistrel {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+const QString kOpenAction = QStringLiteral("open");
+// How long an unanswered call is kept before it counts as failed. Nothing waits for it.
+constexpr int kCallTimeoutMs = 10'000;
+
+} // namespace
+
+NotificationService::~NotificationService() {
+    for (auto& [slot, s] : m_slots) {
+        if (s.id != 0) {
+            close(s.id);
+        }
+    }
+}
+
+void NotificationService::show(int slot, const Notice& notice) {
+    if (!connected()) {
+        return;
+    }
+    Slot& s = m_slots[slot];
+    const std::uint64_t generation = ++s.generation;
+    s.wanted = true;
+    s.openPath = notice.openPath;
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, "GetCapabilities");
+    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(ask, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, slot, generation, notice](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                const QDBusPendingReply<QStringList> capabilities = *call;
+                if (capabilities.isError() || m_slots[slot].generation != generation) {
+                    return; // no service, or the slot has moved on
+                }
+                notify(slot, generation, notice,
+                       capabilities.value().contains(QStringLiteral("actions")));
+            });
+}
+
+void NotificationService::withdraw(int slot) {
+    const auto found = m_slots.find(slot);
+    if (found == m_slots.end() || !found->second.wanted) {
+        return;
+    }
+    Slot& s = found->second;
+    ++s.generation;
+    s.wanted = false;
+    if (s.id != 0) {
+        close(s.id);
+        s.id = 0;
+    }
+}
+
+void NotificationService::actionInvoked(uint id, const QString& key) {
+    for (auto& [slot, s] : m_slots) {
+        if (s.id == id && id != 0 && key == kOpenAction && !s.openPath.empty()) {
+            QDesktopServices::openUrl(
+                QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(s.openPath))));
+        }
+    }
+}
+
+void NotificationService::notificationClosed(uint id, uint /*reason*/) {
+    // Closed by the user or expired: nothing left to replace or to withdraw.
+    for (auto& [slot, s] : m_slots) {
+        if (s.id == id) {
+            s.id = 0;
+        }
+    }
+}
+
+bool NotificationService::connected() {
+    if (!m_bus) {
+        m_bus = QDBusConnection::sessionBus();
+        if (m_bus->isConnected()) {
+            // From any sender: naming the service would make Qt look up its owner, a call
+            // that waits for the bus.
+            m_bus->connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                           SLOT(actionInvoked(uint, QString)));
+            m_bus->connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                           SLOT(notificationClosed(uint, uint)));
+        }
+    }
+    return m_bus->isConnected();
+}
+
+void NotificationService::notify(int slot, std::uint64_t generation, const Notice& notice,
+                                 bool actions) {
+    QStringList actionList;
+    if (actions && !notice.openPath.empty()) {
+        actionList << kOpenAction << QStringLiteral("Open");
+    }
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral(VISTREL_APP_ID));
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(static_cast<uchar>(1)));
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
+    call << QStringLiteral("Vistrel") << QVariant::fromValue(m_slots[slot].id)
+         << QStringLiteral("vistrel") << QString::fromStdString(notice.summary)
+         << QString::fromStdString(notice.body) << actionList << hints
+         << static_cast<std::int32_t>(-1);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, slot, generation](QDBusPendingCallWatcher* answered) {
+                answered->deleteLater();
+                const QDBusPendingReply<uint> reply = *answered;
+                if (reply.isError()) {
+                    return;
+                }
+                Slot& s = m_slots[slot];
+                const std::uint32_t id = reply.value();
+                if (s.generation == generation) {
+                    s.id = id;
+                } else if (id != s.id) {
+                    close(id); // withdrawn, or replaced by a later notice, meanwhile
+                }
+            });
+}
+
+void NotificationService::close(std::uint32_t id) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, "CloseNotification");
+    call << QVariant::fromValue(id);
+    m_bus->send(call); // the answer, if any, is of no use
+}
+
+} // namespace vistrel

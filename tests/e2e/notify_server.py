@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""A desktop notification service of the test's own, on the session bus
+($DBUS_SESSION_BUS_ADDRESS), as a notification daemon of a desktop would offer it.
+
+    notify_server.py serve LOG READY [CAPABILITY...]
+        owns org.freedesktop.Notifications and answers GetCapabilities (the capabilities
+        given, "actions" and "body" when none are), GetServerInformation, Notify and
+        CloseNotification. Every Notify and CloseNotification is appended to LOG as one line
+        of tab-separated fields:
+            Notify <id> <app> <replaces_id> <icon> <summary> <body> <actions|...> <hints> <timeout>
+            CloseNotification <id>
+        with the hints as key=value pairs joined by ",". READY is written once the name is
+        owned. A closed notice is signalled (NotificationClosed, reason 3).
+    notify_server.py invoke ID KEY
+        makes the running service send ActionInvoked(ID, KEY), as a click on the action does.
+"""
+import sys
+
+import dbus
+import dbus.service
+
+NAME = 'org.freedesktop.Notifications'
+PATH = '/org/freedesktop/Notifications'
+TEST = 'org.vistrel.TestNotifications'
+
+
+def line(log, *fields):
+    with open(log, 'a') as out:
+        out.write('\t'.join(str(f).replace('\t', ' ').replace('\n', ' ') for f in fields) + '\n')
+
+
+def hint_text(hints):
+    return ','.join('%s=%s' % (k, int(v) if isinstance(v, dbus.Byte) else v)
+                    for k, v in sorted(hints.items()))
+
+
+def serve(log, ready, capabilities):
+    from dbus.mainloop.glib import DBusGMainLoop
+    from gi.repository import GLib
+
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+
+    class Service(dbus.service.Object):
+        def __init__(self):
+            super().__init__(bus, PATH)
+            self.next_id = 0
+            self.open = set()
+
+        @dbus.service.method(NAME, in_signature='', out_signature='as')
+        def GetCapabilities(self):
+            return capabilities or ['actions', 'body']
+
+        @dbus.service.method(NAME, in_signature='', out_signature='ssss')
+        def GetServerInformation(self):
+            return ('vistrel-test', 'vistrel', '1.0', '1.2')
+
+        @dbus.service.method(NAME, in_signature='susssasa{sv}i', out_signature='u')
+        def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
+            if replaces and replaces in self.open:
+                nid = replaces
+            else:
+                self.next_id += 1
+                nid = self.next_id
+            self.open.add(nid)
+            line(log, 'Notify', nid, app, replaces, icon, summary, body, '|'.join(actions),
+                 hint_text(hints), timeout)
+            return nid
+
+        @dbus.service.method(NAME, in_signature='u', out_signature='')
+        def CloseNotification(self, nid):
+            line(log, 'CloseNotification', nid)
+            if nid in self.open:
+                self.open.discard(nid)
+                self.NotificationClosed(nid, 3)
+
+        @dbus.service.signal(NAME, signature='uu')
+        def NotificationClosed(self, nid, reason):
+            pass
+
+        @dbus.service.signal(NAME, signature='us')
+        def ActionInvoked(self, nid, key):
+            pass
+
+        @dbus.service.method(TEST, in_signature='us', out_signature='')
+        def Invoke(self, nid, key):
+            self.ActionInvoked(nid, key)
+
+    service = Service()
+    name = dbus.service.BusName(NAME, bus, do_not_queue=True)
+    with open(ready, 'w') as out:
+        out.write('ready\n')
+    GLib.MainLoop().run()
+    del service, name
+
+
+def invoke(nid, key):
+    proxy = dbus.SessionBus().get_object(NAME, PATH, introspect=False)
+    proxy.Invoke(dbus.UInt32(nid), key, dbus_interface=TEST)
+
+
+def main():
+    if sys.argv[1:2] == ['serve']:
+        serve(sys.argv[2], sys.argv[3], sys.argv[4:])
+    elif sys.argv[1:2] == ['invoke']:
+        invoke(int(sys.argv[2]), sys.argv[3])
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
