@@ -18,6 +18,7 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. Exit status 2 when the window is not in the 
 """
 import re
 import sys
+import time
 
 import dbus
 
@@ -116,22 +117,28 @@ def facts(frame):
 
 
 def main():
-    try:
-        frame = tree()
-    except dbus.DBusException as error:
-        print('accessibility bus: %s' % error, file=sys.stderr)
-        return 2
-    if frame is None:
-        return 2
-    if sys.argv[1:2] == ['dump']:
-        def show(node, depth):
-            print('%s%s %r desc=%r value=%s' % ('  ' * depth, node.role, node.name, node.desc,
-                                                node.value))
-            for child in node.children:
-                show(child, depth + 1)
-        show(frame, 0)
-        return 0
-    known = facts(frame)
+    # The tree may change while it is walked (a widget's object gone between two calls on a
+    # loaded machine): such a read is made again, twice at most.
+    for attempt in range(3):
+        try:
+            frame = tree()
+            if frame is None:
+                return 2
+            if sys.argv[1:2] == ['dump']:
+                def show(node, depth):
+                    print('%s%s %r desc=%r value=%s' % ('  ' * depth, node.role, node.name,
+                                                        node.desc, node.value))
+                    for child in node.children:
+                        show(child, depth + 1)
+                show(frame, 0)
+                return 0
+            known = facts(frame)
+            break
+        except dbus.DBusException as error:
+            if attempt == 2:
+                print('accessibility bus: %s' % error, file=sys.stderr)
+                return 2
+            time.sleep(0.1)
     for key in sys.argv[2:]:
         print(known.get(key, ''))
     return 0
