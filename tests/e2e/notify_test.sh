@@ -10,8 +10,7 @@
 #     uses to open a folder, records what it was given). Below the threshold again: one
 #     CloseNotification of that notice.
 #     At the end of the program the notice still shown is withdrawn.
-#  3. The service gone from the bus, then no session bus at all: an alarm that starts costs
-#     nothing and says nothing (stderr stays empty), and the program runs on.
+# (notify_no_service_test.sh: no service on the bus, no session bus at all.)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh" "$@"
 
@@ -132,30 +131,5 @@ close_main "$VPID" "$win"
 expect "exit status" "$STATUS" 0
 expect "the notice still shown is withdrawn at the end" "$(count close_lines "$filling_id")" 1
 expect "stderr" "$(cat "$VERR")" ""
-
-echo "# 3. no service on the bus"
-kill "$SERVER"
-wait "$SERVER" 2>/dev/null
-dir=$(new_dir noservice)
-write_settings "$dir/monitor.dat" 12=" 1" 17=" 1" # row 1 ticked, past its one byte at once
-start_vistrel "$dir"
-win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
-wait_for 10 tree_ready || { echo "FAIL - the window is not in the accessibility tree"; exit 1; }
-sleep 3
-check "the program runs on" alive "$VPID"
-expect "stderr" "$(cat "$VERR")" ""
-close_main "$VPID" "$win"
-expect "exit status" "$STATUS" 0
-
-echo "# 3, continued: no session bus at all"
-dir=$(new_dir nobus)
-write_settings "$dir/monitor.dat" 12=" 1" 17=" 1" # row 1 ticked, past its one byte at once
-start_vistrel "$dir" env -u DBUS_SESSION_BUS_ADDRESS -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON
-win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
-sleep 3
-check "the program runs on" alive "$VPID"
-expect "stderr" "$(cat "$VERR")" ""
-close_main "$VPID" "$win"
-expect "exit status" "$STATUS" 0
 
 finish
