@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A ticked row's alarm where no notification service is on the session bus, then where there
 # is no session bus at all: the alarm that starts costs nothing and says nothing (stderr stays
-# empty), and the program runs on. (notify_test.sh: the notices over a service of the test's own.)
+# empty), and the program runs on. (notify_alarms_test.sh: the notices over a service of the
+# test's own.)
 source "$(dirname "$0")/lib.sh" "$@"
 
 start_x
