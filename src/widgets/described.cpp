@@ -32,7 +32,8 @@ QString SampleStamp::describe(bool paused, std::string_view figures) const {
     times.paused = paused;
     if (m_last) {
         times.lastSampled =
-            sampleClockTime(readingOf(*m_last), readingOf(QDateTime::currentDateTime()));
+            sampleClockTime(readingOf(QDateTime::fromMSecsSinceEpoch(*m_last)),
+                            readingOf(QDateTime::currentDateTime()));
     }
     return QString::fromStdString(describeSampled(times, figures));
 }

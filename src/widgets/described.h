@@ -20,16 +20,18 @@ using Describer = std::function<QString()>;
 // it took the event.
 bool showDescriptionTip(QWidget& widget, QEvent& event, const Describer& describe);
 
-// When a gauge or a drive row last took a sample, on the desktop's clock; its words say so
-// while its timer is stopped (see describeSampled).
+// When a gauge or a drive row last took a sample; its words say so, on the desktop's clock,
+// while its timer is stopped (see describeSampled). A stamp is taken on every tick, so it keeps
+// the bare system time: the local time (a look at the time zone file) is worked out only when
+// the words are asked for.
 class SampleStamp final {
 public:
-    void stamp() { m_last = QDateTime::currentDateTime(); }
+    void stamp() { m_last = QDateTime::currentMSecsSinceEpoch(); }
     bool sampled() const { return m_last.has_value(); }
     QString describe(bool paused, std::string_view figures) const;
 
 private:
-    std::optional<QDateTime> m_last;
+    std::optional<qint64> m_last;
 };
 
 } // namespace vistrel
