@@ -81,6 +81,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 
     m_memoryTimer = new SampleTimer(this);
     m_memoryTimer->setObjectName("Timer1");
+    m_memoryWatch = std::make_unique<MemoryWatch>(m_services.memory,
+                                                  [timer = m_memoryTimer] { timer->tickSoon(); });
+    m_memoryTimer->setPacer([this](int ms) { m_memoryWatch->setInterval(ms); });
     m_diskTimer = new SampleTimer(this);
     m_diskTimer->setObjectName("Timer2");
     connect(m_memoryTimer, &SampleTimer::tick, this,
@@ -223,7 +226,7 @@ void MainWindow::keepRowsWhole() {
 }
 
 void MainWindow::showMemoryTotals() {
-    const MemoryTotals totals = takeMemoryTotals(m_services.memory);
+    const MemoryTotals totals = takeMemoryTotals(*m_memoryWatch);
     if (totals.physKnown) {
         showTotal(m_physicalBar, m_physicalTotalLabel, totals.physTotal);
     }
@@ -233,8 +236,7 @@ void MainWindow::showMemoryTotals() {
 }
 
 void MainWindow::showMemorySample() {
-    const MemoryReading r =
-        sampleMemory(m_services.memory, m_physicalBar->max(), m_virtualBar->max());
+    const MemoryReading r = sampleMemory(*m_memoryWatch, m_physicalBar->max(), m_virtualBar->max());
     if (r.newPhysTotal) {
         showTotal(m_physicalBar, m_physicalTotalLabel, *r.newPhysTotal);
     }

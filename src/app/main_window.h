@@ -6,6 +6,7 @@
 #include "platform/notifier.h"
 #include "sampling/alarm_notices.h"
 #include "sampling/disk_sampler.h"
+#include "sampling/memory_watch.h"
 #include "sampling/query_pool.h"
 #include "settings/settings_snapshot.h"
 #include "settings/settings_store.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -77,7 +79,8 @@ public:
     // Takes the drive catalog's entries into the four lists when the drives have changed.
     void updateDriveLists();
 
-    // The memory area: totals once at start, a sample on every memory timer tick.
+    // The memory area: totals once at start, a sample on every memory timer tick (Timer1 ticks
+    // when the memory watch's reading differs from what the gauges show).
     void showMemoryTotals();
     void showMemorySample();
 
@@ -178,6 +181,9 @@ private:
     SampleStamp m_memorySampled; // the gauges' last sample, which their words name when paused
     std::array<DriveRow*, kRows> m_rows{};
     SampleTimer* m_memoryTimer = nullptr;
+    // Paces Timer1 from a thread of its own: the window hears of the memory only when it moved.
+    // A member, so it ends before the timers, which are children, go.
+    std::unique_ptr<MemoryWatch> m_memoryWatch;
     SampleTimer* m_diskTimer = nullptr;
     QAction* m_onTopItem = nullptr;
 };

@@ -63,14 +63,21 @@ void MainWindow::buildMemoryArea(QWidget* client) {
     const auto paused = [this] {
         return m_memoryTimer != nullptr && m_memoryTimer->interval() == 0;
     };
-    m_loadBar->setDescriber([this, paused, bar = m_loadBar] {
-        return m_memorySampled.describe(paused(), describeLoad(bar->gaugeValue()));
+    // The window hears only of readings that moved a figure; the others confirm what it shows.
+    const auto sampled = [this]() -> const SampleStamp& {
+        if (m_memoryWatch) {
+            m_memorySampled.confirm(m_memoryWatch->lastReading());
+        }
+        return m_memorySampled;
+    };
+    m_loadBar->setDescriber([paused, sampled, bar = m_loadBar] {
+        return sampled().describe(paused(), describeLoad(bar->gaugeValue()));
     });
-    const auto describeAs = [this, paused](GaugeBar* bar, MemoryKind kind) {
-        bar->setDescriber([this, paused, bar, kind] {
-            return m_memorySampled.describe(paused(),
-                                            describeMemory(kind, bar->gaugeValue(), bar->max(),
-                                                           QLocale().decimalPoint().toStdString()));
+    const auto describeAs = [paused, sampled](GaugeBar* bar, MemoryKind kind) {
+        bar->setDescriber([paused, sampled, bar, kind] {
+            return sampled().describe(paused(),
+                                      describeMemory(kind, bar->gaugeValue(), bar->max(),
+                                                     QLocale().decimalPoint().toStdString()));
         });
     };
     describeAs(m_physicalBar, MemoryKind::Physical);

@@ -71,6 +71,7 @@ void MainWindow::saveAtExit() {
     if (!m_loaded || m_unloaded) {
         return;
     }
+    m_memoryWatch->halt(); // its thread would post ticks to a toolkit being torn down
     m_unloaded = true;
     try {
         saveSettings(m_settingsPath, m_systemDrive, m_snapshot);

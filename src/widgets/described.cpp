@@ -31,9 +31,8 @@ QString SampleStamp::describe(bool paused, std::string_view figures) const {
     SampleTimes times;
     times.paused = paused;
     if (m_last) {
-        times.lastSampled =
-            sampleClockTime(readingOf(QDateTime::fromMSecsSinceEpoch(*m_last)),
-                            readingOf(QDateTime::currentDateTime()));
+        times.lastSampled = sampleClockTime(readingOf(QDateTime::fromMSecsSinceEpoch(*m_last)),
+                                            readingOf(QDateTime::currentDateTime()));
     }
     return QString::fromStdString(describeSampled(times, figures));
 }

@@ -27,6 +27,12 @@ bool showDescriptionTip(QWidget& widget, QEvent& event, const Describer& describ
 class SampleStamp final {
 public:
     void stamp() { m_last = QDateTime::currentMSecsSinceEpoch(); }
+    // A later reading found the figures shown unchanged: they were sampled then too.
+    void confirm(std::optional<qint64> msSinceEpoch) {
+        if (m_last && msSinceEpoch && *msSinceEpoch > *m_last) {
+            m_last = msSinceEpoch;
+        }
+    }
     bool sampled() const { return m_last.has_value(); }
     QString describe(bool paused, std::string_view figures) const;
 

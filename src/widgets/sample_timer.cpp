@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace vistrel {
 
@@ -19,13 +20,30 @@ void SampleTimer::setInterval(int ms) {
     if (ms == m_interval) {
         return;
     }
-    m_interval = ms;
-    if (ms == 0) {
+    if (m_pace) {
+        m_pace(ms); // first: a pacer that cannot start leaves the interval as it was
+    } else if (ms == 0) {
         m_timer.stop();
     } else {
         m_timer.start(ms);
     }
+    m_interval = ms;
     Q_EMIT intervalChanged(ms);
+}
+
+void SampleTimer::setPacer(std::function<void(int ms)> pace) {
+    m_timer.stop();
+    m_pace = std::move(pace);
+    if (m_pace) {
+        m_pace(m_interval);
+    } else if (m_interval > 0) {
+        m_timer.start(m_interval);
+    }
+}
+
+void SampleTimer::tickSoon() {
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT tick(); }, Qt::QueuedConnection);
 }
 
 } // namespace vistrel

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 namespace vistrel {
 
 // A timer whose interval 0 means "not firing"; a QTimer at 0 would fire on every pass of the
@@ -15,7 +17,13 @@ public:
     // Milliseconds between ticks; 0 stops the timer. A negative interval is refused.
     void setInterval(int ms);
     int interval() const { return m_interval; }
-    bool isRunning() const { return m_timer.isActive(); }
+    bool isRunning() const { return m_pace ? m_interval > 0 : m_timer.isActive(); }
+
+    // Leaves the pacing to `pace` (the memory watch's thread): setInterval() hands it each
+    // interval instead of running the timer here, and the pacer makes the ticks with tickSoon().
+    void setPacer(std::function<void(int ms)> pace);
+    // A tick on the timer's own thread, at its next pass of the event loop; any thread may ask.
+    void tickSoon();
 
 Q_SIGNALS:
     void tick();
@@ -24,6 +32,7 @@ Q_SIGNALS:
 
 private:
     QTimer m_timer;
+    std::function<void(int ms)> m_pace;
     int m_interval = 0;
 };
 

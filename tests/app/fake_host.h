@@ -20,12 +20,19 @@ namespace vistrel::testing {
 
 // Host doubles for widget tests: figures that cannot be produced on demand on a real machine.
 
+// The memory watch's thread reads it while the memory rate runs; a test sets the fields while
+// the rate is 0, or through change().
 class FakeMemory final : public MemorySource {
 public:
     MemoryStatus status{37, 16318464, 4000000, 40000000, 30000000};
     bool fail = false;
-    int queries = 0;
+    std::atomic<int> queries{0};
+    void change(std::int64_t availPhys) {
+        std::lock_guard lock(m_gate);
+        status.availPhys = availPhys;
+    }
     bool query(MemoryStatus& out) override {
+        std::lock_guard lock(m_gate);
         ++queries;
         if (fail) {
             return false;
@@ -33,6 +40,9 @@ public:
         out = status;
         return true;
     }
+
+private:
+    std::mutex m_gate;
 };
 
 // Figures by root path. The queries run on the window's worker threads; a test changes the

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 namespace vistrel {
@@ -136,7 +137,7 @@ TEST_F(MainWindowTest, FocusOrderDrivesThenSlidersThenBoxes) {
 
 TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
     window.showMemoryTotals();
-    EXPECT_EQ(host.memory.queries, 1) << "both totals from one reading";
+    EXPECT_EQ(host.memory.queries.load(), 1) << "both totals from one reading";
     EXPECT_EQ(window.physicalBar()->max(), 16318464);
     EXPECT_EQ(window.virtualBar()->max(), 40000000);
     EXPECT_EQ(window.loadBar()->max(), 100);
@@ -144,7 +145,7 @@ TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
     EXPECT_EQ(window.virtualTotalLabel()->text(), " 39062 k");
 
     window.showMemorySample();
-    EXPECT_EQ(host.memory.queries, 2) << "one reading feeds all three bars";
+    EXPECT_EQ(host.memory.queries.load(), 2) << "one reading feeds all three bars";
     EXPECT_EQ(window.physicalBar()->gaugeValue(), 12318464);
     EXPECT_EQ(window.virtualBar()->gaugeValue(), 10000000);
     EXPECT_EQ(window.loadBar()->gaugeValue(), 37);
@@ -202,24 +203,40 @@ TEST_F(MainWindowTest, APausedMemoryRateIsSaidAndAGaugeNeverSampledNamesNoFigure
     EXPECT_EQ(description(window.physicalBar()), figures) << "sampled: the figures alone";
 }
 
-TEST_F(MainWindowTest, Timer1PacesTheMemorySampleAndZeroStopsIt) {
+TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
     int ticks = 0;
     QObject::connect(&window.memoryTimer(), &SampleTimer::tick, [&ticks] { ++ticks; });
+    const auto spinUntil = [](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return done();
+    };
     window.memoryTimer().setInterval(5);
-    spin(60);
-    EXPECT_GT(host.memory.queries, 0);
-    EXPECT_EQ(host.memory.queries, ticks) << "one reading per tick";
+    EXPECT_TRUE(window.memoryTimer().isRunning());
+    ASSERT_TRUE(spinUntil([&] { return host.memory.queries >= 8; }));
+    EXPECT_EQ(ticks, 1) << "the first reading shows; the same figures again wake nothing";
+    EXPECT_EQ(window.physicalBar()->gaugeValue(), 12318464);
+
+    host.memory.change(6318464);
+    EXPECT_TRUE(spinUntil([&] { return window.physicalBar()->gaugeValue() == 10000000; }))
+        << "a change shows at the next reading";
+    EXPECT_EQ(ticks, 2);
 
     window.memoryTimer().setInterval(0);
+    EXPECT_FALSE(window.memoryTimer().isRunning());
+    spin(10); // a reading under way may still end
     const int before = host.memory.queries;
-    const std::int64_t shown = window.physicalBar()->gaugeValue();
+    host.memory.change(2318464);
     spin(40);
-    EXPECT_EQ(host.memory.queries, before);
-    EXPECT_EQ(window.physicalBar()->gaugeValue(), shown);
+    EXPECT_EQ(host.memory.queries.load(), before);
+    EXPECT_EQ(window.physicalBar()->gaugeValue(), 10000000);
 
     window.memoryTimer().setInterval(5);
-    spin(40);
-    EXPECT_GT(host.memory.queries, before) << "sampling resumes";
+    EXPECT_TRUE(spinUntil([&] { return window.physicalBar()->gaugeValue() == 14000000; }))
+        << "sampling resumes";
 }
 
 struct ResizeCase {
