@@ -38,8 +38,9 @@ struct MemoryWatch::State {
     int interval = 0;
     bool restarted = false; // the interval changed: the next reading is one interval from now
     bool ending = false;
-    bool fresh = false; // the first reading of a start is always told, so the gauges get it
-    bool told = false;  // `changed` ran and the window has not read since
+    bool fresh = false;  // the first reading of a start is always told, so the gauges get it
+    bool told = false;   // `changed` ran and the window has not read since
+    MemoryStatus newest; // while told: the newest reading, which the window takes
     bool shownKnown = false;
     MemoryStatus shown; // what the window last read
     std::optional<std::int64_t> lastReading;
@@ -90,13 +91,21 @@ int MemoryWatch::interval() const {
 
 bool MemoryWatch::query(MemoryStatus& out) {
     State& s = *m_state;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.told) {
+            s.told = false;
+            out = s.shown = s.newest;
+            s.shownKnown = true;
+            return true;
+        }
+    }
     bool ok = false;
     {
         std::lock_guard reading(s.reading);
         ok = s.host.query(out);
     }
     std::lock_guard lock(s.mutex);
-    s.told = false;
     if (ok) {
         s.shown = out;
         s.shownKnown = true;
@@ -154,10 +163,15 @@ void MemoryWatch::run(State& s) {
         const std::int64_t at = systemMilliseconds();
         lock.lock();
         s.lastReading = at;
-        // A failed reading changes nothing shown; the next good one is compared as usual.
-        const bool tell = ok && !s.told && !s.ending &&
-                          (s.fresh || !s.shownKnown || !sameStatus(status, s.shown));
-        if (tell) {
+        // A failed reading changes nothing shown; the next good one is compared as usual. A
+        // reading under way while the rate changed is dropped: none is taken after a stop.
+        if (!ok || s.ending || s.restarted) {
+            continue;
+        }
+        if (s.told) {
+            s.newest = status; // the window, when it comes, takes the newest
+        } else if (s.fresh || !s.shownKnown || !sameStatus(status, s.shown)) {
+            s.newest = status;
             s.fresh = false;
             s.told = true;
             lock.unlock();

@@ -15,9 +15,9 @@ namespace vistrel {
 // pass of the window's event loop, and at a short rate the status stays the same for most of
 // them: the window then sleeps until a figure moves, and still shows every change as it comes.
 //
-// The window reads through the watch's MemorySource side, at once and from the host itself
-// (so what it shows is never older than its own reading); the watch's thread and the window
-// never read the host at the same time.
+// The window reads through the watch's MemorySource side: after a change was told it takes the
+// watch's newest reading (one reading per sample, as before), otherwise it reads the host at
+// once; the watch's thread and the window never read the host at the same time.
 class MemoryWatch final : public MemorySource {
 public:
     // `changed` runs on the watch's thread: after the first reading of each start, and after a
@@ -33,7 +33,8 @@ public:
     void setInterval(int ms);
     int interval() const;
 
-    // Reads the host now; what it gives is what the window shows from then on.
+    // The newest reading when a change was told, else the host read now; what it gives is what
+    // the window shows from then on, and what the next readings are compared with.
     bool query(MemoryStatus& out) override;
 
     // When the host was last read by the watch's thread, in milliseconds since the epoch

@@ -227,11 +227,10 @@ TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
 
     window.memoryTimer().setInterval(0);
     EXPECT_FALSE(window.memoryTimer().isRunning());
-    spin(10); // a reading under way may still end
     const int before = host.memory.queries;
     host.memory.change(2318464);
     spin(40);
-    EXPECT_EQ(host.memory.queries.load(), before);
+    EXPECT_LE(host.memory.queries, before + 1) << "a reading under way ends, and is dropped";
     EXPECT_EQ(window.physicalBar()->gaugeValue(), 10000000);
 
     window.memoryTimer().setInterval(5);

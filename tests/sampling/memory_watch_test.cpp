@@ -82,8 +82,14 @@ TEST_F(MemoryWatchTest, TellsTheFirstReadingThenOnlyAReadingThatDiffersFromTheWi
     letItRead(20);
     EXPECT_EQ(told, 2) << "told once until the window reads";
 
+    watch.setInterval(60000); // no reading taken for a minute: one under way is dropped
+    host.set(9000000);
     ASSERT_TRUE(watch.query(shown));
-    EXPECT_EQ(shown.availPhys, 6000000) << "the window reads the host itself, not the reading told";
+    EXPECT_EQ(shown.availPhys, 6000000) << "the window takes the newest reading, not the host's";
+    ASSERT_TRUE(watch.query(shown));
+    EXPECT_EQ(shown.availPhys, 9000000) << "nothing told: the host read at once";
+
+    watch.setInterval(1);
     letItRead(20);
     EXPECT_EQ(told, 2) << "what the window read is what the watch compares with";
     host.set(8000000);
@@ -112,6 +118,7 @@ TEST_F(MemoryWatchTest, ZeroStopsTheReadingsAndEachStartShowsItsFirstReading) {
     const int stopped = host.readings();
     std::this_thread::sleep_for(30ms);
     EXPECT_LE(host.readings(), stopped + 1) << "a reading under way may end; no more start";
+    EXPECT_EQ(told, 1);
 
     watch.setInterval(2);
     EXPECT_TRUE(waitFor([&] { return told == 2; }))
