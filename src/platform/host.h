@@ -37,5 +37,11 @@ std::string drivePath(std::string_view driveText);
 // path on Linux; a drive letter and colon, or a network path, on Windows.
 bool hasDriveForm(std::string_view drivePart);
 
+// While held, the process's timed waits keep to the millisecond, as a precise timer of the
+// window's does: Windows otherwise ends a wait at its next clock tick (15.6 ms); Linux already
+// does. Each holdFineWaits() is given back by one releaseFineWaits().
+void holdFineWaits();
+void releaseFineWaits();
+
 } // namespace host
 } // namespace vistrel

@@ -1,5 +1,7 @@
 #include "sampling/memory_watch.h"
 
+#include "platform/host.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -67,6 +69,9 @@ void MemoryWatch::setInterval(int ms) {
         if (s.interval == 0) {
             s.fresh = true;
             s.told = false;
+            host::holdFineWaits();
+        } else if (ms == 0) {
+            host::releaseFineWaits();
         }
         s.interval = ms;
         s.restarted = true;
@@ -78,6 +83,7 @@ void MemoryWatch::setInterval(int ms) {
         } catch (const std::system_error& e) {
             std::lock_guard lock(s.mutex);
             s.interval = 0;
+            host::releaseFineWaits();
             throw std::runtime_error(
                 std::string("memory cannot be sampled: no thread to read it (") + e.what() + ")");
         }
@@ -121,6 +127,9 @@ std::optional<std::int64_t> MemoryWatch::lastReading() const {
 void MemoryWatch::halt() {
     {
         std::lock_guard lock(m_state->mutex);
+        if (!m_state->ending && m_state->interval > 0) {
+            host::releaseFineWaits();
+        }
         m_state->ending = true;
     }
     m_state->wake.notify_one();

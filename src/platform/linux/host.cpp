@@ -72,4 +72,8 @@ bool hasDriveForm(std::string_view drivePart) {
     return drivePart.starts_with('/');
 }
 
+// A wait ends within the timer slack (50 µs) here already.
+void holdFineWaits() {}
+void releaseFineWaits() {}
+
 } // namespace vistrel::host

@@ -3,6 +3,7 @@
 #include "platform/windows/wide_text.h"
 
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <stdexcept>
 #include <string>
@@ -79,6 +80,16 @@ bool hasDriveForm(std::string_view drivePart) {
     const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     return (drivePart.size() >= 2 && letter(drivePart[0]) && drivePart[1] == ':') ||
            drivePart.starts_with("\\\\");
+}
+
+// As Qt's precise timers do, by their multimedia timers: the system's timer resolution raised
+// to 1 ms, for this process alone since Windows 10 2004.
+void holdFineWaits() {
+    timeBeginPeriod(1);
+}
+
+void releaseFineWaits() {
+    timeEndPeriod(1);
 }
 
 } // namespace vistrel::host
