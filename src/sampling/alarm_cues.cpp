@@ -25,26 +25,42 @@ double contrastRatio(Rgb a, Rgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+bool clearlyRed(Rgb colour) {
+    const int top = colour.red;
+    const int low = std::min(colour.green, colour.blue);
+    if (top < std::max(colour.green, colour.blue) || top < kClearRedValue * 255 ||
+        top - low < kClearRedSaturation * top) {
+        return false;
+    }
+    const double hue = 60.0 * (colour.green - colour.blue) / (top - low); // degrees from red
+    return std::abs(hue) <= kClearRedHue;
+}
+
 Rgb alarmRed(Rgb background) {
     constexpr Rgb kPure{255, 0, 0};
     if (contrastRatio(kPure, background) >= kMinimumTextContrast) {
         return kPure;
     }
-    // Reds from pure red to black (r, 0, 0) or to white (255, g, g), one step at a time; the
-    // first that reaches the minimum is the one closest to pure red.
+    // Reds from pure red towards black (r, 0, 0) or towards white (255, g, g), one step at a
+    // time while they stay clearly red; the first that reaches the minimum is the one closest
+    // to pure red. Whichever way reaches it, the other cannot.
+    const auto darker = [](int step) { return Rgb{static_cast<std::uint8_t>(255 - step), 0, 0}; };
+    const auto paler = [](int step) {
+        return Rgb{255, static_cast<std::uint8_t>(step), static_cast<std::uint8_t>(step)};
+    };
     const bool darken =
         contrastRatio(Rgb{}, background) >= contrastRatio(Rgb{255, 255, 255}, background);
-    Rgb best = kPure;
-    for (int step = 1; step <= 255; ++step) {
-        const Rgb candidate =
-            darken ? Rgb{static_cast<std::uint8_t>(255 - step), 0, 0}
-                   : Rgb{255, static_cast<std::uint8_t>(step), static_cast<std::uint8_t>(step)};
-        best = candidate;
-        if (contrastRatio(candidate, background) >= kMinimumTextContrast) {
-            break;
+    const auto scale = darken ? +darker : +paler;
+    for (int step = 1; clearlyRed(scale(step)); ++step) {
+        if (contrastRatio(scale(step), background) >= kMinimumTextContrast) {
+            return scale(step);
         }
     }
-    return best;
+    // None does: the clear red of the most contrast, at one end of the two scales.
+    constexpr Rgb kDarkest{102, 0, 0};
+    constexpr Rgb kPalest{255, 127, 127};
+    return contrastRatio(kDarkest, background) >= contrastRatio(kPalest, background) ? kDarkest
+                                                                                     : kPalest;
 }
 
 namespace {
@@ -87,7 +103,7 @@ bool clearlyDiffers(Rgb a, Rgb b) {
 
 Rgb alarmColour(Rgb background, Rgb text) {
     const Rgb red = alarmRed(background);
-    if (contrastRatio(red, background) < kMinimumTextContrast || clearlyDiffers(red, text)) {
+    if (clearlyDiffers(red, text)) {
         return red;
     }
     // A palette is chosen rarely; the answer is kept for the next row and tick.
@@ -100,8 +116,8 @@ Rgb alarmColour(Rgb background, Rgb text) {
     if (last && last->background == background && last->text == text) {
         return last->colour;
     }
-    // Every colour on a grid of 18 levels a channel: the nearest red of the scale above
-    // differs too little, so any hue may serve.
+    // Every colour on a grid of 18 levels a channel: the red differs too little from the
+    // normal figures, so any hue that reaches the minimum may serve.
     constexpr int kStep = 15;
     Rgb best = red;
     double bestDifference = colourDifference(red, text);

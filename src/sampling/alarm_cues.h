@@ -25,10 +25,20 @@ double contrastRatio(Rgb a, Rgb b);
 // Small text needs this contrast with its background to be readable.
 inline constexpr double kMinimumTextContrast = 4.5;
 
+// A red that still reads as red at a glance, not as black, grey or pink: in HSV, a hue within
+// kClearRedHue degrees of red, a saturation of kClearRedSaturation or more and a value of
+// kClearRedValue or more (#660000 is the darkest pure red, #ff7f7f the palest).
+inline constexpr double kClearRedHue = 10.0;
+inline constexpr double kClearRedSaturation = 0.5;
+inline constexpr double kClearRedValue = 0.4;
+bool clearlyRed(Rgb colour);
+
 // The red for the figures of a row in alarm on `background`: pure red where it reaches the
-// minimum contrast, else the nearest red that does, darkened towards black on a light
-// background or lightened towards white on a dark one. Where no red reaches it (a red
-// background), the end of that scale with the most contrast.
+// minimum contrast, else the nearest clear red that does, darkened towards black on a light
+// background or lightened towards white on a dark one. Where no clear red reaches it (a mid
+// grey, a red background), the clear red with the most contrast: on #7f7f7f that is #660000
+// at 3.35:1, above the 3:1 asked of large text and of other cues, where a red dark enough for
+// 4.5:1 would pass for black.
 Rgb alarmRed(Rgb background);
 
 // How far apart two colours look: the CIE 1976 colour difference (Delta E*ab) in CIELAB, with
@@ -43,10 +53,9 @@ inline constexpr double kClearlyDifferent = 40.0;
 bool clearlyDiffers(Rgb a, Rgb b);
 
 // The colour of the figures of a row in alarm on `background`, where the normal figures are in
-// `text`: the alarm red where it also differs clearly from `text`; else, of the colours that
-// reach the minimum contrast on the background, the one that differs most from `text` (on a
-// mid grey under black text, where every such colour is nearly black, a dark blue); where none
-// reaches it, the alarm red.
+// `text`: the alarm red where it differs clearly from `text`; else (normal figures in a red
+// themselves), of the colours that reach the minimum contrast on the background, the one that
+// differs most from `text`; where none reaches it, the alarm red.
 Rgb alarmColour(Rgb background, Rgb text);
 
 // What a row in alarm says of itself besides its figures.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The alarm colour on every colour scheme that qt6ct ships, in the real window: the figures of a
-# row in alarm read on the window's background (4.5:1) and stand apart from the normal figures
-# of the next row (3:1, or clearly another colour), as a screenshot shows them.
+# row in alarm are a clear red, read on the window's background (4.5:1, or on a mid grey such
+# as dusk's, where no clear red reaches that, the most that one can) and stand apart from the
+# normal figures of the next row (3:1, or clearly another colour), as a screenshot shows them.
 source "$(dirname "$0")/lib.sh" "$@"
 schemes=(/usr/share/qt6ct/colors/*.conf)
 [ -e "${schemes[0]}" ] || skip "qt6ct is not installed (its colour schemes are what is tested)"

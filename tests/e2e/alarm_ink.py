@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """The colours a screenshot shows for a row's figures in alarm and for the normal ones, and
-whether they hold what the alarm colour must: at least 4.5:1 on the background, and apart from
-the normal figures by 3:1 or by a CIELAB difference of 40.
+whether they hold what the alarm colour must: a clear red (HSV hue within 10 degrees of red,
+saturation at least 0.5, value at least 0.4); at least 4.5:1 on the background, or where no
+clear red reaches that, as much as the clearest red of all can have there; and apart from the
+normal figures by 3:1 or by a CIELAB difference of 40.
 
     alarm_ink.py SHOT.png ALARM_RECT NORMAL_RECT BG_X BG_Y     (a RECT is "X Y W H")
 
 The ink of a figure is its pixel farthest in luminance from the background (the core of a
 glyph, not its anti-aliased edge). Prints the colours and figures; exit status 1 on a failure.
 """
+import colorsys
 import math
 import subprocess
 import sys
@@ -39,6 +42,17 @@ def lab(rgb):
     return 116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))
 
 
+def clearly_red(rgb):
+    h, s, v = colorsys.rgb_to_hsv(*(c / 255 for c in rgb))
+    return min(h, 1 - h) * 360 <= 10 and s >= 0.5 and v >= 0.4
+
+
+def best_red_contrast(background):
+    """The most that a clear red reaches on the background: one of the two ends of the reds
+    from pure red, the darkest (#660000) and the palest (#ff7f7f)."""
+    return max(contrast((102, 0, 0), background), contrast((255, 127, 127), background))
+
+
 def pixels(png):
     ppm = subprocess.run(['convert', png, 'ppm:-'], check=True, capture_output=True).stdout
     parts = ppm.split(maxsplit=4)  # P6 width height maxval data
@@ -65,10 +79,15 @@ def main():
     on_background = contrast(alarm, background)
     between = contrast(alarm, normal)
     difference = math.dist(lab(alarm), lab(normal))
-    print('alarm #%02x%02x%02x, normal #%02x%02x%02x, background #%02x%02x%02x: '
-          '%.2f:1 on the background, %.2f:1 and a difference of %.0f from the normal' %
-          (alarm + normal + background + (on_background, between, difference)))
-    return 0 if on_background >= 4.5 and (between >= 3 or difference >= 40) else 1
+    red = clearly_red(alarm)
+    wanted = min(4.5, best_red_contrast(background))
+    print('alarm #%02x%02x%02x (%s), normal #%02x%02x%02x, background #%02x%02x%02x: '
+          '%.2f:1 on the background (%.2f:1 wanted), %.2f:1 and a difference of %.0f from the '
+          'normal' % (alarm + ('red' if red else 'not red',) + normal + background +
+                      (on_background, wanted, between, difference)))
+    # The contrast a screenshot shows is rounded to whole channel values: a hundredth spare.
+    legible = on_background >= wanted - 0.01
+    return 0 if red and legible and (between >= 3 or difference >= 40) else 1
 
 
 if __name__ == '__main__':

@@ -21,11 +21,30 @@ TEST(ContrastRatio, KnownPairsInEitherOrder) {
     EXPECT_NEAR(contrastRatio(black, Rgb{0x22, 0x20, 0x20}), 1.30, 0.01);
 }
 
+TEST(ClearlyRed, HueSaturationAndValueBounds) {
+    struct Case {
+        Rgb colour;
+        bool red;
+    };
+    const Case cases[] = {
+        {{255, 0, 0}, true},     {{102, 0, 0}, true},         {{101, 0, 0}, false},  // value
+        {{255, 127, 127}, true}, {{255, 128, 128}, false},                           // saturation
+        {{255, 42, 0}, true},    {{255, 48, 0}, false},       {{255, 0, 48}, false}, // hue
+        {{0, 0, 0}, false},      {{0x7f, 0x7f, 0x7f}, false}, {{0, 0, 0x5a}, false},
+        {{255, 0, 255}, false},  {{0x37, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clearlyRed(c.colour), c.red)
+            << int{c.colour.red} << "," << int{c.colour.green} << "," << int{c.colour.blue};
+    }
+}
+
 struct RedCase {
     const char* name;
     Rgb background;
-    bool reachable; // some red reaches the minimum on this background
+    bool reachable; // some clear red reaches the minimum on this background
     bool pure;      // pure red already does
+    Rgb fallback;   // where none reaches it: the clear red of the most contrast
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -38,12 +57,13 @@ class AlarmRed : public ::testing::TestWithParam<RedCase> {};
 TEST_P(AlarmRed, ReadsOnItsBackgroundAndStaysRed) {
     const RedCase& c = GetParam();
     const Rgb red = alarmRed(c.background);
+    EXPECT_TRUE(clearlyRed(red));
     if (c.pure) {
         EXPECT_EQ(red, (Rgb{255, 0, 0}));
     }
     if (c.reachable) {
         EXPECT_GE(contrastRatio(red, c.background), kMinimumTextContrast);
-        // Still a red: its red channel leads, and nothing closer to pure red would do.
+        // On the scale of reds, and nothing closer to pure red would do.
         EXPECT_GT(red.red, red.green);
         EXPECT_EQ(red.green, red.blue);
         const bool darkened = red.green == 0;
@@ -54,22 +74,32 @@ TEST_P(AlarmRed, ReadsOnItsBackgroundAndStaysRed) {
             EXPECT_LT(contrastRatio(closer, c.background), kMinimumTextContrast);
         }
     } else {
-        // Nothing reaches it: the most legible end of the scale, never pure red.
-        EXPECT_GT(contrastRatio(red, c.background), contrastRatio(Rgb{255, 0, 0}, c.background));
+        EXPECT_EQ(red, c.fallback);
+        EXPECT_LT(contrastRatio(red, c.background), kMinimumTextContrast);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backgrounds, AlarmRed,
-                         ::testing::Values(RedCase{"LightDefault", {0xef, 0xef, 0xef}, true, false},
-                                           RedCase{"White", {255, 255, 255}, true, false},
-                                           RedCase{"FusionDark", {0x35, 0x35, 0x35}, true, false},
-                                           RedCase{"DarkWarm", {0x22, 0x20, 0x20}, true, false},
-                                           RedCase{"Black", {0, 0, 0}, true, true},
-                                           RedCase{"MidGrey", {0x77, 0x77, 0x77}, true, false},
-                                           RedCase{"PaleYellow", {0xff, 0xff, 0xdc}, true, false},
-                                           RedCase{"Navy", {0x00, 0x00, 0x40}, true, true},
-                                           RedCase{"RedBackground", {255, 0, 0}, false, false}),
-                         test::CaseName{});
+constexpr Rgb kDarkestRed{102, 0, 0};
+constexpr Rgb kPalestRed{255, 127, 127};
+
+INSTANTIATE_TEST_SUITE_P(
+    Backgrounds, AlarmRed,
+    ::testing::Values(RedCase{"LightDefault", {0xef, 0xef, 0xef}, true, false, {}},
+                      RedCase{"White", {255, 255, 255}, true, false, {}},
+                      RedCase{"FusionDark", {0x35, 0x35, 0x35}, true, false, {}},
+                      RedCase{"DarkWarm", {0x22, 0x20, 0x20}, true, false, {}},
+                      RedCase{"Black", {0, 0, 0}, true, true, {}},
+                      RedCase{"PaleYellow", {0xff, 0xff, 0xdc}, true, false, {}},
+                      RedCase{"Navy", {0x00, 0x00, 0x40}, true, true, {}},
+                      // Mid greys: a red dark enough for 4.5:1 would pass for black, one pale
+                      // enough for it does not exist.
+                      RedCase{"MidGrey", {0x77, 0x77, 0x77}, false, false, kDarkestRed},
+                      RedCase{"Dusk", {0x7f, 0x7f, 0x7f}, false, false, kDarkestRed},
+                      // White contrasts more than black, yet the dark red more than the pale.
+                      RedCase{"GreyNearerBlack", {0x6c, 0x6c, 0x6c}, false, false, kDarkestRed},
+                      RedCase{"DarkGrey", {0x50, 0x50, 0x50}, false, false, kPalestRed},
+                      RedCase{"RedBackground", {255, 0, 0}, false, false, kDarkestRed}),
+    test::CaseName{});
 
 TEST(ColourDifference, KnownPairs) {
     EXPECT_NEAR(colourDifference(Rgb{0, 0, 0}, Rgb{255, 255, 255}), 100.0, 0.01);
@@ -88,7 +118,8 @@ struct SchemeCase {
     const char* name;
     Rgb window;
     Rgb text;
-    bool red; // the alarm red serves
+    bool red;       // the alarm red serves
+    double legible; // the contrast the alarm has on the window at least
 };
 
 void PrintTo(const SchemeCase& c, std::ostream* os) {
@@ -100,30 +131,38 @@ class AlarmColour : public ::testing::TestWithParam<SchemeCase> {};
 TEST_P(AlarmColour, ReadsOnTheBackgroundAndStandsApartFromTheNormalFigures) {
     const SchemeCase& c = GetParam();
     const Rgb alarm = alarmColour(c.window, c.text);
-    EXPECT_GE(contrastRatio(alarm, c.window), kMinimumTextContrast);
+    EXPECT_GE(contrastRatio(alarm, c.window), c.legible);
     EXPECT_TRUE(contrastRatio(alarm, c.text) >= kMinimumAlarmContrast ||
                 colourDifference(alarm, c.text) >= kClearlyDifferent)
         << "contrast " << contrastRatio(alarm, c.text) << ", difference "
         << colourDifference(alarm, c.text);
+    EXPECT_EQ(clearlyRed(alarm), c.red);
     if (c.red) {
         EXPECT_EQ(alarm, alarmRed(c.window)) << "the red wherever it serves";
     }
     EXPECT_EQ(alarmColour(c.window, c.text), alarm) << "the same answer again";
 }
 
+// The contrast on the window asked of text, and where no clear red reaches it, of a cue.
+constexpr double kText = kMinimumTextContrast;
+constexpr double kCue = kMinimumAlarmContrast;
+
 INSTANTIATE_TEST_SUITE_P(
     Qt6ctSchemes, AlarmColour,
-    ::testing::Values(SchemeCase{"Airy", {0xff, 0xff, 0xff}, {0x00, 0x00, 0x00}, true},
-                      SchemeCase{"AiryInactive", {0xc8, 0xc8, 0xc8}, {0x32, 0x32, 0x32}, true},
-                      SchemeCase{"Darker", {0x22, 0x20, 0x20}, {0xff, 0xff, 0xff}, true},
-                      SchemeCase{"Dusk", {0x7f, 0x7f, 0x7f}, {0x00, 0x00, 0x00}, false},
-                      SchemeCase{"IaOra", {0xef, 0xf3, 0xf7}, {0x00, 0x00, 0x00}, true},
-                      SchemeCase{"Sand", {0xff, 0xff, 0xdc}, {0x00, 0x00, 0x00}, true},
-                      SchemeCase{"Simple", {0xef, 0xeb, 0xe7}, {0x00, 0x00, 0x00}, true},
-                      SchemeCase{"Waves", {0x01, 0x0b, 0x2c}, {0xb0, 0xb0, 0xb0}, true},
-                      // Qt's own Fusion palettes, light and dark.
-                      SchemeCase{"FusionLight", {0xef, 0xef, 0xef}, {0x00, 0x00, 0x00}, true},
-                      SchemeCase{"FusionDark", {0x35, 0x35, 0x35}, {0xff, 0xff, 0xff}, true}),
+    ::testing::Values(
+        SchemeCase{"Airy", {0xff, 0xff, 0xff}, {0x00, 0x00, 0x00}, true, kText},
+        SchemeCase{"AiryInactive", {0xc8, 0xc8, 0xc8}, {0x32, 0x32, 0x32}, true, kText},
+        SchemeCase{"Darker", {0x22, 0x20, 0x20}, {0xff, 0xff, 0xff}, true, kText},
+        SchemeCase{"Dusk", {0x7f, 0x7f, 0x7f}, {0x00, 0x00, 0x00}, true, kCue},
+        SchemeCase{"IaOra", {0xef, 0xf3, 0xf7}, {0x00, 0x00, 0x00}, true, kText},
+        SchemeCase{"Sand", {0xff, 0xff, 0xdc}, {0x00, 0x00, 0x00}, true, kText},
+        SchemeCase{"Simple", {0xef, 0xeb, 0xe7}, {0x00, 0x00, 0x00}, true, kText},
+        SchemeCase{"Waves", {0x01, 0x0b, 0x2c}, {0xb0, 0xb0, 0xb0}, true, kText},
+        // Qt's own Fusion palettes, light and dark.
+        SchemeCase{"FusionLight", {0xef, 0xef, 0xef}, {0x00, 0x00, 0x00}, true, kText},
+        SchemeCase{"FusionDark", {0x35, 0x35, 0x35}, {0xff, 0xff, 0xff}, true, kText},
+        // Normal figures in the very red the alarm would take: another hue.
+        SchemeCase{"RedFiguresOnDusk", {0x7f, 0x7f, 0x7f}, kDarkestRed, false, kText}),
     test::CaseName{});
 
 } // namespace
