@@ -147,8 +147,9 @@ void SampleRatesDialog::load() {
     // close stores them whatever stopped the timers since (the main window's end does).
     m_memoryRate = m_memoryTimer ? m_memoryTimer->interval() : m_memoryRateSlider->value();
     m_diskRate = m_diskTimer ? m_diskTimer->interval() : m_diskRateSlider->value() * 1000;
-    m_memoryRateLine->setText(QString::fromStdString(memoryLine(m_memoryRateSlider->value())));
-    m_diskRateLine->setText(QString::fromStdString(diskLine(m_diskRateSlider->value())));
+    // The lines say those rates, not the sliders' nearest positions.
+    m_memoryRateLine->setText(QString::fromStdString(memoryLine(m_memoryRate)));
+    m_diskRateLine->setText(QString::fromStdString(diskLine(m_diskRate)));
 }
 
 void SampleRatesDialog::memoryRateMoved(int ms) {
@@ -161,7 +162,7 @@ void SampleRatesDialog::memoryRateMoved(int ms) {
 
 void SampleRatesDialog::diskRateMoved(int seconds) {
     m_diskRate = seconds * 1000;
-    m_diskRateLine->setText(QString::fromStdString(diskLine(seconds)));
+    m_diskRateLine->setText(QString::fromStdString(diskLine(m_diskRate)));
     if (m_diskTimer) {
         m_diskTimer->setInterval(seconds * 1000);
     }

@@ -8,8 +8,14 @@ std::string memoryLine(std::int32_t milliseconds) {
     return "1 memory sample every " + numberText(milliseconds) + " milliseconds";
 }
 
-std::string diskLine(std::int32_t seconds) {
-    return "1 Disk sample every " + numberText(seconds) + " second(s)";
+std::string diskLine(std::int32_t milliseconds) {
+    std::string seconds = numberText(milliseconds / 1000);
+    if (const int part = milliseconds % 1000; part != 0) {
+        std::string digits = std::to_string(1000 + part).substr(1); // three, leading zeros kept
+        digits.erase(digits.find_last_not_of('0') + 1);
+        seconds += "." + digits;
+    }
+    return "1 Disk sample every " + seconds + " second(s)";
 }
 
 std::int32_t storedRate(std::string_view text, std::int32_t min, std::int32_t max) {

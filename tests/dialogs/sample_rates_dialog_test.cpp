@@ -132,8 +132,9 @@ TEST_F(SampleRatesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
     SampleRatesDialog& d = open(" 500", " 3");
     EXPECT_EQ(d.memoryRateSlider()->value(), 500);
     EXPECT_EQ(d.diskRateSlider()->value(), 3);
-    EXPECT_EQ(d.memoryRateLine()->text(), "1 memory sample every  500 milliseconds");
-    EXPECT_EQ(d.diskRateLine()->text(), "1 Disk sample every  3 second(s)");
+    // The lines say the rates that run, which here the sliders cannot show.
+    EXPECT_EQ(d.memoryRateLine()->text(), "1 memory sample every  123 milliseconds");
+    EXPECT_EQ(d.diskRateLine()->text(), "1 Disk sample every  4.567 second(s)");
     EXPECT_EQ(memoryTimer.interval(), 123);
     EXPECT_EQ(diskTimer.interval(), 4567);
 }
@@ -232,8 +233,9 @@ struct OddRecordCase {
     int diskRate;
     const char* memoryStored;
     const char* diskStored;
-    int memoryRunning = 123; // ms, as the main window's load of the records set the timers
-    int diskRunning = 4567;
+    int memoryRunning; // ms, as the main window's load of the records set the timers
+    int diskRunning;
+    const char* lines; // the memory line, then the disk line: the rates that run
 };
 
 void PrintTo(const OddRecordCase& c, std::ostream* os) {
@@ -252,6 +254,7 @@ TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatRuns) {
     EXPECT_EQ(d.diskRateSlider()->value(), c.diskRate);
     EXPECT_EQ(memoryTimer.interval(), c.memoryRunning);
     EXPECT_EQ(diskTimer.interval(), c.diskRunning);
+    EXPECT_EQ(d.memoryRateLine()->text() + "|" + d.diskRateLine()->text(), c.lines);
     d.close();
     const std::string bytes = dir->bytes();
     EXPECT_EQ(bytes.substr(15 * 30, 60),
@@ -261,13 +264,24 @@ TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Records, OddRecords,
     ::testing::Values(
-        OddRecordCase{"AboveRange", " 99999", " 11", 3000, 10, " 99999", " 11", 99999, 11000},
-        OddRecordCase{"NoNumber", "abc", "", 0, 0, " 0", " 0", 0, 0},
-        OddRecordCase{"NumberThenLetters", " 12 ms", " 2 s", 12, 2, " 12", " 2", 12, 2000},
-        OddRecordCase{"FractionOfASecond", " 500", " 0.001", 500, 0, " 500", " 0.001", 500, 1},
+        OddRecordCase{"AboveRange", " 99999", " 11", 3000, 10, " 99999", " 11", 99999, 11000,
+                      "1 memory sample every  99999 milliseconds|"
+                      "1 Disk sample every  11 second(s)"},
+        OddRecordCase{"NoNumber", "abc", "", 0, 0, " 0", " 0", 0, 0,
+                      "1 memory sample every  0 milliseconds|1 Disk sample every  0 second(s)"},
+        OddRecordCase{"NumberThenLetters", " 12 ms", " 2 s", 12, 2, " 12", " 2", 12, 2000,
+                      "1 memory sample every  12 milliseconds|1 Disk sample every  2 second(s)"},
+        // Every millisecond, though the slider's nearest position is the one that stops it.
+        OddRecordCase{"FractionOfASecond", " 500", " 0.001", 500, 0, " 500", " 0.001", 500, 1,
+                      "1 memory sample every  500 milliseconds|"
+                      "1 Disk sample every  0.001 second(s)"},
+        OddRecordCase{"HalfASecondOver", " 500", " 1.5", 500, 2, " 500", " 1.5", 500, 1500,
+                      "1 memory sample every  500 milliseconds|"
+                      "1 Disk sample every  1.5 second(s)"},
         // Not loadable by the main window, which then runs the defaults.
         OddRecordCase{"Beyond32Bits", " 99999999999", "-99999999999", 3000, 0, " 500", " 3", 500,
-                      3000}),
+                      3000,
+                      "1 memory sample every  500 milliseconds|1 Disk sample every  3 second(s)"}),
     test::CaseName{});
 
 // The main window's end stops the timers before the dialog closes: the close stores the rates

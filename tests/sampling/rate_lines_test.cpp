@@ -10,38 +10,50 @@ namespace {
 struct LineCase {
     const char* name;
     std::int32_t value;
-    const char* memory;
-    const char* disk;
+    const char* line;
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RateLines : public ::testing::TestWithParam<LineCase> {};
+class MemoryLine : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(RateLines, TwoBlanksBeforeTheNumber) {
-    const LineCase& c = GetParam();
-    EXPECT_EQ(memoryLine(c.value), c.memory);
-    EXPECT_EQ(diskLine(c.value), c.disk);
+TEST_P(MemoryLine, TwoBlanksBeforeTheMilliseconds) {
+    EXPECT_EQ(memoryLine(GetParam().value), GetParam().line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, RateLines,
-    ::testing::Values(LineCase{"Zero", 0, "1 memory sample every  0 milliseconds",
-                               "1 Disk sample every  0 second(s)"},
-                      LineCase{"One", 1, "1 memory sample every  1 milliseconds",
-                               "1 Disk sample every  1 second(s)"},
-                      LineCase{"Three", 3, "1 memory sample every  3 milliseconds",
-                               "1 Disk sample every  3 second(s)"},
-                      LineCase{"Ten", 10, "1 memory sample every  10 milliseconds",
-                               "1 Disk sample every  10 second(s)"},
-                      LineCase{"TwentyFive", 25, "1 memory sample every  25 milliseconds",
-                               "1 Disk sample every  25 second(s)"},
-                      LineCase{"FiveHundred", 500, "1 memory sample every  500 milliseconds",
-                               "1 Disk sample every  500 second(s)"},
-                      LineCase{"ThreeThousand", 3000, "1 memory sample every  3000 milliseconds",
-                               "1 Disk sample every  3000 second(s)"}),
+    Values, MemoryLine,
+    ::testing::Values(LineCase{"Zero", 0, "1 memory sample every  0 milliseconds"},
+                      LineCase{"One", 1, "1 memory sample every  1 milliseconds"},
+                      LineCase{"TwentyFive", 25, "1 memory sample every  25 milliseconds"},
+                      LineCase{"FiveHundred", 500, "1 memory sample every  500 milliseconds"},
+                      LineCase{"ThreeThousand", 3000, "1 memory sample every  3000 milliseconds"},
+                      LineCase{"BeyondTheSlider", 5000,
+                               "1 memory sample every  5000 milliseconds"}),
+    test::CaseName{});
+
+// The disk line of a rate in milliseconds: the seconds that run, whole or not.
+class DiskLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(DiskLine, TwoBlanksBeforeTheSecondsThatRun) {
+    EXPECT_EQ(diskLine(GetParam().value), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DiskLine,
+    ::testing::Values(LineCase{"Zero", 0, "1 Disk sample every  0 second(s)"},
+                      LineCase{"One", 1000, "1 Disk sample every  1 second(s)"},
+                      LineCase{"Three", 3000, "1 Disk sample every  3 second(s)"},
+                      LineCase{"Ten", 10000, "1 Disk sample every  10 second(s)"},
+                      LineCase{"BeyondTheSlider", 20000, "1 Disk sample every  20 second(s)"},
+                      LineCase{"AMillisecond", 1, "1 Disk sample every  0.001 second(s)"},
+                      LineCase{"BelowASecond", 400, "1 Disk sample every  0.4 second(s)"},
+                      LineCase{"AHalf", 1500, "1 Disk sample every  1.5 second(s)"},
+                      LineCase{"ZeroInTheFraction", 1050, "1 Disk sample every  1.05 second(s)"},
+                      LineCase{"Largest", 2147483647,
+                               "1 Disk sample every  2147483.647 second(s)"}),
     test::CaseName{});
 
 struct RateCase {
