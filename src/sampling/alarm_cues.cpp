@@ -103,7 +103,7 @@ bool clearlyDiffers(Rgb a, Rgb b) {
 
 Rgb alarmColour(Rgb background, Rgb text) {
     const Rgb red = alarmRed(background);
-    if (clearlyDiffers(red, text)) {
+    if (contrastRatio(red, background) >= kMinimumCueContrast && clearlyDiffers(red, text)) {
         return red;
     }
     // A palette is chosen rarely; the answer is kept for the next row and tick.
@@ -116,8 +116,8 @@ Rgb alarmColour(Rgb background, Rgb text) {
     if (last && last->background == background && last->text == text) {
         return last->colour;
     }
-    // Every colour on a grid of 18 levels a channel: the red differs too little from the
-    // normal figures, so any hue that reaches the minimum may serve.
+    // Every colour on a grid of 18 levels a channel: the red does not serve, so any hue that
+    // reaches the text contrast may.
     constexpr int kStep = 15;
     Rgb best = red;
     double bestDifference = colourDifference(red, text);

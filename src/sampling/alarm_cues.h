@@ -22,8 +22,10 @@ double relativeLuminance(Rgb colour);
 // Contrast ratio of two colours, 1 (the same) to 21 (black on white), in either order.
 double contrastRatio(Rgb a, Rgb b);
 
-// Small text needs this contrast with its background to be readable.
+// Small text needs this contrast with its background to be readable; large text, and a cue
+// that the eye finds by its colour, this one.
 inline constexpr double kMinimumTextContrast = 4.5;
+inline constexpr double kMinimumCueContrast = 3.0;
 
 // A red that still reads as red at a glance, not as black, grey or pink: in HSV, a hue within
 // kClearRedHue degrees of red, a saturation of kClearRedSaturation or more and a value of
@@ -53,9 +55,10 @@ inline constexpr double kClearlyDifferent = 40.0;
 bool clearlyDiffers(Rgb a, Rgb b);
 
 // The colour of the figures of a row in alarm on `background`, where the normal figures are in
-// `text`: the alarm red where it differs clearly from `text`; else (normal figures in a red
-// themselves), of the colours that reach the minimum contrast on the background, the one that
-// differs most from `text`; where none reaches it, the alarm red.
+// `text`: the alarm red where it differs clearly from `text` and reaches at least the cue
+// contrast; else (normal figures in a red themselves, or a grey on which no clear red reaches
+// 3:1), of the colours that reach the text contrast on the background, the one that differs
+// most from `text`; where none reaches it, the alarm red.
 Rgb alarmColour(Rgb background, Rgb text);
 
 // What a row in alarm says of itself besides its figures.

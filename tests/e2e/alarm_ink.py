@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The colours a screenshot shows for a row's figures in alarm and for the normal ones, and
 whether they hold what the alarm colour must: a clear red (HSV hue within 10 degrees of red,
-saturation at least 0.5, value at least 0.4); at least 4.5:1 on the background, or where no
-clear red reaches that, as much as the clearest red of all can have there; and apart from the
-normal figures by 3:1 or by a CIELAB difference of 40.
+saturation at least 0.5, value at least 0.4) with at least 4.5:1 on the background, or where
+no clear red reaches that, the most that one can have there, 3:1 at least (below that any hue
+with 4.5:1); and apart from the normal figures by 3:1 or by a CIELAB difference of 40.
 
     alarm_ink.py SHOT.png ALARM_RECT NORMAL_RECT BG_X BG_Y     (a RECT is "X Y W H")
 
@@ -80,14 +80,15 @@ def main():
     between = contrast(alarm, normal)
     difference = math.dist(lab(alarm), lab(normal))
     red = clearly_red(alarm)
-    wanted = min(4.5, best_red_contrast(background))
+    best = best_red_contrast(background)
+    wanted = min(4.5, best) if best >= 3 else 4.5
     print('alarm #%02x%02x%02x (%s), normal #%02x%02x%02x, background #%02x%02x%02x: '
           '%.2f:1 on the background (%.2f:1 wanted), %.2f:1 and a difference of %.0f from the '
           'normal' % (alarm + ('red' if red else 'not red',) + normal + background +
                       (on_background, wanted, between, difference)))
     # The contrast a screenshot shows is rounded to whole channel values: a hundredth spare.
     legible = on_background >= wanted - 0.01
-    return 0 if red and legible and (between >= 3 or difference >= 40) else 1
+    return 0 if (red or best < 3) and legible and (between >= 3 or difference >= 40) else 1
 
 
 if __name__ == '__main__':

@@ -145,7 +145,7 @@ TEST_P(AlarmColour, ReadsOnTheBackgroundAndStandsApartFromTheNormalFigures) {
 
 // The contrast on the window asked of text, and where no clear red reaches it, of a cue.
 constexpr double kText = kMinimumTextContrast;
-constexpr double kCue = kMinimumAlarmContrast;
+constexpr double kCue = kMinimumCueContrast;
 
 INSTANTIATE_TEST_SUITE_P(
     Qt6ctSchemes, AlarmColour,
@@ -162,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
         SchemeCase{"FusionLight", {0xef, 0xef, 0xef}, {0x00, 0x00, 0x00}, true, kText},
         SchemeCase{"FusionDark", {0x35, 0x35, 0x35}, {0xff, 0xff, 0xff}, true, kText},
         // Normal figures in the very red the alarm would take: another hue.
-        SchemeCase{"RedFiguresOnDusk", {0x7f, 0x7f, 0x7f}, kDarkestRed, false, kText}),
+        SchemeCase{"RedFiguresOnDusk", {0x7f, 0x7f, 0x7f}, kDarkestRed, false, kText},
+        // A grey on which no clear red reaches 3:1 (#660000 is 2.55:1): another hue.
+        SchemeCase{
+            "GreyBelowTheCueContrast", {0x6c, 0x6c, 0x6c}, {0xff, 0xff, 0xff}, false, kText}),
     test::CaseName{});
 
 } // namespace
