@@ -17,7 +17,8 @@ class SampleTimer;
 
 // The Sample Rates window: two sliders set the memory interval (ms) and the disk interval (s)
 // of the main window's timers at once; both values are read from the settings file when the
-// window opens and written back whenever it closes. The sliders are its only state.
+// window opens and written back whenever it closes. The line above each slider says the rate
+// in force, which the slider may show only to its nearest position.
 class SampleRatesDialog final : public DialogWindow {
     Q_OBJECT
 public:
