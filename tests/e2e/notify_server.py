@@ -115,8 +115,9 @@ def forge(nid, key):
 
 def notify(summary):
     proxy = dbus.SessionBus().get_object(NAME, PATH, introspect=False)
-    print(int(proxy.Notify('another', dbus.UInt32(0), '', summary, '', [], {}, -1,
-                           dbus_interface=NAME)))
+    print(int(proxy.Notify('another', dbus.UInt32(0), '', summary, '',
+                           dbus.Array([], signature='s'), dbus.Dictionary({}, signature='sv'),
+                           dbus.Int32(-1), dbus_interface=NAME)))
 
 
 def main():
