@@ -1,10 +1,12 @@
 #include "sampling/alarm_notices.h"
 
 #include "platform/host.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -124,42 +126,59 @@ std::vector<int> popUps(const std::vector<Hold>& holds, std::string_view drive =
     return shown;
 }
 
-TEST(AlarmNoticesMemoryTest, AFlappingRowPopsUpAgainOnlyAfterAQuietMinuteOrARealClimb) {
-    const struct {
-        const char* name;
-        std::vector<Hold> holds;
-        std::vector<int> popUps;
-    } cases[] = {
-        {"128 KiB on and off every second for two minutes", flapping(120), {0}},
-        {"out of alarm a minute, then in again", {{5, kAbove}, {60, kBelow}, {5, kAbove}}, {0, 65}},
-        {"out of alarm a second short of a minute", {{5, kAbove}, {59, kBelow}, {5, kAbove}}, {0}},
-        {"a flap, then a quiet minute: the minute counts from the last crossing",
-         flapping(120) + std::vector<Hold>{{60, kBelow}, {1, kAbove}},
-         {0, 180}},
-        {"in again 1 % of the drive above the last notice's most",
-         {{1, kAbove}, {1, kBelow}, {1, kAbove + kOnePercent}},
-         {0, 2}},
-        {"in again a byte short of that climb",
-         {{1, kAbove}, {1, kBelow}, {1, kAbove + kOnePercent - 1}},
-         {0}},
-        {"the climb made while an unannounced alarm goes on",
-         {{1, kAbove}, {1, kBelow}, {3, kAbove}, {1, kAbove + kOnePercent}},
-         {0, 5}},
-        {"the climb counts from the most in use while the notice showed, not its first figure",
-         {{1, kAbove},
-          {1, kAbove + 2 * kOnePercent},
-          {1, kBelow},
-          {1, kAbove + 2 * kOnePercent + kOnePercent / 2}},
-         {0}},
-        {"each climb moves the mark: flapping while it climbs 1 % at a time",
-         flapping(10) + std::vector<Hold>{{1, kAbove + kOnePercent}, {1, kBelow}} + flapping(10) +
-             std::vector<Hold>{{1, kAbove + kOnePercent}, {1, kAbove + 2 * kOnePercent}},
-         {0, 10, 23}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(popUps(c.holds), c.popUps) << c.name;
-    }
+struct FlapCase {
+    const char* name;
+    std::vector<Hold> holds;
+    std::vector<int> popUps;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FlapCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class AlarmNoticesMemory : public ::testing::TestWithParam<FlapCase> {};
+
+// After a notice is withdrawn, the next comes after a quiet minute or a real climb only.
+TEST_P(AlarmNoticesMemory, PopsUpAgainOnlyAfterAQuietMinuteOrARealClimb) {
+    EXPECT_EQ(popUps(GetParam().holds), GetParam().popUps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AlarmNoticesMemory,
+    ::testing::Values(
+        // 128 KiB on and off every second for two minutes: 61 pop-ups once.
+        FlapCase{"FlappingTwoMinutes", flapping(120), {0}},
+        FlapCase{"OutAMinuteThenIn", {{5, kAbove}, {60, kBelow}, {5, kAbove}}, {0, 65}},
+        FlapCase{"OutASecondShortOfAMinute", {{5, kAbove}, {59, kBelow}, {5, kAbove}}, {0}},
+        // Two minutes of flapping, then a quiet minute: counted from the last crossing.
+        FlapCase{"QuietMinuteAfterFlapping",
+                 flapping(120) + std::vector<Hold>{{60, kBelow}, {1, kAbove}},
+                 {0, 180}},
+        FlapCase{"InAgainOnePercentAbove",
+                 {{1, kAbove}, {1, kBelow}, {1, kAbove + kOnePercent}},
+                 {0, 2}},
+        FlapCase{"InAgainAByteShortOfTheClimb",
+                 {{1, kAbove}, {1, kBelow}, {1, kAbove + kOnePercent - 1}},
+                 {0}},
+        // Told while the alarm that was not announced goes on.
+        FlapCase{"ClimbDuringAnUnannouncedAlarm",
+                 {{1, kAbove}, {1, kBelow}, {3, kAbove}, {1, kAbove + kOnePercent}},
+                 {0, 5}},
+        // From the most in use while the notice showed, not from its first figure.
+        FlapCase{"ClimbFromTheMostWhileShown",
+                 {{1, kAbove},
+                  {1, kAbove + 2 * kOnePercent},
+                  {1, kBelow},
+                  {1, kAbove + 2 * kOnePercent + kOnePercent / 2}},
+                 {0}},
+        // Each climb told moves the mark: flapping while it climbs 1 % at a time.
+        FlapCase{"EachClimbMovesTheMark",
+                 flapping(10) + std::vector<Hold>{{1, kAbove + kOnePercent}, {1, kBelow}} +
+                     flapping(10) +
+                     std::vector<Hold>{{1, kAbove + kOnePercent}, {1, kAbove + 2 * kOnePercent}},
+                 {0, 10, 23}}),
+    test::CaseName{});
 
 TEST_F(AlarmNoticesTest, TheMemoryIsOfTheDriveAndOutlivesAClearedBox) {
     const DiskFigures above{kDrive, kDrive - kAbove, kDrive - kAbove};
