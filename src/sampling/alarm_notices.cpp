@@ -4,6 +4,7 @@
 #include "sampling/time_left_text.h"
 #include "sampling/usage_text.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vistrel {
@@ -23,22 +24,55 @@ Notice alarmNotice(const RowAlarm& row, std::string_view decimalSeparator) {
 AlarmNotices::AlarmNotices(Notifier& notifier, std::string decimalSeparator)
     : m_notifier(notifier), m_decimalSeparator(std::move(decimalSeparator)) {}
 
-void AlarmNotices::tick(int row, const RowAlarm& alarm) {
+void AlarmNotices::tickAt(int row, const RowAlarm& alarm, Clock::time_point now) {
     if (row < 0 || row >= kRows) {
         return;
     }
     Shown& state = m_rows[static_cast<std::size_t>(row)];
+    if ((state.shown || state.remembered) && alarm.driveText != state.driveText) {
+        if (state.shown) {
+            m_notifier.withdraw(row);
+        }
+        state.shown = false;
+        state.remembered = false; // another drive's history says nothing of this one
+    }
     const bool wanted = alarm.beepBox == 1;
-    if (alarm.alarmStarted && wanted && alarm.figures) {
+    if (!alarm.alarm) {
+        if (state.shown) {
+            m_notifier.withdraw(row);
+            state.shown = false;
+            state.remembered = true;
+        }
+        if (!state.outSince) {
+            state.outSince = now;
+        }
+        return;
+    }
+    if (state.shown && !wanted) {
+        m_notifier.withdraw(row);
+        state.shown = false;
+        state.remembered = true;
+    } else if (state.shown && alarm.figures) {
+        state.peakUsed = std::max(state.peakUsed, alarm.figures->usedBytes());
+    } else if (!state.shown && wanted && alarm.figures && notifyNow(state, alarm, now)) {
         m_notifier.show(row, alarmNotice(alarm, m_decimalSeparator));
         state.shown = true;
         state.driveText.assign(alarm.driveText);
-        return;
+        state.peakUsed = alarm.figures->usedBytes();
     }
-    if (state.shown && (!alarm.alarm || !wanted || alarm.driveText != state.driveText)) {
-        m_notifier.withdraw(row);
-        state.shown = false;
+    state.outSince.reset();
+}
+
+bool AlarmNotices::notifyNow(const Shown& state, const RowAlarm& alarm,
+                             Clock::time_point now) const {
+    if (!state.remembered) {
+        return alarm.alarmStarted; // a box ticked during an alarm waits for the next one
     }
+    const std::int64_t climb = alarm.figures->usedBytes() - state.peakUsed;
+    if (climb > 0 && climb >= alarm.figures->totalBytes / 100 * kClimbPercent) {
+        return true; // worse than when the user was last told, by a real amount
+    }
+    return alarm.alarmStarted && state.outSince && now - *state.outSince >= kQuiet;
 }
 
 } // namespace vistrel

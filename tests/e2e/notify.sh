@@ -1,8 +1,9 @@
-# Shared by the end-to-end tests of the notices (notify_time_left_test.sh,
-# notify_alarms_test.sh): a notification service of the test's own (notify_server.py) on a
-# session bus of the test's own, tmpfs drives in a private mount namespace, a stub file manager,
+# Shared by the end-to-end tests of the notices (notify_*_test.sh but notify_no_service_test.sh):
+# a notification service of the test's own (notify_server.py) on a session bus of the test's
+# own, tmpfs drives in a private mount namespace, a stub file manager,
 # the rows read through the accessibility tree. Sourced after lib.sh; skips where the machine
-# lacks what it needs, then starts X, the accessibility bus and the service.
+# lacks what it needs, then starts X and the accessibility bus; each test starts the service
+# (start_service) when it wants it.
 
 for tool in unshare nsenter; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
@@ -25,14 +26,23 @@ printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$opened" >"$E2E_ROOT/bin/xdg-
 chmod 755 "$E2E_ROOT/bin/xdg-open"
 export PATH="$E2E_ROOT/bin:$PATH"
 
-notices="$E2E_ROOT/notices"
-: >"$notices"
-rm -f "$E2E_ROOT/server-ready"
-/usr/bin/python3 "$here/notify_server.py" serve "$notices" "$E2E_ROOT/server-ready" \
-    2>"$E2E_ROOT/server.log" &
-E2E_PIDS+=("$!")
-wait_for 10 test -s "$E2E_ROOT/server-ready" ||
-    { echo "FAIL - the notification service did not start: $(cat "$E2E_ROOT/server.log")"; exit 1; }
+# start_service LOG: the test's notification service, logging to LOG, which `notices` names from
+# then on; SERVICE_PID is its pid. stop_service ends it, and its name leaves the bus with it.
+start_service() {
+    notices=$1
+    : >"$notices"
+    rm -f "$E2E_ROOT/server-ready"
+    /usr/bin/python3 "$here/notify_server.py" serve "$notices" "$E2E_ROOT/server-ready" \
+        2>>"$E2E_ROOT/server.log" &
+    SERVICE_PID=$!
+    E2E_PIDS+=("$SERVICE_PID")
+    wait_for 10 test -s "$E2E_ROOT/server-ready" ||
+        { echo "FAIL - the notification service did not start: $(cat "$E2E_ROOT/server.log")"; exit 1; }
+}
+stop_service() {
+    kill "$SERVICE_PID"
+    wait "$SERVICE_PID" 2>/dev/null
+}
 
 # notify_lines SUMMARY: the Notify lines of that summary; close_lines ID likewise.
 notify_lines() { awk -F'\t' -v s="$1" '$1 == "Notify" && $6 == s' "$notices"; }

@@ -3,14 +3,16 @@
 # the rows). Filled past the threshold of a ticked row at once: exactly one Notify, with the
 # drive in its summary, the program's name, icon and desktop entry, urgency normal and "Open";
 # none for an unticked row past its own. "Open" opens the mount point (a stub xdg-open, which Qt
-# uses to open a folder, records what it was given). Below the threshold again: one
-# CloseNotification of that notice.
+# uses to open a folder, records what it was given), when the service says it was clicked; the
+# same signal sent by another program on the bus, or by the service for an id not ours, opens
+# nothing. Below the threshold again: one CloseNotification of that notice.
 # (notify_time_left_test.sh: the time left of a steady fill; notify_no_service_test.sh: no
 # service on the bus, no session bus at all.)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh" "$@"
 source "$here/notify.sh"
 
+start_service "$E2E_ROOT/notices"
 start_rows
 
 in_ns sh -c 'head -c 3145728 /dev/zero >"$1/x" && head -c 3145728 /dev/zero >"$2/x"' sh \
@@ -36,9 +38,15 @@ expect "body: the row's figures in words" "$body" \
     "3.00 MiB in use of 8.00 MiB (37.5 %); 5.00 MiB available to you, 5.00 MiB free"
 expect "the row's description says the same" "$(a11y row1.desc)" "$body"
 
+# Sent in this order, the service's own click last: what they opened is in the file by the
+# time the click's folder is.
+/usr/bin/python3 "$here/notify_server.py" forge "$id" open
+/usr/bin/python3 "$here/notify_server.py" invoke $((id + 1)) open
 /usr/bin/python3 "$here/notify_server.py" invoke "$id" open
 check "Open opens the mount point in the file manager" wait_for 10 test -s "$opened"
-expect "what the file manager was given" "$(sed 's|^file://||' "$opened")" "$ticked"
+sleep 1
+expect "what the file manager was given, once: not for another program's signal" \
+    "$(sed 's|^file://||' "$opened")" "$ticked"
 
 in_ns rm "$ticked/x"
 check "one CloseNotification once below the threshold" wait_for 10 eval '[ "$(count close_lines "$id")" -ge 1 ]'

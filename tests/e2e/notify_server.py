@@ -13,10 +13,16 @@
         owned. A closed notice is signalled (NotificationClosed, reason 3).
     notify_server.py invoke ID KEY
         makes the running service send ActionInvoked(ID, KEY), as a click on the action does.
+    notify_server.py forge ID KEY
+        sends ActionInvoked(ID, KEY) from a connection of its own, as any other program on
+        the bus could, not from the service.
+    notify_server.py notify SUMMARY
+        shows a notice of another program's through the running service; prints its id.
 """
 import sys
 
 import dbus
+import dbus.lowlevel
 import dbus.service
 
 NAME = 'org.freedesktop.Notifications'
@@ -99,11 +105,30 @@ def invoke(nid, key):
     proxy.Invoke(dbus.UInt32(nid), key, dbus_interface=TEST)
 
 
+def forge(nid, key):
+    bus = dbus.SessionBus()
+    signal = dbus.lowlevel.SignalMessage(PATH, NAME, 'ActionInvoked')
+    signal.append(dbus.UInt32(nid), key)
+    bus.send_message(signal)
+    bus.flush()
+
+
+def notify(summary):
+    proxy = dbus.SessionBus().get_object(NAME, PATH, introspect=False)
+    print(int(proxy.Notify('another', dbus.UInt32(0), '', summary, '',
+                           dbus.Array([], signature='s'), dbus.Dictionary({}, signature='sv'),
+                           dbus.Int32(-1), dbus_interface=NAME)))
+
+
 def main():
     if sys.argv[1:2] == ['serve']:
         serve(sys.argv[2], sys.argv[3], sys.argv[4:])
     elif sys.argv[1:2] == ['invoke']:
         invoke(int(sys.argv[2]), sys.argv[3])
+    elif sys.argv[1:2] == ['forge']:
+        forge(int(sys.argv[2]), sys.argv[3])
+    elif sys.argv[1:2] == ['notify']:
+        notify(sys.argv[2])
     else:
         print(__doc__, file=sys.stderr)
         return 2

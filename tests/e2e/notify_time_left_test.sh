@@ -8,6 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh" "$@"
 source "$here/notify.sh"
 
+start_service "$E2E_ROOT/notices"
 start_rows
 
 # nsenter itself, not through a function, so that the pid is the writer's (nsenter execs it).
