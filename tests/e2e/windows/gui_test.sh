@@ -10,6 +10,9 @@
 #     rings as the X bell, heard on the test's own X server; once per disk sample. Rows below
 #     their threshold stay plain, and a red row whose beep box is clear is silent.
 #  3. Sample Rates and About open and close.
+#  0. vistrel.exe carries what Explorer shows and the loader reads: its icon (16 to 256 pixels),
+#     its version (the package's, on the Details tab) and its manifest (per-monitor DPI
+#     awareness, the UTF-8 code page, the common controls 6, the Windows versions it knows).
 #  4. The close writes a monitor.dat that the Linux build loads as the same settings (it saves
 #     them back byte for byte), and the other way round.
 #
@@ -36,6 +39,8 @@ exe=$(find "$E2E_ROOT/app" -name vistrel.exe | head -1)
 [ -n "$exe" ] || { echo "FAIL - the package holds no vistrel.exe"; exit 1; }
 x86_64-w64-mingw32-gcc-posix -O2 -o "$E2E_ROOT/api_figures.exe" "$here/api_figures.c" ||
     { echo "FAIL - the API helper does not build"; exit 1; }
+x86_64-w64-mingw32-gcc-posix -O2 -o "$E2E_ROOT/exe_resources.exe" "$here/exe_resources.c" \
+    -lversion || { echo "FAIL - the resource reader does not build"; exit 1; }
 gcc -O2 -o "$E2E_ROOT/bell_watch" "$here/bell_watch.c" -lX11 ||
     skip "the bell watcher does not build (libx11-dev missing?)"
 
@@ -109,6 +114,23 @@ digits() { tr -cd 0-9 <<<"$1"; }
 near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && -d <= t) }'; }
 memory_lines() { shown | grep -c '^memory'; }
 distinct_memory() { shown | grep '^memory' | sort -u | wc -l; }
+
+# --- 0. the program file ------------------------------------------------------------------------
+version=$(basename "$zip" | sed -n 's/^vistrel-\(.*\)-windows-x86_64\.zip$/\1/p')
+(cd "$(dirname "$exe")" && timeout 60 "$wine" "$E2E_ROOT/exe_resources.exe" vistrel.exe 2>&1) |
+    tr -d '\r' >"$E2E_ROOT/resources"
+resource() { sed -n "s/^$1 //p" "$E2E_ROOT/resources"; }
+expect "vistrel.exe's icon holds the sizes Explorer and the task bar take" \
+    "$(resource icon)" "16 32 48 256"
+check "vistrel.exe's version is the package's ($version): $(resource version)" \
+    grep -q "^version FileVersion=$version ProductVersion=$version ProductName=Vistrel " \
+    "$E2E_ROOT/resources"
+manifest=$(resource manifest)
+for part in '<dpiAwareness[^>]*>PerMonitorV2<' '<activeCodePage[^>]*>UTF-8<' \
+    'Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
+    '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>'; do
+    check "vistrel.exe's manifest has $part" grep -q -- "$part" <<<"$manifest"
+done
 
 # --- 1. what the window shows ------------------------------------------------------------------
 api >"$E2E_ROOT/api.before"
