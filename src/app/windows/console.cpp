@@ -53,8 +53,16 @@ void tellUser(Telling kind, const QString& text) {
             return;
         }
     }
-    // Started from Explorer or a shortcut: nobody would see a console.
-    const std::wstring wide = text.trimmed().toStdWString();
+    // Started from Explorer or a shortcut: nobody would see a console. An error says what went
+    // wrong, without the usage that follows it on a console, which a box would wrap to a
+    // screenful.
+    QString shown = text.trimmed();
+    const qsizetype paragraph = shown.indexOf(QStringLiteral("\n\n"));
+    if (kind == Telling::Error && paragraph > 0) {
+        shown = shown.left(paragraph) +
+                QStringLiteral("\n\nvistrel.exe --help in a command prompt lists the options.");
+    }
+    const std::wstring wide = shown.toStdWString();
     ::MessageBoxW(nullptr, wide.c_str(), L"Vistrel",
                   MB_OK | MB_SETFOREGROUND |
                       (kind == Telling::Error ? MB_ICONERROR : MB_ICONINFORMATION));
