@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The whole Windows program under Wine, as a user meets it (tests/e2e/windows/gui_test.sh): run
-# whenever the Qt kit of scripts/windows-qt.sh is built already, and skipped at once otherwise,
-# since building it takes long (scripts/test-windows-gui.sh builds it, then comes here).
+# The whole Windows program under Wine, as a user meets it (tests/e2e/windows/gui_test.sh), from
+# the zip that scripts/package-windows.sh packs. On a machine without the Qt kit for Windows
+# that script builds it first (scripts/windows-qt.sh, minutes; cached outside the checkout
+# after that), so every machine and every CI run tests what the zip ships.
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$src"
@@ -12,15 +13,6 @@ fail() {
     exit 1
 }
 
-if ! command -v dpkg-query >/dev/null || ! dpkg-query -W qt6-base-dev-tools >/dev/null 2>&1; then
-    say "skipped: no Qt kit for Windows (./scripts/test-windows-gui.sh builds it and runs this)"
-    exit 0
-fi
-kit=$(scripts/windows-qt.sh --kit-path)
-if [ ! -f "$kit/vistrel-kit.stamp" ]; then
-    say "skipped: no Qt kit for Windows in $kit (./scripts/test-windows-gui.sh builds it and runs this)"
-    exit 0
-fi
 if [ ! -f LICENSE ]; then
     say "skipped: there is no LICENSE file yet, which the Windows package must hold"
     exit 0

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "platform/config_home.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
@@ -72,11 +74,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption settingsDir(
         kSettingsDir, QStringLiteral("Keep monitor.dat in the directory DIR, which must exist."),
         QStringLiteral("DIR"));
-    const QCommandLineOption userConfig(
-        kUserConfig,
-        QStringLiteral("Keep monitor.dat in $XDG_CONFIG_HOME/vistrel (by default "
-                       "~/.config/vistrel), made when missing. The desktop menu entry starts "
-                       "Vistrel this way."));
+    const QCommandLineOption userConfig(kUserConfig,
+                                        QStringLiteral("Keep monitor.dat in ") +
+                                            QString::fromUtf8(host::userConfigPlaceText()));
     parser.addOptions({help, version, settingsDir, userConfig});
     addQtOptions(parser);
 

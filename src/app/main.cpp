@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/desktop_notifier.h"
 #include "app/end_requests.h"
 #include "app/main_window.h"
@@ -29,10 +30,6 @@ void nameTheProgram() {
     QCoreApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
 }
 
-void print(std::FILE* to, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), to);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -41,11 +38,7 @@ int main(int argc, char** argv) {
     // The command line first, with no window system: --help and --version work anywhere and
     // touch nothing. A start needs no application object to be read; the texts for help,
     // version and errors are made with a core application, which lends them the program's name.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
-    CommandLine line = vistrel::parseCommandLine(arguments);
+    CommandLine line = vistrel::parseCommandLine(vistrel::programArguments(argc, argv));
     if (line.action != CommandLine::Action::Start) {
         QCoreApplication core(argc, argv);
         nameTheProgram();
@@ -54,10 +47,10 @@ int main(int argc, char** argv) {
     switch (line.action) {
     case CommandLine::Action::ShowHelp:
     case CommandLine::Action::ShowVersion:
-        print(stdout, line.text);
+        vistrel::tellUser(vistrel::Telling::Information, line.text);
         return 0;
     case CommandLine::Action::UsageError:
-        print(stderr, line.text);
+        vistrel::tellUser(vistrel::Telling::Error, line.text);
         return vistrel::kUsageStatus;
     case CommandLine::Action::Start:
         break;
@@ -67,8 +60,9 @@ int main(int argc, char** argv) {
     if (line.settings == CommandLine::Settings::Named) {
         const QFileInfo dir(line.settingsDirectory);
         if (!dir.isDir()) {
-            print(stderr, QStringLiteral("vistrel: --settings-dir: \"%1\" is not a directory\n")
-                              .arg(line.settingsDirectory));
+            vistrel::tellUser(vistrel::Telling::Error,
+                              QStringLiteral("vistrel: --settings-dir: \"%1\" is not a directory\n")
+                                  .arg(line.settingsDirectory));
             return vistrel::kUsageStatus;
         }
         // UTF-8, as the core takes paths (the local code page on Windows is another).

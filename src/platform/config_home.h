@@ -11,6 +11,10 @@ namespace vistrel::host {
 // when it cannot be found or made.
 std::string userConfigDirectory();
 
+// Where userConfigDirectory is, as the help names it to the user ("$XDG_CONFIG_HOME/vistrel
+// (by default ~/.config/vistrel)", "%APPDATA%\\Vistrel"), with what starts the program that way.
+const char* userConfigPlaceText();
+
 // The Linux rule alone, from the two variables (null where unset): the directory, not made.
 // Empty when neither gives an absolute path.
 std::string userConfigDirectoryOf(const char* xdgConfigHome, const char* home);

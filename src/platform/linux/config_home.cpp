@@ -38,6 +38,11 @@ void makeDirectories(const std::string& path) {
 
 } // namespace
 
+const char* userConfigPlaceText() {
+    return "$XDG_CONFIG_HOME/vistrel (by default ~/.config/vistrel), made when missing. The "
+           "desktop menu entry starts Vistrel this way.";
+}
+
 std::string userConfigDirectoryOf(const char* xdgConfigHome, const char* home) {
     const auto withoutTrailingSeparators = [](std::string path) {
         while (!path.empty() && path.back() == '/') {

@@ -9,6 +9,10 @@
 
 namespace vistrel::host {
 
+const char* userConfigPlaceText() {
+    return "%APPDATA%\\Vistrel, the roaming settings of the user, made when missing.";
+}
+
 std::string userConfigDirectoryOf(const char* xdgConfigHome, const char* home) {
     (void)xdgConfigHome;
     (void)home;

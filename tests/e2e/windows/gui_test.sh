@@ -10,8 +10,15 @@
 #     rings as the X bell, heard on the test's own X server; once per disk sample. Rows below
 #     their threshold stay plain, and a red row whose beep box is clear is silent.
 #  3. Sample Rates and About open and close.
+#  0. vistrel.exe carries what Explorer shows and the loader reads: its icon (16 to 256 pixels),
+#     its version (the package's, on the Details tab) and its manifest (per-monitor DPI
+#     awareness, the UTF-8 code page, the common controls 6, the Windows versions it knows).
 #  4. The close writes a monitor.dat that the Linux build loads as the same settings (it saves
 #     them back byte for byte), and the other way round.
+#  5. The command line as a Windows user meets it: --version and --help reach the output they
+#     were started with; with no output at all (started from Explorer) an unknown option and a
+#     --settings-dir that is no folder come up in a message box, not in silence; a folder named
+#     outside the code page ("Réglages ü 测试") holds the settings.
 #
 #     gui_test.sh PACKAGE.zip LINUX-VISTREL
 # WINEPREFIX names a ready Wine prefix (scripts/test.d/windows-gui.sh makes one); without it
@@ -36,6 +43,8 @@ exe=$(find "$E2E_ROOT/app" -name vistrel.exe | head -1)
 [ -n "$exe" ] || { echo "FAIL - the package holds no vistrel.exe"; exit 1; }
 x86_64-w64-mingw32-gcc-posix -O2 -o "$E2E_ROOT/api_figures.exe" "$here/api_figures.c" ||
     { echo "FAIL - the API helper does not build"; exit 1; }
+x86_64-w64-mingw32-gcc-posix -O2 -o "$E2E_ROOT/exe_resources.exe" "$here/exe_resources.c" \
+    -lversion || { echo "FAIL - the resource reader does not build"; exit 1; }
 gcc -O2 -o "$E2E_ROOT/bell_watch" "$here/bell_watch.c" -lX11 ||
     skip "the bell watcher does not build (libx11-dev missing?)"
 
@@ -109,6 +118,23 @@ digits() { tr -cd 0-9 <<<"$1"; }
 near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && -d <= t) }'; }
 memory_lines() { shown | grep -c '^memory'; }
 distinct_memory() { shown | grep '^memory' | sort -u | wc -l; }
+
+# --- 0. the program file ------------------------------------------------------------------------
+version=$(basename "$zip" | sed -n 's/^vistrel-\(.*\)-windows-x86_64\.zip$/\1/p')
+(cd "$(dirname "$exe")" && timeout 60 "$wine" "$E2E_ROOT/exe_resources.exe" vistrel.exe 2>&1) |
+    tr -d '\r' >"$E2E_ROOT/resources"
+resource() { sed -n "s/^$1 //p" "$E2E_ROOT/resources"; }
+expect "vistrel.exe's icon holds the sizes Explorer and the task bar take" \
+    "$(resource icon)" "16 32 48 256"
+check "vistrel.exe's version is the package's ($version): $(resource version)" \
+    grep -q "^version FileVersion=$version ProductVersion=$version ProductName=Vistrel " \
+    "$E2E_ROOT/resources"
+manifest=$(resource manifest)
+for part in '<dpiAwareness[^>]*>PerMonitorV2<' '<activeCodePage[^>]*>UTF-8<' \
+    'Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
+    '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>'; do
+    check "vistrel.exe's manifest has $part" grep -q -- "$part" <<<"$manifest"
+done
 
 # --- 1. what the window shows ------------------------------------------------------------------
 api >"$E2E_ROOT/api.before"
@@ -261,5 +287,58 @@ check "the Windows build saves the Linux build's settings as they were" \
     same_settings "$dir/monitor.dat" "$E2E_ROOT/from-linux.dat"
 same_settings "$dir/monitor.dat" "$E2E_ROOT/from-linux.dat" ||
     { show_records "$E2E_ROOT/from-linux.dat"; show_records "$dir/monitor.dat"; shown | head; }
+
+# --- 5. the command line -------------------------------------------------------------------------
+run_windows() { # ARGS...: the program's output with its exit status last, from a pipe
+    (cd "$E2E_ROOT" && timeout 60 "$wine" "$exe" "$@" 2>&1; echo "status $?") | tr -d '\r'
+}
+out=$(run_windows --version)
+expect "vistrel.exe --version prints the version on its output" "$(head -1 <<<"$out")" \
+    "Vistrel $version"
+expect "vistrel.exe --version ends with status 0" "$(tail -1 <<<"$out")" "status 0"
+out=$(run_windows --help)
+check "vistrel.exe --help prints the usage on its output" grep -q -- '--settings-dir <DIR>' <<<"$out"
+# box_says ARGS...: started as Explorer starts it, with no standard handles at all (Wine's
+# start.exe), a message box titled "Vistrel" comes up, and once it is dismissed the program
+# ends with status 2.
+box_says() {
+    (cd "$E2E_ROOT" && exec "$wine" start /wait /unix "$exe" "$@" </dev/null >/dev/null 2>&1) &
+    local pid=$! box
+    E2E_PIDS+=("$pid")
+    wait_for 60 eval '[ -n "$(xdotool search --onlyvisible --name "^Vistrel$" 2>/dev/null)" ]'
+    box=$(xdotool search --onlyvisible --name "^Vistrel$" 2>/dev/null | head -1)
+    if [ -z "$box" ]; then
+        echo "    no message box came up"
+        return 1
+    fi
+    import -window root "$E2E_ROOT/box-$1.png" 2>/dev/null
+    press "$box" Return
+    wait_exit "$pid" 30
+    [ "$STATUS" = 2 ] || { echo "    status $STATUS"; return 1; }
+}
+check "an unknown option, with nowhere to print, comes up in a message box" box_says --bogus
+check "a --settings-dir that is no folder comes up in a message box" \
+    box_says --settings-dir 'C:\no such folder'
+# A folder outside every code page: the settings are kept there.
+wide="$E2E_ROOT/Réglages ü 测试"
+mkdir "$wide"
+write_settings "$wide/monitor.dat" 2="c:" 6=" 4242"
+(cd "$E2E_ROOT" && exec env WINEQT_LOGGING_RULES="vistrel.shown.info=true" \
+    WINEQT_FORCE_STDERR_LOGGING=1 "$wine" "$exe" --settings-dir "$(basename "$wide")") \
+    >"$E2E_ROOT/wide.out" 2>"$E2E_ROOT/wide.err" &
+VPID=$! VERR="$E2E_ROOT/wide.err"
+E2E_PIDS+=("$VPID")
+if win=$(main_window "$VPID" 120); then
+    written=$(stat -c %i "$wide/monitor.dat")
+    close_windows
+    expect "vistrel.exe --settings-dir 'Réglages ü 测试' ends with status 0 after Exit" "$STATUS" 0
+    check "the close saved the settings into 'Réglages ü 测试'" \
+        test "$(stat -c %i "$wide/monitor.dat")" != "$written"
+    expect "the settings in 'Réglages ü 测试' are kept" "$(record "$wide/monitor.dat" 6)" " 4242"
+else
+    echo "FAIL - vistrel.exe --settings-dir 'Réglages ü 测试' opened no window:"
+    tr -d '\r' <"$E2E_ROOT/wide.err" | grep -v '^vistrel.shown' | head -5
+    E2E_FAILS=$((E2E_FAILS + 1))
+fi
 
 finish
