@@ -36,14 +36,16 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/vistrel"
 kit="${VISTREL_QT_KIT:-$cache/qt-$qt_version-mingw}"
 work="${VISTREL_QT_WORK:-$cache/qt-src}"
 jobs="${VISTREL_QT_JOBS:-$(nproc)}"
-# Written last: a kit without it is half-installed and is built again.
+# Written last: a kit without it is half-installed and is built again. It names the Qt and the
+# way it was built, so a kit of an earlier recipe is built again too.
 stamp="$kit/vistrel-kit.stamp"
+recipe="$host_version; Direct3D loaded on first use"
 if [ "${1:-}" = --kit-path ]; then
     printf '%s\n' "$kit"
     exit 0
 fi
 
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$host_version" ]; then
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ]; then
     printf 'windows-qt: the Qt %s kit is ready in %s\n' "$qt_version" "$kit"
     exit 0
 fi
@@ -107,6 +109,26 @@ rm -rf "$build"
 mkdir -p "$build"
 cd "$build"
 triple=x86_64-w64-mingw32
+
+# Direct3D is loaded when first called, not with Qt: a Widgets window never calls it (QtGui's
+# D3D11 path serves Qt Quick and QRhi; the platform plugin's D3D9 probe serves OpenGL, which is
+# off), and under Wine loading it brings in wined3d, OpenGL and Mesa's LLVM, megabytes and part
+# of the start-up. These import libraries of the four functions Qt calls are found before
+# mingw-w64's own ones; __delayLoadHelper2 comes from its runtime.
+delay_libs="$build/delay-libs"
+mkdir -p "$delay_libs"
+delay_lib() { # DLL FUNCTION...
+    local dll=$1
+    shift
+    printf 'LIBRARY %s\nEXPORTS\n' "$dll" >"$delay_libs/${dll%.dll}.def"
+    printf '%s\n' "$@" >>"$delay_libs/${dll%.dll}.def"
+    $triple-dlltool --input-def "$delay_libs/${dll%.dll}.def" \
+        --output-delaylib "$delay_libs/lib${dll%.dll}.a" ||
+        fail "could not make a delay-load library for $dll"
+}
+delay_lib d3d9.dll Direct3DCreate9
+delay_lib d3d11.dll D3D11CreateDevice
+delay_lib dxgi.dll CreateDXGIFactory1 CreateDXGIFactory2
 features_off=(dbus sql network printsupport vulkan testlib concurrent xml
     androiddeployqt tabletevent zstd icu freetype fontconfig jpeg gif direct2d directwrite3
     system_zlib system_pcre2 system_png system_harfbuzz system_doubleconversion system_freetype)
@@ -120,6 +142,7 @@ if ! cmake -G Ninja -S "$source_dir" -B "$build" \
     -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
     -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+    -DCMAKE_SHARED_LINKER_FLAGS="-L$delay_libs" -DCMAKE_MODULE_LINKER_FLAGS="-L$delay_libs" \
     -DCMAKE_INSTALL_PREFIX="$kit" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_BENCHMARKS=OFF \
@@ -140,7 +163,7 @@ cmake --install "$build" >"$build/install.log" 2>&1 ||
 mkdir -p "$kit/licenses"
 cp "$source_dir"/LICENSES/* "$kit/licenses/"
 cp "$source_dir/debian/copyright" "$kit/licenses/debian-copyright"
-printf '%s\n' "$host_version" >"$stamp"
+printf '%s\n' "$recipe" >"$stamp"
 cd "$work"
 rm -rf "$build"
 
