@@ -36,16 +36,18 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/vistrel"
 kit="${VISTREL_QT_KIT:-$cache/qt-$qt_version-mingw}"
 work="${VISTREL_QT_WORK:-$cache/qt-src}"
 jobs="${VISTREL_QT_JOBS:-$(nproc)}"
-# Written last: a kit without it is half-installed and is built again. It names the Qt and the
-# way it was built, so a kit of an earlier recipe is built again too.
+# Written last: a kit without them is half-installed and is built again. The stamp names the Qt,
+# the recipe the way it was built, so a kit of an earlier recipe is built again too.
 stamp="$kit/vistrel-kit.stamp"
-recipe="$host_version; Direct3D loaded on first use"
+recipe_file="$kit/vistrel-kit.recipe"
+recipe="no Direct3D at start"
 if [ "${1:-}" = --kit-path ]; then
     printf '%s\n' "$kit"
     exit 0
 fi
 
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ]; then
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$host_version" ] && [ -f "$recipe_file" ] &&
+    [ "$(cat "$recipe_file")" = "$recipe" ]; then
     printf 'windows-qt: the Qt %s kit is ready in %s\n' "$qt_version" "$kit"
     exit 0
 fi
@@ -110,11 +112,14 @@ mkdir -p "$build"
 cd "$build"
 triple=x86_64-w64-mingw32
 
-# Direct3D is loaded when first called, not with Qt: a Widgets window never calls it (QtGui's
-# D3D11 path serves Qt Quick and QRhi; the platform plugin's D3D9 probe serves OpenGL, which is
-# off), and under Wine loading it brings in wined3d, OpenGL and Mesa's LLVM, megabytes and part
-# of the start-up. These import libraries of the four functions Qt calls are found before
-# mingw-w64's own ones; __delayLoadHelper2 comes from its runtime.
+# No Direct3D at start. A Widgets window never draws with it: QtGui's D3D11 path serves Qt Quick
+# and QRhi, so Direct3D 11 and DXGI are loaded only when first called, through these import
+# libraries of the functions Qt calls, found before mingw-w64's own ones (__delayLoadHelper2
+# comes from its runtime). The platform plugin asks Direct3D 9 which graphics card drives the
+# screen each time it makes a window, for a crash of OpenGL windows on some two-card machines;
+# this kit has no OpenGL, so the plugin is linked to a Direct3DCreate9 that answers "none", as
+# a machine without Direct3D would. Under Wine either would load wined3d, OpenGL and Mesa's
+# LLVM: megabytes and part of the start-up.
 delay_libs="$build/delay-libs"
 mkdir -p "$delay_libs"
 delay_lib() { # DLL FUNCTION...
@@ -126,7 +131,12 @@ delay_lib() { # DLL FUNCTION...
         --output-delaylib "$delay_libs/lib${dll%.dll}.a" ||
         fail "could not make a delay-load library for $dll"
 }
-delay_lib d3d9.dll Direct3DCreate9
+printf '%s\n' '#include <d3d9.h>' \
+    'IDirect3D9* WINAPI Direct3DCreate9(UINT sdkVersion) { (void)sdkVersion; return 0; }' \
+    >"$delay_libs/no_d3d9.c"
+{ $triple-gcc-posix -O2 -c -o "$delay_libs/no_d3d9.o" "$delay_libs/no_d3d9.c" &&
+    $triple-ar rcs "$delay_libs/libd3d9.a" "$delay_libs/no_d3d9.o"; } ||
+    fail "could not build the Direct3D 9 stand-in"
 delay_lib d3d11.dll D3D11CreateDevice
 delay_lib dxgi.dll CreateDXGIFactory1 CreateDXGIFactory2
 features_off=(dbus sql network printsupport vulkan testlib concurrent xml
@@ -163,7 +173,8 @@ cmake --install "$build" >"$build/install.log" 2>&1 ||
 mkdir -p "$kit/licenses"
 cp "$source_dir"/LICENSES/* "$kit/licenses/"
 cp "$source_dir/debian/copyright" "$kit/licenses/debian-copyright"
-printf '%s\n' "$recipe" >"$stamp"
+printf '%s\n' "$recipe" >"$recipe_file"
+printf '%s\n' "$host_version" >"$stamp"
 cd "$work"
 rm -rf "$build"
 

@@ -27,4 +27,8 @@ zip="$src/build/package/vistrel-$version-windows-x86_64.zip"
 
 # A Wine prefix of the build tree's own, which the test makes on its first run.
 export WINEPREFIX="$src/build/windows-gui/wineprefix"
-bash tests/e2e/windows/gui_test.sh "$zip" "$linux"
+status=0
+bash tests/e2e/windows/gui_test.sh "$zip" "$linux" || status=1
+# The user's own paths: the controls driven as a user drives them, and the faults.
+bash tests/e2e/windows/user_paths_test.sh "$zip" "$linux" || status=1
+exit "$status"

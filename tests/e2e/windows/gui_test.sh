@@ -6,6 +6,7 @@
 #     available to the caller); the memory gauges move and their totals are
 #     GlobalMemoryStatusEx's (a helper built here asks the API). The window's figures are read
 #     from its own account of what it shows (the vistrel.shown log).
+#     Nothing of Direct3D or OpenGL is loaded: the window draws with GDI.
 #  2. A row whose threshold is below the space in use is red and beeps: MessageBeep, which Wine
 #     rings as the X bell, heard on the test's own X server; once per disk sample. Rows below
 #     their threshold stay plain, and a red row whose beep box is clear is silent.
@@ -104,6 +105,11 @@ check "the physical memory in use ($phys_used) is the total less what is availab
 check "the load ($load %) is a percentage" test "$load" -ge 0 -a "$load" -le 100
 check "the memory gauges move ($(distinct_memory) different readings in $(memory_lines) samples)" \
     test "$(distinct_memory)" -ge 3
+# The window draws with GDI alone: no Direct3D, no OpenGL, and so under Wine no wined3d, Mesa
+# or LLVM, loaded in the process.
+graphics=$(grep -oiE '[^/]*(d3d9|d3d11|dxgi|opengl32|wined3d|libLLVM|libGLX?)[^/ ]*$' \
+    "/proc/$VPID/maps" 2>/dev/null | sort -u | tr '\n' ' ')
+expect "the running window has loaded no 3D graphics libraries" "$graphics" ""
 
 # --- 2. the alarm's beep -------------------------------------------------------------------------
 # One beep per disk sample (every second here), row 1's: row 4 is red too, but its box is clear.

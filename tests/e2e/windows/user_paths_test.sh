@@ -119,4 +119,82 @@ expect "after a restart row 1 shows its drive and its alarm again" \
 close_windows
 check "a restart and a close change no setting" cmp -s "$dir/monitor.dat" "$E2E_ROOT/saved.dat"
 
+# --- 4. faults ----------------------------------------------------------------------------------
+# ends_with_box WHAT: the program started last shows a message box titled "Vistrel" (the window
+# it shows, as its load failed), and ends with status 1 once Return dismisses the box.
+ends_with_box() {
+    local box
+    wait_for 60 eval '[ -n "$(windows_of "$VPID" "^Vistrel$")" ] || ! alive "$VPID"'
+    box=$(windows_of "$VPID" '^Vistrel$' | head -1)
+    if [ -z "$box" ]; then
+        echo "FAIL - $1: no message box"
+        E2E_FAILS=$((E2E_FAILS + 1))
+        return
+    fi
+    focus_shot "box-${1// /-}"
+    press "$box" Return
+    wait_exit "$VPID" 30
+    expect "$1: exit status once the box is dismissed" "$STATUS" 1
+}
+
+# A folder the program cannot write, and no settings file: a read-only mount of it, in a mount
+# namespace of the test's own, where a Wine server of its own then runs.
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+dir=$(new_dir read-only)
+(cd "$dir" && exec env WINEQT_LOGGING_RULES="vistrel.shown.info=true" WINEQT_FORCE_STDERR_LOGGING=1 \
+    unshare -m --propagation private sh -c 'mount --bind -o ro . . && cd "$PWD" && exec "$@"' sh \
+    "$wine" "$exe") >"$E2E_ROOT/ro.out" 2>"$E2E_ROOT/ro.err" &
+VPID=$! VERR="$E2E_ROOT/ro.err"
+E2E_PIDS+=("$VPID")
+ends_with_box "read-only folder"
+check "read-only folder: no file made" test ! -e "$dir/monitor.dat"
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+
+dir=$(new_dir a-folder)
+mkdir "$dir/monitor.dat"
+start_windows "$dir"
+ends_with_box "monitor.dat a folder"
+check "monitor.dat a folder: it is left as it was" test -d "$dir/monitor.dat"
+
+# A damaged file: the defaults, the old bytes kept beside it.
+dir=$(new_dir damaged)
+head -c 100 /dev/urandom >"$dir/monitor.dat"
+cp "$dir/monitor.dat" "$E2E_ROOT/damaged.bytes"
+start_windows "$dir"
+if win=$(main_window "$VPID" 120); then
+    check "a damaged file: its bytes are kept as monitor.dat.bad" \
+        cmp -s "$dir/monitor.dat.bad" "$E2E_ROOT/damaged.bytes"
+    close_windows
+    expect "a damaged file: the close stores the defaults (row 1's threshold)" \
+        "$(record "$dir/monitor.dat" 6)" " 1"
+else
+    echo "FAIL - a damaged file: no main window"
+    E2E_FAILS=$((E2E_FAILS + 1))
+fi
+
+# A drive letter that goes away while the program watches it, and comes back: Wine's drive M:,
+# a folder of the test's.
+mkdir "$E2E_ROOT/m-drive"
+ln -s "$E2E_ROOT/m-drive" "$WINEPREFIX/dosdevices/m:"
+dir=$(new_dir letter)
+write_settings "$dir/monitor.dat" 2="c:" 3="m:" 17=" 1"
+start_windows "$dir"
+if win=$(main_window "$VPID" 120); then
+    figures_of_2() { [ "$(row_field 2 2)" = "m:" ] && [ "$(row_field 2 3)" != "n/a" ]; }
+    check "row 2 shows drive M:'s figures" wait_for 20 figures_of_2
+    rm "$WINEPREFIX/dosdevices/m:"
+    check "drive M: gone: row 2 reads n/a" wait_row 2 3 n/a
+    ln -s "$E2E_ROOT/m-drive" "$WINEPREFIX/dosdevices/m:"
+    check "drive M: back: row 2 shows its figures again" wait_for 20 figures_of_2
+    rm "$WINEPREFIX/dosdevices/m:"
+    close_windows
+    expect "the close keeps row 2 on M: while it is away" "$(record "$dir/monitor.dat" 3)" "m:"
+else
+    echo "FAIL - drive M:: no main window"
+    E2E_FAILS=$((E2E_FAILS + 1))
+fi
+rm -f "$WINEPREFIX/dosdevices/m:"
+
 finish
