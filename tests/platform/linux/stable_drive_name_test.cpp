@@ -49,6 +49,12 @@ std::string digestOf(std::string_view mountPoint) {
     return text;
 }
 
+std::string resolved(const std::vector<MountEntry>& table, std::string_view name,
+                     const DeviceNames& names) {
+    std::vector<std::string> others;
+    return resolveStableDriveName(table, name, names, others);
+}
+
 struct NameCase {
     const char* name;
     std::string drivePart;
@@ -70,7 +76,7 @@ TEST_P(StableDriveNameTest, NamesTheSameDriveAndResolvesBack) {
     if (!stable.empty()) {
         EXPECT_TRUE(isStableDriveName(stable));
         EXPECT_EQ(stable.find(' '), std::string::npos);
-        EXPECT_EQ(resolveStableDriveName(mounts(), stable, names()), c.resolved);
+        EXPECT_EQ(resolved(mounts(), stable, names()), c.resolved);
     }
 }
 
@@ -98,13 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StableDriveName, ResolvesOnlyWhatNamesOneMountedDrive) {
-    EXPECT_EQ(resolveStableDriveName(mounts(), "UUID=5f1c2d6e", names()), ""); // two disks
-    EXPECT_EQ(resolveStableDriveName(mounts(), "LABEL=a-label-longer-than-twenty-two", names()),
+    EXPECT_EQ(resolved(mounts(), "UUID=5f1c2d6e", names()), ""); // two disks
+    EXPECT_EQ(resolved(mounts(), "LABEL=a-label-longer-than-twenty-two", names()),
               ""); // not mounted now
-    EXPECT_EQ(resolveStableDriveName(mounts(), "UUID=", names()), "");
-    EXPECT_EQ(resolveStableDriveName(mounts(), "/media/x", names()), "");
+    EXPECT_EQ(resolved(mounts(), "UUID=", names()), "");
+    EXPECT_EQ(resolved(mounts(), "/media/x", names()), "");
     EXPECT_FALSE(isStableDriveName("/media/LABEL=x"));
-    EXPECT_EQ(resolveStableDriveName(mounts(), "MOUNT=0123456789abcdef", names()), "");
+    EXPECT_EQ(resolved(mounts(), "MOUNT=0123456789abcdef", names()), "");
     // No room for any name.
     EXPECT_EQ(stableDriveName(mounts(), "/srv/share/with/a/long/path/name", names(), 12), "");
     // A prefix that would name two disks is no name of either: the mount point's digest is.
@@ -131,8 +137,8 @@ TEST(StableDriveName, APrefixTwoMountedDisksShareNamesNeither) {
         EXPECT_TRUE(stableDriveName(both, mountPoint, twins, 41).starts_with("UUID="))
             << "the whole UUID tells them apart";
     }
-    EXPECT_EQ(resolveStableDriveName(both, "UUID=5f1c2d6e-8a1b-4c3d-9e0f", twins), "");
-    EXPECT_EQ(resolveStableDriveName(both, "UUID=5f1c2d6e-8a1b-4c3d-9e0f-f", twins),
+    EXPECT_EQ(resolved(both, "UUID=5f1c2d6e-8a1b-4c3d-9e0f", twins), "");
+    EXPECT_EQ(resolved(both, "UUID=5f1c2d6e-8a1b-4c3d-9e0f-f", twins),
               "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-ffffffffffff");
 }
 
