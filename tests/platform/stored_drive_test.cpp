@@ -1,12 +1,13 @@
 // Where the load puts each drive text of a settings file, on this system's own catalog: a file
 // brought from the other build keeps that system's drives (n/a here) and every other setting.
+#include "platform/stored_drive.h"
+
 #include "platform/backend.h"
 #include "platform/host.h"
-#include "platform/stored_drive.h"
 #include "settings/drive_text.h"
+#include "settings/settings_snapshot.h"
 #include "settings/settings_store.h"
 #include "support/case_name.h"
-#include "support/held_settings.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,12 @@
 #include <string>
 
 namespace vistrel {
+
+void PrintTo(StoredDrive::Way way, std::ostream* os) {
+    using enum StoredDrive::Way;
+    *os << (way == Found ? "Found" : way == AsStored ? "AsStored" : "Damaged");
+}
+
 namespace {
 
 using Way = StoredDrive::Way;
@@ -49,17 +56,17 @@ TEST_P(StoredDrivePlace, OfEitherSystemKeptElseDamaged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, StoredDrivePlace,
-    ::testing::Values(
-        PlaceCase{"Label", "LABEL=VISTREL\\x20NO\\x20SUCH", Way::AsStored},
-        PlaceCase{"UuidPrefix", "UUID=00000000-7e57-4000-8000", Way::AsStored},
-        PlaceCase{"MountDigest", "MOUNT=0123456789abcdef", Way::AsStored},
-        PlaceCase{"LinuxPath", "/media/kim/USB [USB]", Way::AsStored},
-        PlaceCase{"DriveLetter", "q: [DATA]", Way::AsStored},
-        PlaceCase{"NetworkPath", "\\\\server\\share", Way::AsStored},
-        PlaceCase{"NoSystemsForm", "C", Way::Damaged}, PlaceCase{"Empty", "", Way::Damaged},
-        PlaceCase{"NulInThePath", std::string("/\0mnt", 5), Way::Damaged},
-        PlaceCase{"NulInTheLabel", std::string("LABEL=A\0B", 9), Way::Damaged},
-        PlaceCase{"NulAfterTheDrive", std::string("q: [A\0]", 7), Way::Damaged}),
+    ::testing::Values(PlaceCase{"Label", "LABEL=VISTREL\\x20NO\\x20SUCH", Way::AsStored},
+                      PlaceCase{"UuidPrefix", "UUID=00000000-7e57-4000-8000", Way::AsStored},
+                      PlaceCase{"MountDigest", "MOUNT=0123456789abcdef", Way::AsStored},
+                      PlaceCase{"LinuxPath", "/media/kim/USB [USB]", Way::AsStored},
+                      PlaceCase{"DriveLetter", "q: [DATA]", Way::AsStored},
+                      PlaceCase{"NetworkPath", "\\\\server\\share", Way::AsStored},
+                      PlaceCase{"NoSystemsForm", "C", Way::Damaged},
+                      PlaceCase{"Empty", "", Way::Damaged},
+                      PlaceCase{"NulInThePath", std::string("/\0mnt", 5), Way::Damaged},
+                      PlaceCase{"NulInTheLabel", std::string("LABEL=A\0B", 9), Way::Damaged},
+                      PlaceCase{"NulAfterTheDrive", std::string("q: [A\0]", 7), Way::Damaged}),
     test::CaseName{});
 
 // A window's settings as the load gives them: a drive text goes where the catalog puts it, and
@@ -82,8 +89,8 @@ TEST(StoredDrives, AFileOfTheOtherSystemsShortNamesKeepsEverySetting) {
     const std::string path = dir.file();
     std::string bytes = test::record("");
     for (const char* text : {"LABEL=KIMS\\x20STICK", "UUID=5f1c2d6e-8a1b-4c3d-9e0f",
-                             "MOUNT=7f949116259d8364", "q: [DATA]", " 5000000000000", " 2",
-                             " 3", " 4", " 6052.5", " 7005", " 1", " 2", " 0", " 1", " 250", " 1"}) {
+                             "MOUNT=7f949116259d8364", "q: [DATA]", " 5000000000000", " 2", " 3",
+                             " 4", " 6052.5", " 7005", " 1", " 2", " 0", " 1", " 250", " 1"}) {
         bytes += test::record(text);
     }
     test::writeBytes(path, bytes);

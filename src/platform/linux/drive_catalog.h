@@ -47,9 +47,9 @@ std::string decodeLabelName(std::string_view name);
 void lookAtMount(const std::string& rootPath, DriveLook& out);
 
 // The drives of this machine, from <procRoot>/self/mountinfo, with the labels found in
-// labelDir (and, for a label two disks carry, in the udev database). changed() is one poll of the mount table, kept open for that. The mount table and
-// the labels are the kernel's own and answer at once; only the look at each mount's own
-// filesystem can block, so that goes through the looks.
+// labelDir (and, for a label two disks carry, in the udev database). changed() is one poll of the
+// mount table, kept open for that. The mount table and the labels are the kernel's own and answer
+// at once; only the look at each mount's own filesystem can block, so that goes through the looks.
 class LinuxDriveCatalog final : public DriveCatalog {
 public:
     explicit LinuxDriveCatalog(const std::string& procRoot = "/proc",

@@ -1,4 +1,5 @@
 #include "platform/linux/stable_drive_name.h"
+
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -151,12 +152,12 @@ TEST(StableDriveName, APrefixTwoMountedDisksShareNamesNeither) {
 // not mounted, and knows of the other; the save stores either by its UUID. A hidden
 // mount of a device is no place to watch it, nor a digest's.
 TEST(StableDriveName, ALabelTwoDisksCarryTakesTheLinkedOneAndNamesTheOther) {
-    std::vector<MountEntry> table = parseMountinfo(
-        "29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
-        "60 29 8:17 / /.snapshots rw - ext4 /dev/sdb1 rw\n"
-        "61 29 8:17 / /media/kim/STICK rw - vfat /dev/sdb1 rw\n"
-        "62 29 8:33 / /media/kim/STICK1 rw - vfat /dev/sdc1 rw\n"
-        "63 29 0:52 / /mnt/.hidden-share rw - nfs4 server:/x rw\n");
+    std::vector<MountEntry> table =
+        parseMountinfo("29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
+                       "60 29 8:17 / /.snapshots rw - ext4 /dev/sdb1 rw\n"
+                       "61 29 8:17 / /media/kim/STICK rw - vfat /dev/sdb1 rw\n"
+                       "62 29 8:33 / /media/kim/STICK1 rw - vfat /dev/sdc1 rw\n"
+                       "63 29 0:52 / /mnt/.hidden-share rw - nfs4 server:/x rw\n");
     DeviceNames twins;
     twins.labels = {{makedev(8, 33), "STICK"}};
     twins.uuids = {{makedev(8, 17), "1A2B-3C4D"}, {makedev(8, 33), "5E6F-7A8B"}};
@@ -184,9 +185,9 @@ TEST(StableDriveName, ReadsTheLabelsOfMountedDisksFromTheUdevDatabase) {
                      "E:ID_FS_LABEL_ENC=STICK\\x20ONE\n");
     test::writeBytes((dir.path() / "data" / "b8:33").string(), "E:ID_FS_LABEL_ENC=\n");
     test::writeBytes((dir.path() / "data" / "b8:97").string(), "E:ID_FS_LABEL_ENC=NOT-MOUNTED\n");
-    const DeviceNames read = readDeviceNames((dir.path() / "none").string(),
-                                             (dir.path() / "none").string(),
-                                             (dir.path() / "data").string(), mounts());
+    const DeviceNames read =
+        readDeviceNames((dir.path() / "none").string(), (dir.path() / "none").string(),
+                        (dir.path() / "data").string(), mounts());
     EXPECT_EQ(read.fsLabels, (std::map<dev_t, std::string>{{makedev(8, 17), "STICK\\x20ONE"}}));
 }
 
