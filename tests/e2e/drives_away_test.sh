@@ -38,6 +38,7 @@ expect "the disk not plugged in: row 2 reads n/a" "$(a11y row2.used)" "n/a"
 expect "a digest never mounted: row 4 reads n/a" "$(a11y row4.used)" "n/a"
 check "nothing said at start" test ! -s "$VERR"
 check "nothing reset: the file is as it was" cmp -s "$E2E_ROOT/stored" "$dir/monitor.dat"
+[ -n "${E2E_SHOTS-}" ] && import -window root "$E2E_SHOTS/drives_away_start.png"
 
 # Both come back where they were: the RAM disk made again, the disk plugged in (udev names it
 # first, then the desktop mounts it).
@@ -49,6 +50,7 @@ check "the RAM disk mounted again: row 1 shows figures" wait_for 10 figures_of 1
 check "the disk plugged in: row 2 shows figures" wait_for 10 figures_of 2
 expect "row 1: the RAM disk's size" "$(a11y row1.total)" "3,145,728"
 echo "    rows then: $(a11y row1.used row1.total row2.used row2.total | tr '\n' ' ')"
+[ -n "${E2E_SHOTS-}" ] && import -window root "$E2E_SHOTS/drives_away_back.png"
 close_main "$VPID" "$win"
 expect "exit status" "$STATUS" 0
 show_records "$dir/monitor.dat"
