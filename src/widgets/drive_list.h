@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vistrel {
@@ -28,6 +29,8 @@ public:
     void setDriveOrKeep(const std::string& text);
     // Whether the selection is a drive that is not listed now.
     bool keepsMissingDrive() const;
+    // Whether an entry of the list has this drive part.
+    bool lists(std::string_view drivePart) const;
     // The bytes of the selection as the catalog gave them (or as they were stored), never
     // passed through a conversion: the list decodes them for display only.
     const std::string& drive() const { return m_drive; }
