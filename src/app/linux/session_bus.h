@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDBusConnection>
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QDBusConnection;
 
 namespace vistrel {
 
