@@ -95,6 +95,18 @@ check "Where Am I: the row and its drive" grep -qF "Drive 1: ${dirs[0]}" "$said"
 check "Where Am I: the figures in words" grep -qF "3.00 MiB in use of 8.00 MiB" "$said"
 check "Where Am I: the alarm" grep -qF "Alarm: space in use above the threshold" "$said"
 
+# The figures move on while the alarm lasts: Where Am I says them as they are now (no speech
+# meanwhile: a figure's change is no alarm).
+: >"$said"
+in_ns dd if=/dev/zero of="${dirs[0]}/y" bs=1M count=1 status=none
+sleep 3
+expect "said while the figures changed" "$(tr '\n' '|' <"$said")" ""
+press "$WIN" KP_Enter
+wait_for 10 grep -q "Alarm" "$said"
+sleep 1
+echo "    said: $(tr '\n' ' ' <"$said")"
+check "Where Am I again: the figures as they are now" grep -qF "4.00 MiB in use of 8.00 MiB" "$said"
+
 close_main "$VPID" "$WIN"
 expect "exit status" "$STATUS" 0
 
