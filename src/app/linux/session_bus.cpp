@@ -130,11 +130,10 @@ bool answersOn(const BusSocket& socket, std::chrono::steady_clock::time_point un
     if (socket.name.empty() || socket.name.size() > room) {
         return false;
     }
-    std::memcpy(where.sun_path + (socket.abstract ? 1 : 0), socket.name.data(),
-                socket.name.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) +
-                                               (socket.abstract ? 1 : 0) + socket.name.size() +
-                                               (socket.abstract ? 0 : 1));
+    std::memcpy(where.sun_path + (socket.abstract ? 1 : 0), socket.name.data(), socket.name.size());
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + (socket.abstract ? 1 : 0) +
+                               socket.name.size() + (socket.abstract ? 0 : 1));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return false;
@@ -189,46 +188,42 @@ void joinAccessibility(const QDBusConnection& bus) {
         QStringLiteral("GetAll"));
     status << QStringLiteral("org.a11y.Status");
     auto* asked = new QDBusPendingCallWatcher(bus.asyncCall(status), qApp);
-    QObject::connect(asked, &QDBusPendingCallWatcher::finished, qApp,
-                     [bus](QDBusPendingCallWatcher* answered) {
-                         answered->deleteLater();
-                         const QDBusPendingReply<QVariantMap> props = *answered;
-                         const bool on =
-                             qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") ||
-                             (!props.isError() &&
-                              (props.value().value(QStringLiteral("IsEnabled")).toBool() ||
-                               props.value().value(QStringLiteral("ScreenReaderEnabled")).toBool()));
-                         if (!on) {
-                             return;
-                         }
-                         const QDBusMessage get = QDBusMessage::createMethodCall(
-                             kA11yService, kA11yPath, kA11yService, QStringLiteral("GetAddress"));
-                         auto* call = new QDBusPendingCallWatcher(bus.asyncCall(get), qApp);
-                         QObject::connect(
-                             call, &QDBusPendingCallWatcher::finished, qApp,
-                             [](QDBusPendingCallWatcher* got) {
-                                 got->deleteLater();
-                                 const QDBusPendingReply<QString> address = *got;
-                                 QObject* bridgeBus = held().bridgeBus;
-                                 if (address.isError() || address.value().isEmpty() ||
-                                     bridgeBus == nullptr) {
-                                     return;
-                                 }
-                                 // The bridge's first try left a connection of that name.
-                                 QDBusConnection::disconnectFromBus(QStringLiteral("a11y"));
-                                 QMetaObject::invokeMethod(bridgeBus, "connectA11yBus",
-                                                           Qt::DirectConnection,
-                                                           Q_ARG(QString, address.value()));
-                             });
-                     });
+    QObject::connect(
+        asked, &QDBusPendingCallWatcher::finished, qApp, [bus](QDBusPendingCallWatcher* answered) {
+            answered->deleteLater();
+            const QDBusPendingReply<QVariantMap> props = *answered;
+            const bool on = qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") ||
+                            (!props.isError() &&
+                             (props.value().value(QStringLiteral("IsEnabled")).toBool() ||
+                              props.value().value(QStringLiteral("ScreenReaderEnabled")).toBool()));
+            if (!on) {
+                return;
+            }
+            const QDBusMessage get = QDBusMessage::createMethodCall(
+                kA11yService, kA11yPath, kA11yService, QStringLiteral("GetAddress"));
+            auto* call = new QDBusPendingCallWatcher(bus.asyncCall(get), qApp);
+            QObject::connect(
+                call, &QDBusPendingCallWatcher::finished, qApp, [](QDBusPendingCallWatcher* got) {
+                    got->deleteLater();
+                    const QDBusPendingReply<QString> address = *got;
+                    QObject* bridgeBus = held().bridgeBus;
+                    if (address.isError() || address.value().isEmpty() || bridgeBus == nullptr) {
+                        return;
+                    }
+                    // The bridge's first try left a connection of that name.
+                    QDBusConnection::disconnectFromBus(QStringLiteral("a11y"));
+                    QMetaObject::invokeMethod(bridgeBus, "connectA11yBus", Qt::DirectConnection,
+                                              Q_ARG(QString, address.value()));
+                });
+        });
 }
 
 void watchUntilItAnswers(std::string address, std::vector<BusSocket> sockets) {
     std::thread([address = std::move(address), sockets = std::move(sockets)] {
         for (;;) {
             if (busAnswers(sockets, kWatchDeadline)) {
-                const QDBusConnection bus = QDBusConnection::connectToBus(
-                    QString::fromStdString(address), kOwnConnection);
+                const QDBusConnection bus =
+                    QDBusConnection::connectToBus(QString::fromStdString(address), kOwnConnection);
                 if (bus.isConnected()) {
                     if (QCoreApplication* app = QCoreApplication::instance()) {
                         QMetaObject::invokeMethod(
@@ -330,8 +325,8 @@ void sessionBusApplicationMade() {
     if (!h.hidden) {
         return;
     }
-    (void)QAccessible::isActive();         // the bridge, made now
-    (void)QDBusConnection::sessionBus();   // Qt's connection, failed for good
+    (void)QAccessible::isActive();       // the bridge, made now
+    (void)QDBusConnection::sessionBus(); // Qt's connection, failed for good
     if (h.setA11yAddress && hooksUsable()) {
         qtHookData[kAddQObjectHook] = h.previousAdd;
         qtHookData[kRemoveQObjectHook] = h.previousRemove;

@@ -63,8 +63,8 @@ TEST(SessionBusTest, ASilentDaemonDoesNotAnswer) {
     EXPECT_GE(took, std::chrono::milliseconds(250));
     EXPECT_LT(took, std::chrono::milliseconds(1500));
     ::close(fd);
-    EXPECT_FALSE(busAnswers({{name, true}, {"/dev/null/none", false}},
-                            std::chrono::milliseconds(300)));
+    EXPECT_FALSE(
+        busAnswers({{name, true}, {"/dev/null/none", false}}, std::chrono::milliseconds(300)));
 }
 
 } // namespace
