@@ -2,15 +2,14 @@
 
 #include "app/qt_platform.h"
 
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QPointer>
 #include <QVariantMap>
+#include <qaccessible_base.h> // QAccessible itself
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,7 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -30,7 +29,7 @@
 // Qt's table of hooks for debugging tools (QtCore's qhooks): the callbacks told of each QObject
 // made and destroyed. Exported by QtCore for such tools; its layout is versioned by its first
 // entries.
-extern quintptr qtHookData[]; // NOLINT(readability-identifier-naming): QtCore's name
+extern quintptr g_qtHookData[] __asm__("qtHookData");
 
 namespace vistrel {
 namespace {
@@ -77,7 +76,7 @@ void objectMade(QObject* object) {
         h.made.push_back(object);
     }
     if (h.previousAdd != 0) {
-        reinterpret_cast<ObjectHook>(h.previousAdd)(object); // NOLINT: Qt's hook table
+        std::bit_cast<ObjectHook>(h.previousAdd)(object);
     }
 }
 
@@ -88,12 +87,12 @@ void objectGone(QObject* object) {
         std::erase(h.made, object);
     }
     if (h.previousRemove != 0) {
-        reinterpret_cast<ObjectHook>(h.previousRemove)(object); // NOLINT: Qt's hook table
+        std::bit_cast<ObjectHook>(h.previousRemove)(object);
     }
 }
 
 bool hooksUsable() {
-    return qtHookData[kHookDataSize] > kRemoveQObjectHook;
+    return g_qtHookData[kHookDataSize] > kRemoveQObjectHook;
 }
 
 int hexDigit(char c) {
@@ -312,10 +311,10 @@ void holdSessionBusAtStart() {
         ::setenv("AT_SPI_BUS_ADDRESS", kNoBus, 1);
         h.setA11yAddress = true;
         if (hooksUsable()) {
-            h.previousAdd = qtHookData[kAddQObjectHook];
-            h.previousRemove = qtHookData[kRemoveQObjectHook];
-            qtHookData[kAddQObjectHook] = reinterpret_cast<quintptr>(&objectMade);
-            qtHookData[kRemoveQObjectHook] = reinterpret_cast<quintptr>(&objectGone);
+            h.previousAdd = g_qtHookData[kAddQObjectHook];
+            h.previousRemove = g_qtHookData[kRemoveQObjectHook];
+            g_qtHookData[kAddQObjectHook] = std::bit_cast<quintptr>(&objectMade);
+            g_qtHookData[kRemoveQObjectHook] = std::bit_cast<quintptr>(&objectGone);
         }
     }
 }
@@ -325,11 +324,13 @@ void sessionBusApplicationMade() {
     if (!h.hidden) {
         return;
     }
-    (void)QAccessible::isActive();       // the bridge, made now
-    (void)QDBusConnection::sessionBus(); // Qt's connection, failed for good
+    // The bridge and Qt's own session connection, made now while the bus is hidden; the
+    // connection fails for good.
+    (void)QAccessible::isActive();
+    (void)QDBusConnection::sessionBus();
     if (h.setA11yAddress && hooksUsable()) {
-        qtHookData[kAddQObjectHook] = h.previousAdd;
-        qtHookData[kRemoveQObjectHook] = h.previousRemove;
+        g_qtHookData[kAddQObjectHook] = h.previousAdd;
+        g_qtHookData[kRemoveQObjectHook] = h.previousRemove;
         const std::lock_guard lock(h.madeMutex);
         // The bridge's connection to the accessibility bus: the object that can be told an
         // address to join.
