@@ -42,7 +42,10 @@ constexpr std::size_t kRemoveQObjectHook = 4;
 // still shows within two seconds of the start.
 constexpr std::chrono::milliseconds kStartDeadline{700};
 constexpr std::chrono::milliseconds kWatchDeadline{500};
-constexpr std::chrono::milliseconds kWatchPause{500};
+// Each look at a stopped daemon leaves a connection in its backlog, for it to take once it runs
+// again: the looks grow rarer while it stays silent.
+constexpr std::chrono::milliseconds kFirstWatchPause{500};
+constexpr std::chrono::milliseconds kLongestWatchPause{5000};
 
 // Fails at once, whoever connects to it: no file lies below /dev/null.
 constexpr const char* kNoBus = "unix:path=/dev/null/no-bus";
@@ -219,7 +222,7 @@ void joinAccessibility(const QDBusConnection& bus) {
 
 void watchUntilItAnswers(std::string address, std::vector<BusSocket> sockets) {
     std::thread([address = std::move(address), sockets = std::move(sockets)] {
-        for (;;) {
+        for (auto pause = kFirstWatchPause;; pause = std::min(pause * 2, kLongestWatchPause)) {
             if (busAnswers(sockets, kWatchDeadline)) {
                 const QDBusConnection bus =
                     QDBusConnection::connectToBus(QString::fromStdString(address), kOwnConnection);
@@ -232,7 +235,7 @@ void watchUntilItAnswers(std::string address, std::vector<BusSocket> sockets) {
                 }
                 QDBusConnection::disconnectFromBus(kOwnConnection);
             }
-            std::this_thread::sleep_for(kWatchPause);
+            std::this_thread::sleep_for(pause);
         }
     }).detach();
 }
