@@ -12,6 +12,7 @@ write_settings "$dir/monitor.dat" 2="$ticked" 3="$unticked" 4="$filling" 5="/" \
     6=" $((2 * MiB))" 7=" $((2 * MiB))" 8=" $((28 * MiB))" 9=" 1" 12=" 1" 13=" 0" 14=" 1" \
     15=" 0" 17=" 1"
 
+start_service "$E2E_ROOT/notices"
 kill -STOP "$SESSION_BUS_PID"
 started=$(date +%s%N)
 start_vistrel "$dir" unshare -m --propagation private sh -c \
