@@ -1,23 +1,83 @@
 #include "sampling/fill_estimate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vistrel {
 namespace {
 
-// How close to the line the samples must lie: the share of their spread that the line
-// explains. A burst that stopped halfway through the window explains 0.75 at best.
+// How close to its line a run's samples must lie: the share of their spread that the line
+// explains. A burst that stopped halfway through a run explains 0.75 at best.
 constexpr double kMinimumDetermination = 0.9;
-// How far the rate of the newest quarter of the samples (by time, and at least the last
-// three) may stray from the whole's and still count as steady. A fill that stopped shows in
-// that quarter first: 10 minutes that rose for 8 and then stayed flat fit a line closely
-// (0.98), but their newest quarter rises at an eighth of the rate.
-constexpr double kSteadyLow = 0.5;
-constexpr double kSteadyHigh = 2.0;
-constexpr std::size_t kMinimumRecentSamples = 3;
+// A run of few samples must fit closer still, as the slope's t statistic asks: five samples
+// that scatter at random fit a rising line by chance too often at 0.9 alone (0.97 for five,
+// 0.9 from thirteen on).
+constexpr double kMinimumSlopeT = 10;
+// How far the rates of a run's older and newer halves (by time) may stray from each other and
+// still count as one steady fill. A run whose start lies before a change of rate to k times
+// the old one, by a share f of its length, has halves whose rates differ by 1 + 2f(k - 1), or
+// (at a stop) 1 - 2f: the longest run is one after the change, give or take a few percent of
+// it, and its line's rate is within 10 % of the new one.
+constexpr double kSteadyRatio = 1.5;
+// A fill has stopped when its used bytes have not risen for this many times the mean time
+// between rises in its run (a sample interval, for a fill that rises at every sample).
+constexpr double kStopGaps = 3;
 
 constexpr double kSecondsPerTick =
     static_cast<double>(FillEstimate::Clock::period::num) / FillEstimate::Clock::period::den;
+
+double secondsOf(FillEstimate::Clock::duration d) {
+    return static_cast<double>(d.count()) * kSecondsPerTick;
+}
+
+// The sums a least-squares line needs, of samples taken relative to the newest: the
+// differences are small (at most the window, and what the drive took in it), so the sums lose
+// nothing to rounding however large the drive. A part of a run is the difference of two.
+struct Sums {
+    double n = 0;
+    double t = 0;
+    double u = 0;
+    double tt = 0;
+    double tu = 0;
+    double uu = 0;
+
+    void add(double ti, double ui) {
+        n += 1;
+        t += ti;
+        u += ui;
+        tt += ti * ti;
+        tu += ti * ui;
+        uu += ui * ui;
+    }
+    Sums operator-(const Sums& o) const {
+        return Sums{n - o.n, t - o.t, u - o.u, tt - o.tt, tu - o.tu, uu - o.uu};
+    }
+};
+
+// The slope (bytes per second) and coefficient of determination of the line through the
+// samples; none where they do not rise or lie all at one time.
+struct Line {
+    double bytesPerSecond = 0;
+    double determination = 0;
+};
+
+std::optional<Line> lineOf(const Sums& s) {
+    if (s.n < 2) {
+        return std::nullopt;
+    }
+    const double stt = s.tt - s.t * s.t / s.n;
+    const double stu = s.tu - s.t * s.u / s.n;
+    const double suu = s.uu - s.u * s.u / s.n;
+    if (stt <= 0 || suu <= 0 || stu <= 0) {
+        return std::nullopt; // all at one time, flat, or falling
+    }
+    return Line{stu / stt, std::min(1.0, stu * stu / (stt * suu))};
+}
+
+double minimumDetermination(double samples) {
+    const double t2 = kMinimumSlopeT * kMinimumSlopeT;
+    return std::max(kMinimumDetermination, t2 / (t2 + samples - 2));
+}
 
 } // namespace
 
@@ -27,16 +87,21 @@ void FillEstimate::add(Clock::time_point at, const DiskFigures& figures) {
         m_total = figures.totalBytes;
     }
     m_available = figures.availableBytes;
+    const std::int64_t used = figures.usedBytes();
+    if (m_count > 0 && used > m_lastUsed) {
+        m_lastRise = at;
+    }
+    m_lastUsed = used;
     // Samples closer together than kSpacing keep only the newest of them, so that the ring
     // spans the whole window at any disk interval.
     if (m_count >= 2 && sample(m_count - 1).at - sample(m_count - 2).at < kSpacing) {
-        sample(m_count - 1) = Sample{at, figures.usedBytes()};
+        sample(m_count - 1) = Sample{at, used};
     } else {
         if (m_count == kCapacity) {
             m_first = (m_first + 1) % kCapacity;
             --m_count;
         }
-        sample(m_count) = Sample{at, figures.usedBytes()};
+        sample(m_count) = Sample{at, used};
         ++m_count;
     }
     while (m_count > 0 && at - sample(0).at > kWindow) {
@@ -50,63 +115,74 @@ void FillEstimate::reset() {
     m_count = 0;
     m_total = -1;
     m_available = 0;
-}
-
-std::optional<FillEstimate::Line> FillEstimate::fit(std::size_t from) const {
-    // One pass, each sample taken relative to the newest: the differences are small (at most
-    // the window, and what the drive took in it), so the sums lose nothing to rounding however
-    // large the drive.
-    const Sample& newest = sample(m_count - 1);
-    const double n = static_cast<double>(m_count - from);
-    double st = 0;
-    double su = 0;
-    double stt = 0;
-    double stu = 0;
-    double suu = 0;
-    for (std::size_t i = from; i < m_count; ++i) {
-        const Sample& s = sample(i);
-        const double t = static_cast<double>((s.at - newest.at).count()) * kSecondsPerTick;
-        const double u = static_cast<double>(s.used - newest.used);
-        st += t;
-        su += u;
-        stt += t * t;
-        stu += t * u;
-        suu += u * u;
-    }
-    stt -= st * st / n;
-    stu -= st * su / n;
-    suu -= su * su / n;
-    if (stt <= 0 || suu <= 0 || stu <= 0) {
-        return std::nullopt; // all at one time, flat, or falling
-    }
-    return Line{stu / stt, stu * stu / (stt * suu)};
+    m_lastUsed = 0;
+    m_lastRise.reset();
 }
 
 std::optional<std::chrono::seconds> FillEstimate::timeToFull() const {
-    // Not above what it was at the start of the window: not filling, whatever the line says
-    // (and most drives stand still most of the time: this spares them the fit).
-    if (m_count < kMinimumSamples || m_available <= 0 ||
-        sample(m_count - 1).at - sample(0).at < kMinimumSpan ||
-        sample(m_count - 1).used <= sample(0).used) {
+    if (m_count < kMinimumSamples || m_available <= 0 || !m_lastRise) {
         return std::nullopt;
     }
-    const std::optional<Line> whole = fit(0);
-    if (!whole || whole->determination < kMinimumDetermination) {
+    const Sample& newest = sample(m_count - 1);
+    // Still for half the ring or more: the newer half of any run is flat. Most drives stand
+    // still most of the time: this spares them the search.
+    const double still = secondsOf(newest.at - *m_lastRise);
+    if (2 * still >= secondsOf(newest.at - sample(0).at)) {
         return std::nullopt;
     }
-    // The newest quarter: still rising at much the same rate?
-    const Clock::time_point newest = sample(m_count - 1).at;
-    const Clock::time_point quarter = newest - (newest - sample(0).at) / 4;
-    std::size_t from = m_count - kMinimumRecentSamples;
-    while (from > 0 && sample(from - 1).at >= quarter) {
-        --from;
+
+    // The runs of the newest k samples, k growing: their sums by k, and how many of the newest
+    // lie in the newer half of the run (at or after its middle).
+    std::array<Sums, kCapacity + 1> newestSums{};
+    std::size_t newer = 0;
+    std::optional<Line> run;
+    std::size_t runCount = 0;
+    for (std::size_t k = 1; k <= m_count; ++k) {
+        const Sample& oldest = sample(m_count - k);
+        newestSums[k] = newestSums[k - 1];
+        newestSums[k].add(secondsOf(oldest.at - newest.at),
+                          static_cast<double>(oldest.used - newest.used));
+        if (k < kMinimumSamples || newest.at - oldest.at < kMinimumSpan) {
+            continue;
+        }
+        const Clock::time_point middle = newest.at - (newest.at - oldest.at) / 2;
+        while (sample(m_count - newer - 1).at >= middle) {
+            ++newer;
+        }
+        const std::optional<Line> whole = lineOf(newestSums[k]);
+        if (!whole || whole->determination < minimumDetermination(static_cast<double>(k))) {
+            continue;
+        }
+        const std::optional<Line> newerHalf = lineOf(newestSums[newer]);
+        const std::optional<Line> olderHalf = lineOf(newestSums[k] - newestSums[newer]);
+        if (!newerHalf || !olderHalf ||
+            newerHalf->bytesPerSecond > kSteadyRatio * olderHalf->bytesPerSecond ||
+            olderHalf->bytesPerSecond > kSteadyRatio * newerHalf->bytesPerSecond) {
+            continue;
+        }
+        run = whole;
+        runCount = k;
     }
-    const std::optional<Line> newer = fit(from);
-    if (!newer || newer->bytesPerSecond < kSteadyLow * whole->bytesPerSecond ||
-        newer->bytesPerSecond > kSteadyHigh * whole->bytesPerSecond) {
+    if (!run) {
         return std::nullopt;
     }
-    const double seconds = static_cast<double>(m_available) / whole->bytesPerSecond;
+
+    // Stopped: not risen for a few of the run's own gaps between rises.
+    std::size_t rises = 0;
+    for (std::size_t i = m_count - runCount + 1; i < m_count; ++i) {
+        rises += sample(i).used > sample(i - 1).used ? 1 : 0;
+    }
+    const double runSeconds = secondsOf(newest.at - sample(m_count - runCount).at);
+    if (still > kStopGaps * runSeconds / static_cast<double>(std::max<std::size_t>(rises, 1))) {
+        return std::nullopt;
+    }
+    // Full by now at that rate, yet not risen: the writes fail short of the last byte (a write
+    // larger than what is left, a partial file deleted on failure).
+    const double available = static_cast<double>(m_available);
+    if (run->bytesPerSecond * still >= available) {
+        return std::nullopt;
+    }
+    const double seconds = available / run->bytesPerSecond;
     if (!(seconds <= static_cast<double>(kHorizon.count()))) {
         return std::nullopt;
     }
