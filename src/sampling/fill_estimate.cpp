@@ -9,10 +9,10 @@ namespace {
 // How close to its line a run's samples must lie: the share of their spread that the line
 // explains. A burst that stopped halfway through a run explains 0.75 at best.
 constexpr double kMinimumDetermination = 0.9;
-// A run of few samples must fit closer still, as the slope's t statistic asks: five samples
-// that scatter at random fit a rising line by chance too often at 0.9 alone (0.97 for five,
-// 0.9 from thirteen on).
-constexpr double kMinimumSlopeT = 10;
+// A run of few samples must fit closer still, as the slope's t statistic asks: six samples
+// that scatter at random fit a rising line by chance too often at 0.9 alone (0.99 for six,
+// 0.9 from 47 on).
+constexpr double kMinimumSlopeT = 20;
 // How far the rates of a run's older and newer halves (by time) may stray from each other and
 // still count as one steady fill. A run whose start lies before a change of rate to k times
 // the old one, by a share f of its length, has halves whose rates differ by 1 + 2f(k - 1), or
@@ -22,6 +22,9 @@ constexpr double kSteadyRatio = 1.5;
 // A fill has stopped when its used bytes have not risen for this many times the mean time
 // between rises in its run (a sample interval, for a fill that rises at every sample).
 constexpr double kStopGaps = 3;
+// The shortest part of a run whose rate is weighed against the rest's, in mean times between
+// rises: enough rises in it that a fill in whole blocks is not taken for a change.
+constexpr double kPartGaps = 5;
 
 constexpr double kSecondsPerTick =
     static_cast<double>(FillEstimate::Clock::period::num) / FillEstimate::Clock::period::den;
@@ -131,49 +134,76 @@ std::optional<std::chrono::seconds> FillEstimate::timeToFull() const {
         return std::nullopt;
     }
 
-    // The runs of the newest k samples, k growing: their sums by k, and how many of the newest
-    // lie in the newer half of the run (at or after its middle).
+    // The runs of the newest k samples: their sums by k, and how many times their used bytes
+    // rose from one sample to the next.
     std::array<Sums, kCapacity + 1> newestSums{};
-    std::size_t newer = 0;
-    std::optional<Line> run;
-    std::size_t runCount = 0;
+    std::array<std::size_t, kCapacity + 1> newestRises{};
     for (std::size_t k = 1; k <= m_count; ++k) {
         const Sample& oldest = sample(m_count - k);
         newestSums[k] = newestSums[k - 1];
         newestSums[k].add(secondsOf(oldest.at - newest.at),
                           static_cast<double>(oldest.used - newest.used));
-        if (k < kMinimumSamples || newest.at - oldest.at < kMinimumSpan) {
-            continue;
+        newestRises[k] = newestRises[k - 1] +
+                         (k > 1 && sample(m_count - k + 1).used > oldest.used ? 1 : 0);
+    }
+    // How many of the newest samples were taken at `from` or after it.
+    const auto newestSince = [this](Clock::time_point from) {
+        std::size_t low = 0;
+        std::size_t high = m_count;
+        while (low < high) {
+            const std::size_t mid = (low + high + 1) / 2;
+            if (sample(m_count - mid).at >= from) {
+                low = mid;
+            } else {
+                high = mid - 1;
+            }
         }
-        const Clock::time_point middle = newest.at - (newest.at - oldest.at) / 2;
-        while (sample(m_count - newer - 1).at >= middle) {
-            ++newer;
+        return low;
+    };
+    // A run is steady where its newest half, quarter, eighth and so on rise at much the rate
+    // of the rest of it, down to parts that should hold a few rises (the half always). The longest steady run
+    // is the fill; a steady fill's longest run passes at once.
+    std::optional<Line> run;
+    std::size_t runCount = 0;
+    for (std::size_t k = m_count; k >= kMinimumSamples && !run; --k) {
+        const Clock::duration span = newest.at - sample(m_count - k).at;
+        if (span < kMinimumSpan) {
+            break;
         }
         const std::optional<Line> whole = lineOf(newestSums[k]);
-        if (!whole || whole->determination < minimumDetermination(static_cast<double>(k))) {
+        if (newestRises[k] == 0 || !whole ||
+            whole->determination < minimumDetermination(static_cast<double>(k))) {
             continue;
         }
-        const std::optional<Line> newerHalf = lineOf(newestSums[newer]);
-        const std::optional<Line> olderHalf = lineOf(newestSums[k] - newestSums[newer]);
-        if (!newerHalf || !olderHalf ||
-            newerHalf->bytesPerSecond > kSteadyRatio * olderHalf->bytesPerSecond ||
-            olderHalf->bytesPerSecond > kSteadyRatio * newerHalf->bytesPerSecond) {
-            continue;
+        const double meanGap = secondsOf(span) / static_cast<double>(newestRises[k]);
+        const double shortestPart = std::max(secondsOf(kMinimumSpan) / 2, kPartGaps * meanGap);
+        bool steady = true;
+        bool halves = false;
+        for (Clock::duration part = span / 2;
+             steady && (part == span / 2 || secondsOf(part) >= shortestPart); part /= 2) {
+            const std::size_t m = newestSince(newest.at - part);
+            if (m < 2 || k - m < 2) {
+                continue; // too few samples to say: sparse samples
+            }
+            const std::optional<Line> newer = lineOf(newestSums[m]);
+            const std::optional<Line> older = lineOf(newestSums[k] - newestSums[m]);
+            steady = newer && older &&
+                     newer->bytesPerSecond <= kSteadyRatio * older->bytesPerSecond &&
+                     older->bytesPerSecond <= kSteadyRatio * newer->bytesPerSecond;
+            halves = true;
         }
-        run = whole;
-        runCount = k;
+        if (steady && halves) {
+            run = whole;
+            runCount = k;
+        }
     }
     if (!run) {
         return std::nullopt;
     }
 
     // Stopped: not risen for a few of the run's own gaps between rises.
-    std::size_t rises = 0;
-    for (std::size_t i = m_count - runCount + 1; i < m_count; ++i) {
-        rises += sample(i).used > sample(i - 1).used ? 1 : 0;
-    }
     const double runSeconds = secondsOf(newest.at - sample(m_count - runCount).at);
-    if (still > kStopGaps * runSeconds / static_cast<double>(std::max<std::size_t>(rises, 1))) {
+    if (still > kStopGaps * runSeconds / static_cast<double>(newestRises[runCount])) {
         return std::nullopt;
     }
     // Full by now at that rate, yet not risen: the writes fail short of the last byte (a write

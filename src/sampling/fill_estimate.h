@@ -36,7 +36,7 @@ public:
     static constexpr std::chrono::milliseconds kWindow{10 * 60 * 1000};
     static constexpr std::chrono::milliseconds kSpacing = kWindow / kCapacity;
     // What it takes to say anything: a run of this many samples, over this long at least.
-    static constexpr std::size_t kMinimumSamples = 5;
+    static constexpr std::size_t kMinimumSamples = 6;
     static constexpr std::chrono::milliseconds kMinimumSpan{10'000};
     // A time further off than this is no warning.
     static constexpr std::chrono::seconds kHorizon{7 * 24 * 3600};
