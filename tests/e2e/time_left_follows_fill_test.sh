@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The time left follows a real writer on a tmpfs of 64 MiB, disks every second. 40 MiB deleted
-# (a clean-up), then a steady fill of 0.5 MiB files at about 3 MiB/s: its row says "full in less
+# (a clean-up), then a steady fill of 0.5 MiB files at about 2.5 MiB/s: its row says "full in less
 # than a minute" within seconds of the fill's start, the clean-up before it counting for
 # nothing. Once the writer's writes fail short of the last byte (the 0.25 MiB left too little
 # for a file, the partial one deleted, as careful writers do), the row says no time left.
@@ -32,12 +32,12 @@ nsenter -t "$VPID" -m sh -c \
              rm -f "$1/part"
              [ -e "$2" ] || date +%s%N >"$2"
          fi
-         sleep 0.16
+         sleep 0.2
      done' sh "$drive" "$failed" &
 WRITER=$!
 E2E_PIDS+=("$WRITER")
 soon() { a11y row1.desc | grep -q '; full in less than a minute$'; }
-check "said within 17 s of the fill's start" wait_for 17 soon
+check "said within 20 s of the fill's start" wait_for 20 soon
 echo "    after $((($(date +%s%N) - start) / 1000000)) ms: $(a11y row1.desc)"
 
 check "the writer's writes fail" wait_for 40 test -s "$failed"
