@@ -36,13 +36,15 @@ double secondsOf(FillEstimate::Clock::duration d) {
 // The sums a least-squares line needs, of samples taken relative to the newest: the
 // differences are small (at most the window, and what the drive took in it), so the sums lose
 // nothing to rounding however large the drive. A part of a run is the difference of two.
+// No member initialisers: the search's arrays of them are filled as they are used, not zeroed
+// first.
 struct Sums {
-    double n = 0;
-    double t = 0;
-    double u = 0;
-    double tt = 0;
-    double tu = 0;
-    double uu = 0;
+    double n;
+    double t;
+    double u;
+    double tt;
+    double tu;
+    double uu;
 
     void add(double ti, double ui) {
         n += 1;
@@ -136,15 +138,21 @@ std::optional<std::chrono::seconds> FillEstimate::timeToFull() const {
 
     // The runs of the newest k samples: their sums by k, and how many times their used bytes
     // rose from one sample to the next.
-    std::array<Sums, kCapacity + 1> newestSums{};
-    std::array<std::size_t, kCapacity + 1> newestRises{};
+    std::array<Sums, kCapacity + 1> newestSums; // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<std::size_t, kCapacity + 1> newestRises; // NOLINT(cppcoreguidelines-pro-type-member-init)
+    newestSums[0] = Sums{0, 0, 0, 0, 0, 0};
+    newestRises[0] = 0;
+    // The ring walked backwards from the newest sample, by index rather than by sample().
+    std::size_t index = (m_first + m_count - 1) % kCapacity;
+    std::int64_t newerUsed = newest.used;
     for (std::size_t k = 1; k <= m_count; ++k) {
-        const Sample& oldest = sample(m_count - k);
+        const Sample& oldest = m_ring[index];
         newestSums[k] = newestSums[k - 1];
         newestSums[k].add(secondsOf(oldest.at - newest.at),
                           static_cast<double>(oldest.used - newest.used));
-        newestRises[k] = newestRises[k - 1] +
-                         (k > 1 && sample(m_count - k + 1).used > oldest.used ? 1 : 0);
+        newestRises[k] = newestRises[k - 1] + (newerUsed > oldest.used ? 1 : 0);
+        newerUsed = oldest.used;
+        index = index == 0 ? kCapacity - 1 : index - 1;
     }
     // How many of the newest samples were taken at `from` or after it.
     const auto newestSince = [this](Clock::time_point from) {
