@@ -13,11 +13,12 @@ constexpr double kMinimumDetermination = 0.9;
 // that scatter at random fit a rising line by chance too often at 0.9 alone (0.99 for six,
 // 0.9 from 47 on).
 constexpr double kMinimumSlopeT = 20;
-// How far the rates of a run's older and newer halves (by time) may stray from each other and
-// still count as one steady fill. A run whose start lies before a change of rate to k times
-// the old one, by a share f of its length, has halves whose rates differ by 1 + 2f(k - 1), or
-// (at a stop) 1 - 2f: the longest run is one after the change, give or take a few percent of
-// it, and its line's rate is within 10 % of the new one.
+// How far the rate of a run's newest part (its newer half, quarter, eighth...) may stray from
+// the rest's and still count as one steady fill. A run that takes in a change of rate to k
+// times the old one has a part of which at least half is after the change: its rate and the
+// rest's differ by (k + 1) / 2 or more, so such a run is steady only where the change lies
+// within a few percent of either end. The run after the change is the longest left, and its
+// line's rate within 10 % of the new one (a still sixth before a fill slows its line by 7 %).
 constexpr double kSteadyRatio = 1.5;
 // A fill has stopped when its used bytes have not risen for this many times the mean time
 // between rises in its run (a sample interval, for a fill that rises at every sample).
@@ -138,8 +139,8 @@ std::optional<std::chrono::seconds> FillEstimate::timeToFull() const {
 
     // The runs of the newest k samples: their sums by k, and how many times their used bytes
     // rose from one sample to the next.
-    std::array<Sums, kCapacity + 1> newestSums; // NOLINT(cppcoreguidelines-pro-type-member-init)
-    std::array<std::size_t, kCapacity + 1> newestRises; // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<Sums, kCapacity + 1> newestSums;
+    std::array<std::size_t, kCapacity + 1> newestRises;
     newestSums[0] = Sums{0, 0, 0, 0, 0, 0};
     newestRises[0] = 0;
     // The ring walked backwards from the newest sample, by index rather than by sample().
@@ -169,8 +170,8 @@ std::optional<std::chrono::seconds> FillEstimate::timeToFull() const {
         return low;
     };
     // A run is steady where its newest half, quarter, eighth and so on rise at much the rate
-    // of the rest of it, down to parts that should hold a few rises (the half always). The longest steady run
-    // is the fill; a steady fill's longest run passes at once.
+    // of the rest of it, down to parts that should hold a few rises (the half always). The
+    // longest steady run is the fill; a steady fill's whole ring passes at once.
     std::optional<Line> run;
     std::size_t runCount = 0;
     for (std::size_t k = m_count; k >= kMinimumSamples && !run; --k) {
@@ -186,7 +187,7 @@ std::optional<std::chrono::seconds> FillEstimate::timeToFull() const {
         const double meanGap = secondsOf(span) / static_cast<double>(newestRises[k]);
         const double shortestPart = std::max(secondsOf(kMinimumSpan) / 2, kPartGaps * meanGap);
         bool steady = true;
-        bool halves = false;
+        bool weighed = false; // at least one part against the rest
         for (Clock::duration part = span / 2;
              steady && (part == span / 2 || secondsOf(part) >= shortestPart); part /= 2) {
             const std::size_t m = newestSince(newest.at - part);
@@ -198,9 +199,9 @@ std::optional<std::chrono::seconds> FillEstimate::timeToFull() const {
             steady = newer && older &&
                      newer->bytesPerSecond <= kSteadyRatio * older->bytesPerSecond &&
                      older->bytesPerSecond <= kSteadyRatio * newer->bytesPerSecond;
-            halves = true;
+            weighed = true;
         }
-        if (steady && halves) {
+        if (steady && weighed) {
             run = whole;
             runCount = k;
         }

@@ -221,6 +221,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {300, Expect::True},
                    {360, Expect::Either},
                    {900, Expect::True}}},
+        // Changes of rate that the halves of a long run alone would hardly tell apart.
+        ShapeCase{"DoublesAfterTenMinutes",
+                  250 * kMB,
+                  [](double t) {
+                      return 100 * kB * std::min(t, 600.0) + 200 * kB * std::max(0.0, t - 600);
+                  },
+                  {{60, Expect::Either},
+                   {600, Expect::True},
+                   {660, Expect::Either},
+                   {900, Expect::True}}},
+        ShapeCase{"HalvesAfterTenMinutes",
+                  250 * kMB,
+                  [](double t) {
+                      return 200 * kB * std::min(t, 600.0) + 100 * kB * std::max(0.0, t - 600);
+                  },
+                  {{60, Expect::Either},
+                   {600, Expect::True},
+                   {660, Expect::Either},
+                   {900, Expect::True}}},
         // 40 MB deleted after two still minutes, then 150 kB/s for 450 s until full: said
         // within half a minute of the fill's start, the deletion before it counting for nothing.
         ShapeCase{
