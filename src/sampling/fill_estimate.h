@@ -16,11 +16,13 @@ namespace vistrel {
 // live in a fixed ring, so adding one never allocates, and nothing is allocated to estimate.
 //
 // The current fill is the longest run of the newest samples that rises steadily: its samples
-// close to a least-squares line, its older half and its newer half rising at much the same
-// rate; its line's rate is the fill's. Whatever came before it (a still spell, a clean-up, a
-// fill at another rate) counts for nothing, so a change shows within a few samples: a run
-// that takes in a change of rate from more than a few percent of its start no longer rises
-// steadily, and the shorter one after the change does.
+// close to a least-squares line, and its newest half, quarter, eighth... (down to parts that
+// hold a few rises) each rising at much the rate of the rest of the run; its line's rate is
+// the fill's. Whatever came before it (a still spell, a clean-up, a fill at another rate)
+// counts for nothing, so a change shows within a few samples: a run that takes in a change of
+// rate, except within a few percent of either end, no longer rises steadily, and the shorter
+// one after the change does. A steady fill's run is the whole ring; finding the run walks the
+// ring once and then the runs from the longest down.
 //
 // It tells a time only while the drive fills: a run of enough samples over long enough, the
 // used bytes risen since a few of its own gaps between rises at most, something still

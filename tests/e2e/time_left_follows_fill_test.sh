@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The time left follows a real writer on a tmpfs of 64 MiB, disks every second. 40 MiB deleted
-# (a clean-up), then a steady fill of 0.5 MiB files at about 2.5 MiB/s: its row says "full in less
-# than a minute" within seconds of the fill's start, the clean-up before it counting for
+# (a clean-up), then a steady fill of 0.5 MiB files at about 2.5 MiB/s: its row says "full in
+# less than a minute" within seconds of the fill's start, the clean-up before it counting for
 # nothing. Once the writer's writes fail short of the last byte (the 0.25 MiB left too little
 # for a file, the partial one deleted, as careful writers do), the row says no time left.
 here=$(cd "$(dirname "$0")" && pwd)
