@@ -346,18 +346,20 @@ void diskTickFullRings(benchmark::State& state) {
         static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
 }
 
-// The estimate's dearest case, four rows' worth: full rings of a steady fill, which passes
-// every test and so fits both the whole window and its newest quarter.
+// Four rows' worth of a steady fill, full rings: the longest run passes every test at once.
+// What is available stays at 200 GiB (under 3 days at 1 MiB/s) however long the benchmark runs,
+// so that no iteration finds the drive full and stops short.
 void fillEstimatesSteady(benchmark::State& state) {
+    constexpr std::int64_t kTotal = std::int64_t{1} << 50;
+    constexpr std::int64_t kAvailable = std::int64_t{200} << 30;
     std::array<FillEstimate, kDriveRowCount> estimates;
     FillEstimate::Clock::time_point now{std::chrono::hours(1)};
-    std::int64_t used = (std::int64_t{1} << 40) - (std::int64_t{200} << 30); // 200 GiB free
+    std::int64_t used = std::int64_t{1} << 40;
     const auto sample = [&] {
         now += std::chrono::seconds(3);
         used += std::int64_t{3} << 20;
         for (FillEstimate& e : estimates) {
-            e.add(now, DiskFigures{std::int64_t{1} << 40, (std::int64_t{1} << 40) - used,
-                                   (std::int64_t{1} << 40) - used});
+            e.add(now, DiskFigures{kTotal, kTotal - used, kAvailable});
             benchmark::DoNotOptimize(e.timeToFull());
         }
     };
@@ -370,6 +372,32 @@ void fillEstimatesSteady(benchmark::State& state) {
     }
     for (auto _ : state) {
         sample();
+    }
+}
+
+// The estimate's dearest case, four rows' worth: full rings of a fill that sped up tenfold
+// 30 s ago, so that the search walks down from the whole ring to the run after the change,
+// weighing the parts of every run that fits its line closely enough.
+void fillEstimatesChanged(benchmark::State& state) {
+    constexpr std::int64_t kTotal = std::int64_t{1} << 40;
+    std::array<FillEstimate, kDriveRowCount> estimates;
+    FillEstimate::Clock::time_point now{std::chrono::hours(1)};
+    std::int64_t used = std::int64_t{1} << 38;
+    for (std::size_t i = 0; i <= FillEstimate::kCapacity; ++i) {
+        now += std::chrono::seconds(2);
+        used += (i + 15 >= FillEstimate::kCapacity ? 20 : 2) * (std::int64_t{1} << 20);
+        for (FillEstimate& e : estimates) {
+            e.add(now, DiskFigures{kTotal, kTotal - used, kTotal - used});
+        }
+    }
+    if (!estimates[0].timeToFull()) {
+        state.SkipWithError("the changed fill gave no time");
+        return;
+    }
+    for (auto _ : state) {
+        for (const FillEstimate& e : estimates) {
+            benchmark::DoNotOptimize(e.timeToFull());
+        }
     }
 }
 
@@ -599,6 +627,8 @@ void printSummary(const std::map<std::string, Figures>& f) {
         {"disk tick 105 ms apart vs 4 statvfs", "DiskTick/spaced", "DiskFloor/spaced", true, 1.5},
         {"disk tick, full rings, vs 4 statvfs", "DiskTick/fullRings", "DiskFloor/root", false, 1.5},
         {"  part: 4 steady fill estimates", "FillEstimate/steady4", "DiskFloor/root", false, 0},
+        {"  part: 4 fill estimates after a change", "FillEstimate/changed4", "DiskFloor/root",
+         false, 0},
         {"pooled disk tick \"/\" x4, process CPU", "DiskTickPooled/root", "DiskFloor/root", false,
          1.5},
         {"pooled disk tick \"/\" x4, real time", "DiskTickPooled/root", "DiskFloor/root", true, 0},
@@ -741,6 +771,7 @@ void registerAll() {
 
     benchmark::RegisterBenchmark("DiskTick/fullRings", diskTickFullRings);
     benchmark::RegisterBenchmark("FillEstimate/steady4", fillEstimatesSteady);
+    benchmark::RegisterBenchmark("FillEstimate/changed4", fillEstimatesChanged);
 
     benchmark::RegisterBenchmark("DiskTickPooled/root", diskTickPooled, &g_rootRows)
         ->MeasureProcessCPUTime()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Vistrel needs. `run` is enough to build and start the program;
-# `test` adds what the test suite uses (Xvfb, a window manager, the Windows cross build, Wine,
-# the checkers of the desktop entry, metainfo and manual page, clang-tidy, include-what-you-use
-# and clang-format for the static checks); `package` what building the Debian package needs
+# `test` adds what the test suite uses (Xvfb, a window manager, a screen reader and its speech
+# server, the Windows cross build, Wine, the checkers of the desktop entry, metainfo and manual
+# page, clang-tidy, include-what-you-use and clang-format for the static checks); `package` what building the Debian package needs
 # (dpkg-shlibdeps finds its dependencies); `windows-gui` what building the Windows program and its
 # Qt needs (the cross compiler, Debian's Qt as the host tools, dpkg-source for Qt's source).
 # Packages already present are not asked for again, so a second run costs nothing.
@@ -12,7 +12,8 @@ run_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libcanberra-dev libasoun
     sound-theme-freedesktop fonts-liberation)
 test_pkgs=("${run_pkgs[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox
     xdotool x11-utils wmctrl imagemagick clang-14 libclang-rt-14-dev util-linux python3
-    dbus-daemon at-spi2-core python3-dbus python3-gi python3-pyatspi qt6ct attr acl strace
+    dbus-daemon at-spi2-core python3-dbus python3-gi python3-pyatspi orca speech-dispatcher
+    python3-speechd qt6ct attr acl strace
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 appstream desktop-file-utils
     groff-base gcc libsm-dev libice-dev libx11-dev clang-tidy-14 clang-format-14 iwyu lintian
     devscripts)

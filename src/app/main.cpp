@@ -81,9 +81,11 @@ int main(int argc, char** argv) {
         qputenv("DISPLAY", QByteArray::fromStdString(platform.display));
     }
 
+    vistrel::holdSessionBusAtStart();
     std::optional<vistrel::PlatformStartGuard> starting(std::in_place);
     QApplication app(argc, argv);
     starting.reset();
+    vistrel::sessionBusApplicationMade();
     nameTheProgram();
     // The desktop entry's name: the window's icon and its app id on Wayland.
     QApplication::setDesktopFileName(QStringLiteral(VISTREL_APP_ID));

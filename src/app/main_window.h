@@ -78,6 +78,10 @@ public:
     void sampleDisks();
     // Takes the drive catalog's entries into the four lists when the drives have changed.
     void updateDriveLists();
+    // Selects a stored drive text in a row's list where placeStoredDrive puts it: where its
+    // stable name's drive is mounted now, else the text itself, kept while it is not listed.
+    // Throws for a text that names no drive of either system.
+    void selectStoredDrive(int row, const std::string& text);
 
     // The memory area: totals once at start, a sample on every memory timer tick (Timer1 ticks
     // when the memory watch's reading differs from what the gauges show).

@@ -1,7 +1,10 @@
 // The four drive rows: the refresh, the disk sample and the alarm.
 #include "app/main_window.h"
 
+#include "platform/host.h"
+#include "platform/stored_drive.h"
 #include "settings/drive_text.h"
+#include "settings/message_text.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/sample_timer.h"
@@ -9,6 +12,8 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cstdio>
+#include <stdexcept>
 
 namespace vistrel {
 
@@ -55,18 +60,42 @@ void MainWindow::updateDriveLists() {
         return;
     }
     const std::vector<std::string> drives = m_services.catalog.entries(m_services.queries);
-    for (DriveRow* row : m_rows) {
-        DriveList* list = row->driveList();
+    for (int number = 1; number <= kRows; ++number) {
+        DriveList* list = row(number).driveList();
         list->setEntries(drives);
         // A drive kept under its stable name is back once the name leads to a mount again.
-        if (list->keepsMissingDrive()) {
-            const std::string_view part = drivePart(list->drive());
-            if (m_services.catalog.isStableName(part)) {
-                if (const std::string at = m_services.catalog.resolve(part); !at.empty()) {
-                    list->setDrive(at);
-                }
-            }
+        if (list->keepsMissingDrive() &&
+            m_services.catalog.isStableName(drivePart(list->drive()))) {
+            selectStoredDrive(number, list->drive());
         }
+    }
+}
+
+void MainWindow::selectStoredDrive(int row, const std::string& text) {
+    DriveList* list = this->row(row).driveList();
+    const StoredDrive place = placeStoredDrive(m_services.catalog, text);
+    if (place.way == StoredDrive::Way::Damaged) {
+        throw std::invalid_argument("no drive " + quotedText(text) + " on this system");
+    }
+    if (place.way == StoredDrive::Way::Found && list->lists(place.drive)) {
+        if (!place.alsoNamed.empty()) {
+            // The disk watched may not be the one meant: say which it is, and what else fits.
+            std::string others;
+            for (const std::string& other : place.alsoNamed) {
+                others += (others.empty() ? "" : ", ") + quotedText(host::drivePath(other));
+            }
+            std::fprintf(stderr,
+                         "vistrel: the drive of row %d, stored as %s, is watched at %s; its label "
+                         "is not unique: %s %s it too\n",
+                         row, quotedText(drivePart(text)).c_str(),
+                         quotedText(host::drivePath(place.drive)).c_str(), others.c_str(),
+                         place.alsoNamed.size() == 1 ? "has" : "have");
+        }
+        list->setDrive(place.drive);
+    } else if (list->drive() != text) {
+        // Not there now, or a drive of the other system: its row reads n/a, the save writes it
+        // back, and the rest of the settings hold.
+        list->setDriveOrKeep(text);
     }
 }
 

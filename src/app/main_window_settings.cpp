@@ -92,30 +92,7 @@ DriveRow& MainWindow::row(int number) const {
 }
 
 void MainWindow::selectDrive(int row, const std::string& text) {
-    DriveList* list = this->row(row).driveList();
-    const std::string part(drivePart(text));
-    // A drive stored under its stable name is selected where it is mounted now.
-    if (m_services.catalog.isStableName(part)) {
-        if (const std::string at = m_services.catalog.resolve(part); !at.empty()) {
-            list->setDrive(at);
-            return;
-        }
-        if (!m_services.catalog.mayComeBack(part)) {
-            const std::string system = host::systemDrive();
-            std::fprintf(stderr,
-                         "vistrel: the drive of row %d, stored as %s, is not mounted; %s is "
-                         "watched in its place\n",
-                         row, quotedText(part).c_str(), quotedText(system).c_str());
-            list->setDrive(system);
-            return;
-        }
-    } else if (!host::hasDriveForm(part) && !hasDriveFormOfEitherSystem(part)) {
-        list->setDrive(text); // names no drive of either system: throws
-    }
-    // A drive that is not there now is watched anyway, and comes back with the drive. One of
-    // the other system (the file was brought from there) is kept the same way: its row shows
-    // it unavailable, the save writes it back, and the rest of the settings hold.
-    list->setDriveOrKeep(text);
+    selectStoredDrive(row, text);
 }
 
 void MainWindow::setThreshold(int row, std::int64_t bytes) {

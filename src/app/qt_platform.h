@@ -47,4 +47,14 @@ public:
     PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
 };
 
+// A session bus that does not answer (its daemon stopped or hung) must not hold up the window:
+// Qt asks it while the application and the window are made (the accessibility bridge, the
+// global menu's look-up), and each of its calls waits 25 s. Called before QApplication is made:
+// where the bus does not answer within a moment, Qt is kept off it (see docs/architecture.md),
+// and the bus is watched; accessibility and the notices join it once it answers. Nothing on
+// Windows.
+void holdSessionBusAtStart();
+// Called once QApplication stands, before any widget is made.
+void sessionBusApplicationMade();
+
 } // namespace vistrel

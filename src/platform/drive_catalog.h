@@ -35,12 +35,17 @@ public:
     }
     // Whether a drive part is a stable name rather than the drive itself.
     virtual bool isStableName(std::string_view /*drivePart*/) { return false; }
-    // The drive part of the drive a stable name names, where it is mounted now; "" when it is
-    // not there.
-    virtual std::string resolve(std::string_view /*stableName*/) { return {}; }
-    // Whether a stable name that resolves to nothing now may still come back with its drive
-    // (a label does); one that cannot (a digest of a mount point that is gone) is no drive.
-    virtual bool mayComeBack(std::string_view /*stableName*/) { return true; }
+    // The drive part of the drive a stable name names, where it is mounted now; "" when it
+    // is not there. Where the name fits more than one mounted drive (two disks that carry one
+    // label), the one taken, and the drive parts of the others in `others`.
+    virtual std::string resolve(std::string_view /*stableName*/,
+                                std::vector<std::string>& /*others*/) {
+        return {};
+    }
+    std::string resolve(std::string_view stableName) {
+        std::vector<std::string> others;
+        return resolve(stableName, others);
+    }
 };
 
 } // namespace vistrel

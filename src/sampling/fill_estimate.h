@@ -10,15 +10,25 @@
 
 namespace vistrel {
 
-// When one drive row's drive will be full, from the bytes in use of its recent samples: a
-// least-squares line through the last 10 minutes of them (or all there are since the row last
-// started afresh), and the time until what is still available to the user is used at that
-// line's rate. The samples live in a fixed ring, so adding one never allocates.
+// When one drive row's drive will be full, from the bytes in use of its recent samples: the
+// time until what is still available to the user is used at the rate of its current fill. The
+// samples (the last 10 minutes of them, or all there are since the row last started afresh)
+// live in a fixed ring, so adding one never allocates, and nothing is allocated to estimate.
 //
-// It tells a time only while the drive fills steadily: enough samples over long enough, the
-// space in use rising, the samples close to the line (little scatter), the newest of them
-// rising at much the rate of the whole, and full within kHorizon. Flat or falling use, a burst
-// that has stopped, or samples that scatter too much to say, give none.
+// The current fill is the longest run of the newest samples that rises steadily: its samples
+// close to a least-squares line, and its newest half, quarter, eighth... (down to parts that
+// hold a few rises) each rising at much the rate of the rest of the run; its line's rate is
+// the fill's. Whatever came before it (a still spell, a clean-up, a fill at another rate)
+// counts for nothing, so a change shows within a few samples: a run that takes in a change of
+// rate, except within a few percent of either end, no longer rises steadily, and the shorter
+// one after the change does. A steady fill's run is the whole ring; finding the run walks the
+// ring once and then the runs from the longest down.
+//
+// It tells a time only while the drive fills: a run of enough samples over long enough, the
+// used bytes risen since a few of its own gaps between rises at most, something still
+// available, full within kHorizon, and not already full at that rate since the last rise (the
+// user's writes failing short of the last byte). Flat or falling use, a burst that has
+// stopped, or samples that scatter too much to say, give none.
 class FillEstimate final {
 public:
     using Clock = std::chrono::steady_clock;
@@ -27,8 +37,8 @@ public:
     static constexpr std::size_t kCapacity = 300;
     static constexpr std::chrono::milliseconds kWindow{10 * 60 * 1000};
     static constexpr std::chrono::milliseconds kSpacing = kWindow / kCapacity;
-    // What it takes to say anything: this many samples, over this long at least.
-    static constexpr std::size_t kMinimumSamples = 5;
+    // What it takes to say anything: a run of this many samples, over this long at least.
+    static constexpr std::size_t kMinimumSamples = 6;
     static constexpr std::chrono::milliseconds kMinimumSpan{10'000};
     // A time further off than this is no warning.
     static constexpr std::chrono::seconds kHorizon{7 * 24 * 3600};
@@ -40,7 +50,7 @@ public:
     // Forgets every sample: another drive was chosen, or the drive could not be read.
     void reset();
 
-    // How long until the drive is full, while it fills steadily; see above.
+    // How long until the drive is full, while it fills; see above.
     std::optional<std::chrono::seconds> timeToFull() const;
 
     std::size_t sampleCount() const { return m_count; }
@@ -53,19 +63,15 @@ private:
 
     const Sample& sample(std::size_t i) const { return m_ring[(m_first + i) % kCapacity]; }
     Sample& sample(std::size_t i) { return m_ring[(m_first + i) % kCapacity]; }
-    // The slope (bytes per second) and coefficient of determination of the line through the
-    // samples from `from` to the newest; none where they do not rise or lie all at one time.
-    struct Line {
-        double bytesPerSecond = 0;
-        double determination = 0;
-    };
-    std::optional<Line> fit(std::size_t from) const;
 
     std::array<Sample, kCapacity> m_ring{};
     std::size_t m_first = 0;
     std::size_t m_count = 0;
     std::int64_t m_total = -1;
     std::int64_t m_available = 0;
+    // The bytes in use of the last sample told (kept or not), and when they last rose.
+    std::int64_t m_lastUsed = 0;
+    std::optional<Clock::time_point> m_lastRise;
 };
 
 } // namespace vistrel

@@ -9,6 +9,13 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#if defined(Q_OS_UNIX)
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#endif
+
 #include <algorithm>
 
 namespace vistrel {
@@ -115,6 +122,9 @@ public:
         if (t == QAccessible::Value) {
             return list()->currentText();
         }
+        if (t == QAccessible::Description && list()->hasDescriber()) {
+            return list()->description();
+        }
         if (t == QAccessible::Name && !list()->currentText().isEmpty()) {
             return QAccessibleWidget::text(t) + QStringLiteral(": ") + list()->currentText();
         }
@@ -176,6 +186,35 @@ void installAccessibility() {
         return true;
     }();
     (void)installed;
+}
+
+void announceDescription(QWidget& widget) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+#if defined(Q_OS_UNIX)
+    // The bridge's own connection to the accessibility bus, and its names for the object and
+    // the application (AT-SPI's PropertyChange signal: kind, two details, the new value, the
+    // application's root).
+    const QDBusConnection bus(QStringLiteral("a11y"));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&widget);
+    if (bus.isConnected() && iface != nullptr) {
+        QDBusMessage change = QDBusMessage::createSignal(
+            QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(iface)),
+            QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"));
+        QDBusArgument root;
+        root.beginStructure();
+        root << bus.baseService() << QDBusObjectPath("/org/a11y/atspi/accessible/root");
+        root.endStructure();
+        change << QStringLiteral("accessible-description") << 0 << 0
+               << QVariant::fromValue(QDBusVariant(iface->text(QAccessible::Description)))
+               << QVariant::fromValue(root);
+        bus.send(change);
+        return;
+    }
+#endif
+    QAccessibleEvent changed(&widget, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 } // namespace vistrel

@@ -167,15 +167,18 @@ void DriveList::addEntry(const std::string& entry) {
             QByteArray::fromStdString(entry));
 }
 
+bool DriveList::lists(std::string_view part) const {
+    return !part.empty() && std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& entry) {
+        return host::sameDrive(drivePart(entry), part);
+    });
+}
+
 void DriveList::setDriveOrKeep(const std::string& text) {
     const std::string_view part = drivePart(text);
     if (part.empty()) {
         throw std::invalid_argument("no drive " + quotedText(text) + " on this system");
     }
-    const bool listed = std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& entry) {
-        return host::sameDrive(drivePart(entry), part);
-    });
-    if (listed) {
+    if (lists(part)) {
         setDrive(text);
     } else {
         keep(text);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "widgets/described.h"
+
 #include <QComboBox>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vistrel {
@@ -28,9 +31,17 @@ public:
     void setDriveOrKeep(const std::string& text);
     // Whether the selection is a drive that is not listed now.
     bool keepsMissingDrive() const;
+    // Whether an entry of the list has this drive part.
+    bool lists(std::string_view drivePart) const;
     // The bytes of the selection as the catalog gave them (or as they were stored), never
     // passed through a conversion: the list decodes them for display only.
     const std::string& drive() const { return m_drive; }
+
+    // What the row says of itself to a screen reader, as the list's accessible description
+    // (its alarm, its figures in words), made when asked for.
+    void setDescriber(Describer describe) { m_describe = std::move(describe); }
+    QString description() const { return m_describe ? m_describe() : QString(); }
+    bool hasDescriber() const { return static_cast<bool>(m_describe); }
 
     // The list drops down as wide as its longest entry, however narrow the box.
     void showPopup() override;
@@ -60,6 +71,7 @@ private:
     std::string m_kept; // the text of a selected drive that is not listed now
     std::string m_drive;
     bool m_quiet = false;
+    Describer m_describe;
 };
 
 } // namespace vistrel

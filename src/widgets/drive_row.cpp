@@ -4,6 +4,7 @@
 #include "sampling/threshold_text.h"
 #include "sampling/time_left_text.h"
 #include "sampling/usage_text.h"
+#include "widgets/accessibility.h"
 #include "widgets/beep_box.h"
 #include "widgets/design_font.h"
 #include "widgets/drive_list.h"
@@ -152,6 +153,15 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
         figure->setDescriber([this] { return figuresDescription(); });
     }
     m_bar->setDescriber([this] { return figuresDescription(); });
+    // The row as a screen reader reads it with its drive list, which has the focus: the alarm
+    // first, then the figures.
+    m_driveList->setDescriber([this] {
+        const QString figures = figuresDescription();
+        return m_alarm ? QString::fromUtf8(kAlarmWording.data(),
+                                           static_cast<int>(kAlarmWording.size())) +
+                             QStringLiteral(". ") + figures
+                       : figures;
+    });
 
     connect(m_driveList, &DriveList::driveChanged, this, &DriveRow::driveChanged);
     connect(m_thresholdSlider, &RangeSlider::thresholdMoved, this,
@@ -213,14 +223,14 @@ void DriveRow::apply(const RowUpdate& u) {
     if (u.used || u.total) {
         nameFigures();
     }
+    m_figures = u.figures; // before the alarm: its announcement says these figures
+    m_timeLeft = u.timeLeft;
     if (u.colour) {
         showAlarm(*u.colour == FigureColour::Red);
     }
     if (u.notResponding || m_notResponding) {
         describeResponding(u.notResponding);
     }
-    m_figures = u.figures;
-    m_timeLeft = u.timeLeft;
     m_sampled.stamp();
     qCInfo(shownLog).noquote().nospace()
         << "row " << m_number << '\t' << m_driveList->currentText() << '\t' << m_usedFigure->text()
@@ -228,13 +238,20 @@ void DriveRow::apply(const RowUpdate& u) {
 }
 
 void DriveRow::nameFigures() {
-    // A screen reader reads a label by its name: the row, what the figure is, the figure.
+    // A screen reader reads a label by its name: the row, what the figure is, the figure. Each
+    // name set tells the screen readers of a change: only a figure that changed is named again.
     const QString row = m_driveList->accessibleName();
-    m_usedFigure->setAccessibleName(row + QStringLiteral(" space in use: ") + m_usedFigure->text());
-    m_totalFigure->setAccessibleName(row + QStringLiteral(" size: ") + m_totalFigure->text());
+    const auto name = [](QLabel* figure, const QString& wanted) {
+        if (figure->accessibleName() != wanted) {
+            figure->setAccessibleName(wanted);
+        }
+    };
+    name(m_usedFigure, row + QStringLiteral(" space in use: ") + m_usedFigure->text());
+    name(m_totalFigure, row + QStringLiteral(" size: ") + m_totalFigure->text());
 }
 
 void DriveRow::showAlarm(bool alarm) {
+    const bool changed = alarm != m_alarm;
     m_alarm = alarm;
     const FigureColour colour = alarm ? FigureColour::Red : FigureColour::Black;
     setFigureColour(m_usedFigure, m_client, colour);
@@ -244,11 +261,11 @@ void DriveRow::showAlarm(bool alarm) {
             alarmMarkIcon().pixmap(QSize(16, 16), m_alarmMark->devicePixelRatioF()));
     }
     m_alarmMark->setVisible(alarm);
-    // The row's description, as a screen reader reads it with the row's drive list.
-    const QString wording =
-        alarm ? QString::fromUtf8(kAlarmWording.data(), static_cast<int>(kAlarmWording.size()))
-              : QString();
-    m_driveList->setAccessibleDescription(wording);
+    if (changed) {
+        // The row's description starts or stops with the alarm: a screen reader speaks it for
+        // the drive list that has the focus.
+        announceDescription(*m_driveList);
+    }
 }
 
 bool DriveRow::eventFilter(QObject* watched, QEvent* event) {

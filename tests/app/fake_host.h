@@ -117,7 +117,8 @@ public:
     bool isStableName(std::string_view drivePart) override {
         return drivePart.starts_with("UUID=") || drivePart.starts_with("LABEL=");
     }
-    std::string resolve(std::string_view name) override {
+    using DriveCatalog::resolve;
+    std::string resolve(std::string_view name, std::vector<std::string>& /*others*/) override {
         const auto found = stable.find(name);
         if (found == stable.end()) {
             return {};

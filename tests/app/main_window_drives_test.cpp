@@ -335,7 +335,13 @@ TEST_P(AlarmOnPalette, FiguresReadAndTheAlarmShowsThreeWays) {
     const QLabel* calm = window.row(1).usedFigure();
     EXPECT_EQ(calm->palette().color(QPalette::WindowText), c.text);
     EXPECT_FALSE(window.row(1).alarmMark()->isVisibleTo(&window));
-    EXPECT_TRUE(window.row(1).driveList()->accessibleDescription().isEmpty());
+    // The row as a screen reader reads it with its drive list: the alarm first, when it is on.
+    const auto described = [this](int row) {
+        return QAccessible::queryAccessibleInterface(window.row(row).driveList())
+            ->text(QAccessible::Description);
+    };
+    const QString alarm = QString::fromUtf8(kAlarmWording.data(), kAlarmWording.size());
+    EXPECT_FALSE(described(1).contains(alarm)) << described(1).toStdString();
 
     for (const QLabel* figure : {window.row(2).usedFigure(), window.row(2).totalFigure()}) {
         const QColor red = figure->palette().color(QPalette::WindowText);
@@ -344,7 +350,8 @@ TEST_P(AlarmOnPalette, FiguresReadAndTheAlarmShowsThreeWays) {
     }
     EXPECT_TRUE(window.row(2).alarmMark()->isVisibleTo(&window));
     EXPECT_FALSE(window.row(2).alarmMark()->pixmap().isNull());
-    EXPECT_EQ(window.row(2).driveList()->accessibleDescription().toStdString(), kAlarmWording);
+    EXPECT_TRUE(described(2).startsWith(alarm + QStringLiteral(". ")))
+        << described(2).toStdString();
 
     // Another palette while in alarm: the red is chosen again for the new background.
     palette.setColor(QPalette::Window, c.text);
@@ -357,7 +364,7 @@ TEST_P(AlarmOnPalette, FiguresReadAndTheAlarmShowsThreeWays) {
     window.sampleDisks();
     EXPECT_EQ(window.row(2).usedFigure()->palette().color(QPalette::WindowText), c.window);
     EXPECT_FALSE(window.row(2).alarmMark()->isVisibleTo(&window));
-    EXPECT_TRUE(window.row(2).driveList()->accessibleDescription().isEmpty());
+    EXPECT_FALSE(described(2).contains(alarm)) << described(2).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -68,10 +68,17 @@ TEST_F(Accessibility, RowsReadLikeTheWindow) {
     EXPECT_LT(children.indexOf(row.usedFigure()), children.indexOf(row.ofCaption()));
     EXPECT_LT(children.indexOf(row.ofCaption()), children.indexOf(row.totalFigure()));
 
-    // The alarm is in the row's description, and its mark is named.
-    EXPECT_FALSE(list->text(QAccessible::Description).contains(QStringLiteral("Alarm")));
-    QAccessibleInterface* alarmed = of(window.row(2).driveList());
-    EXPECT_EQ(alarmed->text(QAccessible::Description), "Alarm: space in use above the threshold");
+    // The row's description, as Where Am I on its list says it: the alarm first while it
+    // lasts, then the figures in words, as the figures' own description says them. The alarm's
+    // mark is named.
+    const QString calm = list->text(QAccessible::Description);
+    EXPECT_EQ(calm, of(row.usedFigure())->text(QAccessible::Description));
+    EXPECT_TRUE(calm.contains(QStringLiteral(" in use of "))) << calm.toStdString();
+    EXPECT_FALSE(calm.contains(QStringLiteral("Alarm"))) << calm.toStdString();
+    DriveRow& inAlarm = window.row(2);
+    EXPECT_EQ(of(inAlarm.driveList())->text(QAccessible::Description),
+              QStringLiteral("Alarm: space in use above the threshold. ") +
+                  of(inAlarm.usedFigure())->text(QAccessible::Description));
     EXPECT_EQ(name(window.row(2).alarmMark()), "Drive 2 alarm");
 }
 

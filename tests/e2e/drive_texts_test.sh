@@ -6,7 +6,7 @@
 #    (LABEL=… or UUID=…, through /dev/disk/by-label and by-uuid, here made for the namespace
 #    alone) that the next start resolves to wherever the drive is mounted; where it has no such
 #    name, as a digest of its mount point (MOUNT=…) that the next start finds among the mounts
-#    then present; a digest that names no mount gives the system drive, and the start says so;
+#    then present; a digest that names no mount now is kept as it is, as any drive not there;
 #  - a non-UTF-8 mount point reaches the file byte for byte;
 #  - a threshold is kept as stored, beyond the drive's size and across a smaller filesystem seen
 #    for a while at the watched path.
@@ -136,7 +136,8 @@ expect "a drive still not mounted at the close: its text unchanged" \
 check "no name left: nothing said" eval '! grep -q . "$VERR"'
 
 # The third start finds the mount point of the digest (the close makes the same digest of the
-# path the row shows); a digest of no mount present gives the system drive, said on stderr.
+# path the row shows); a digest of no mount present is kept, and nothing is said
+# (drives_away_test.sh: such a drive coming back).
 put_record "$dir/monitor.dat" 5 "MOUNT=0123456789abcdef"
 start_in_namespace "$dir" "$inside" "$E2E_ROOT" "$LFC" "$UUID_L" "$UUID_U"
 win=$(main_window "$VPID") || { echo "FAIL - no main window at the third start"; cat "$VERR"; exit 1; }
@@ -145,7 +146,7 @@ in_ns rm "/dev/disk/by-uuid/$UUID_U"
 close_main "$VPID" "$win"
 expect "third start: exit status" "$STATUS" 0
 expect "third start: the digest found its mount point" "$(record "$dir/monitor.dat" 4)" "$digest"
-expect "third start: a digest of no mount, the system drive" "$(record "$dir/monitor.dat" 5)" "/"
-echo "    $(grep '^vistrel: ' "$VERR")"
-check "third start: the start says so" grep -q "stored as \"MOUNT=0123456789abcdef\", is not mounted" "$VERR"
+expect "third start: a digest of no mount, kept" "$(record "$dir/monitor.dat" 5)" \
+    "MOUNT=0123456789abcdef"
+check "third start: nothing said" eval '! grep -q . "$VERR"'
 finish

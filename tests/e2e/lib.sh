@@ -138,7 +138,8 @@ stop_x() {
 # --- the accessibility tree ------------------------------------------------------------------------
 
 # start_a11y: a session bus of the test's own, on which the accessibility bus starts when first
-# asked for, and the environment that makes the program join it. Skips where a part is missing.
+# asked for, and the environment that makes the program join it; SESSION_BUS_PID is the bus's
+# process. Skips where a part is missing.
 start_a11y() {
     need_tools dbus-daemon
     [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
@@ -154,7 +155,8 @@ start_a11y() {
     out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) ||
         skip "no session bus could be started"
     export DBUS_SESSION_BUS_ADDRESS=${out%%$'\n'*}
-    E2E_X_PIDS+=("${out##*$'\n'}")
+    SESSION_BUS_PID=${out##*$'\n'}
+    E2E_X_PIDS+=("$SESSION_BUS_PID")
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -116,6 +120,191 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt},
         SeriesCase{"TooFewSamples", 5, 4, steady, std::nullopt},
         SeriesCase{"TooShortATime", 1, 8, steady, std::nullopt}),
+    test::CaseName{});
+
+// --- Fill shapes, told every disk interval --------------------------------------------------
+
+// What the estimate must say at a sample: nothing, a time within 25 % of the true one (the
+// time until full at the rate of the fill at that moment), or either (a change under way).
+enum class Expect { Silent, True, Either };
+
+struct Phase {
+    double until; // seconds from the start of the shape; the phase runs from the one before
+    Expect expect;
+};
+
+constexpr double kB = 1000;
+constexpr double kMB = 1000 * kB;
+constexpr double kMiBd = static_cast<double>(kMiB);
+
+struct ShapeCase {
+    const char* name;
+    // What is available to the user at the start.
+    double available;
+    // The bytes written from the start to second t (negative for a clean-up); what would
+    // fill the drive past what is available is never written.
+    double (*written)(double t);
+    std::vector<Phase> phases;
+};
+
+std::int64_t usedAt(const ShapeCase& c, double t) {
+    const double start = static_cast<double>(kTotal - kReserve) - c.available;
+    return static_cast<std::int64_t>(std::min(start + c.written(t), start + c.available));
+}
+
+class FillShapes : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(FillShapes, FollowEachShapeAtEveryDiskInterval) {
+    const ShapeCase& c = GetParam();
+    for (const int interval : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "a sample every " << interval << " s");
+        FillEstimate estimate;
+        const FillEstimate::Clock::time_point start{1h};
+        std::size_t phase = 0;
+        int wrong = 0;
+        std::string first;
+        for (int t = 0; t <= c.phases.back().until; t += interval) {
+            while (t >= c.phases[phase].until && phase + 1 < c.phases.size()) {
+                ++phase;
+            }
+            const std::int64_t used = usedAt(c, t);
+            estimate.add(start + std::chrono::seconds(t), figuresWith(used));
+            ASSERT_LE(estimate.sampleCount(), FillEstimate::kCapacity);
+            const std::optional<std::chrono::seconds> got = estimate.timeToFull();
+            const double available = static_cast<double>(kTotal - kReserve - used);
+            const double rate = static_cast<double>(usedAt(c, t + 1) - used);
+            bool right = true;
+            std::string what = got ? std::to_string(got->count()) + " s" : "nothing";
+            switch (c.phases[phase].expect) {
+            case Expect::Silent:
+                right = !got;
+                break;
+            case Expect::True: {
+                const double truth = available / rate;
+                right =
+                    got && std::abs(static_cast<double>(got->count()) - truth) <= 0.25 * truth + 1;
+                what += " for " + std::to_string(std::lround(truth)) + " s";
+                break;
+            }
+            case Expect::Either:
+                break;
+            }
+            if (!right && wrong++ == 0) {
+                first = "at " + std::to_string(t) + " s: " + what;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first " << first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , FillShapes,
+    testing::Values(
+        // 20 kB/s for 10 minutes, then 200 kB/s with 5 minutes left: the new rate within a
+        // minute, and nothing once full.
+        ShapeCase{"SpeedsUpTenfold",
+                  72 * kMB,
+                  [](double t) {
+                      return 20 * kB * std::min(t, 600.0) + 200 * kB * std::max(0.0, t - 600);
+                  },
+                  {{60, Expect::Either},
+                   {600, Expect::True},
+                   {660, Expect::Either},
+                   {900, Expect::True},
+                   {960, Expect::Silent}}},
+        ShapeCase{"SlowsDownTenfold",
+                  80 * kMB,
+                  [](double t) {
+                      return 200 * kB * std::min(t, 300.0) + 20 * kB * std::max(0.0, t - 300);
+                  },
+                  {{60, Expect::Either},
+                   {300, Expect::True},
+                   {360, Expect::Either},
+                   {900, Expect::True}}},
+        // Changes of rate that the halves of a long run alone would hardly tell apart.
+        ShapeCase{"DoublesAfterTenMinutes",
+                  250 * kMB,
+                  [](double t) {
+                      return 100 * kB * std::min(t, 600.0) + 200 * kB * std::max(0.0, t - 600);
+                  },
+                  {{60, Expect::Either},
+                   {600, Expect::True},
+                   {660, Expect::Either},
+                   {900, Expect::True}}},
+        ShapeCase{"HalvesAfterTenMinutes",
+                  250 * kMB,
+                  [](double t) {
+                      return 200 * kB * std::min(t, 600.0) + 100 * kB * std::max(0.0, t - 600);
+                  },
+                  {{60, Expect::Either},
+                   {600, Expect::True},
+                   {660, Expect::Either},
+                   {900, Expect::True}}},
+        // 40 MB deleted after two still minutes, then 150 kB/s for 450 s until full: said
+        // within half a minute of the fill's start, the deletion before it counting for nothing.
+        ShapeCase{
+            "CleanUpThenSteadyFill",
+            27.5 * kMB,
+            [](double t) { return (t >= 120 ? -40 * kMB : 0) + 150 * kB * std::max(0.0, t - 130); },
+            {{130, Expect::Silent},
+             {160, Expect::Either},
+             {580, Expect::True},
+             {640, Expect::Silent}}},
+        // 11 still minutes (the ring full of them), then 70 kB/s for 960 s until full.
+        ShapeCase{"StillThenSteadyFill",
+                  67.2 * kMB,
+                  [](double t) { return 70 * kB * std::max(0.0, t - 660); },
+                  {{660, Expect::Silent},
+                   {690, Expect::Either},
+                   {1620, Expect::True},
+                   {1680, Expect::Silent}}},
+        // 1 MiB/s until a write no longer fits, 0.6 MiB short of full: nothing from the first
+        // sample that shows no rise (the second after the failure, at the latest).
+        ShapeCase{"WritesFailShortOfFull",
+                  200.1 * kMiBd,
+                  [](double t) { return std::min(t, 199.5) * kMiBd; },
+                  {{30, Expect::Either},
+                   {199, Expect::True},
+                   {202, Expect::Either},
+                   {300, Expect::Silent}}},
+        // The same, the failed write's partial file deleted.
+        ShapeCase{
+            "WritesFailAndThePartialFileIsDeleted",
+            200.1 * kMiBd,
+            [](double t) { return std::min(t, 199.5) * kMiBd - (t >= 199.5 ? 0.4 * kMiBd : 0); },
+            {{30, Expect::Either},
+             {199, Expect::True},
+             {202, Expect::Either},
+             {300, Expect::Silent}}},
+        // A copy of 2 minutes at 10 MiB/s, then 8 minutes of nothing: told while it runs,
+        // nothing within a few samples of its end.
+        ShapeCase{"BurstThenStill",
+                  80.0 * kGiB,
+                  [](double t) { return 10 * kMiBd * std::min(t, 120.0); },
+                  {{30, Expect::Either},
+                   {120, Expect::True},
+                   {132, Expect::Either},
+                   {600, Expect::Silent}}},
+        ShapeCase{"FillThatStops",
+                  80.0 * kGiB,
+                  [](double t) { return kMiBd * std::min(t, 480.0); },
+                  {{30, Expect::Either},
+                   {480, Expect::True},
+                   {492, Expect::Either},
+                   {900, Expect::Silent}}},
+        ShapeCase{
+            "Shrinking", 10.0 * kGiB, [](double t) { return -kMiBd * t; }, {{900, Expect::Silent}}},
+        ShapeCase{"Still", 10.0 * kGiB, [](double) { return 0.0; }, {{900, Expect::Silent}}},
+        // 1 MiB/s under a scatter of +-200 MiB: silent at every sample, not only at the end.
+        ShapeCase{"Noisy",
+                  10.0 * kGiB,
+                  [](double t) { return t * kMiBd + scatter(static_cast<int>(t)) * 200 * kMiBd; },
+                  {{900, Expect::Silent}}},
+        // 1 KiB/s with 85 GiB available: two years away.
+        ShapeCase{"SlowerThanAWeek",
+                  85.0 * kGiB,
+                  [](double t) { return 1024 * t; },
+                  {{900, Expect::Silent}}}),
     test::CaseName{});
 
 class FillEstimateTest : public testing::Test {

@@ -1,5 +1,7 @@
 #include "app/linux/notification_service.h"
 
+#include "app/linux/session_bus.h"
+
 #include <QByteArray>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -84,8 +86,8 @@ bool NotificationService::fromOwner() const {
 }
 
 bool NotificationService::connected() {
-    if (!m_bus) {
-        m_bus = QDBusConnection::sessionBus();
+    if (!m_bus || !m_bus->isConnected()) {
+        m_bus = sessionBus(); // not connected while a bus that did not answer at start is silent
         if (m_bus->isConnected()) {
             // From any sender, checked on arrival: naming the service would make Qt look up
             // its owner, a call that waits for the bus. The watcher's own match names the

@@ -10,4 +10,8 @@ PlatformChoice platformForThisDesktop(int /*argc*/, const char* const* /*argv*/)
     return {};
 }
 
+// Qt's Windows plugin asks no session bus.
+void holdSessionBusAtStart() {}
+void sessionBusApplicationMade() {}
+
 } // namespace vistrel

@@ -166,9 +166,9 @@ std::string decodeLabelName(std::string_view name) {
 }
 
 LinuxDriveCatalog::LinuxDriveCatalog(const std::string& procRoot, std::string labelDir,
-                                     std::string uuidDir)
+                                     std::string uuidDir, std::string udevDataDir)
     : m_table(procRoot), m_lookup(procRoot), m_labelDir(std::move(labelDir)),
-      m_uuidDir(std::move(uuidDir)) {}
+      m_uuidDir(std::move(uuidDir)), m_udevDataDir(std::move(udevDataDir)) {}
 
 void lookAtMount(const std::string& rootPath, DriveLook& out) {
     const std::string path = unescapeMountPath(rootPath);
@@ -238,26 +238,25 @@ bool LinuxDriveCatalog::changed() {
 
 std::string LinuxDriveCatalog::stableName(std::string_view drivePart, std::size_t limit) {
     m_lookup.refresh();
-    return stableDriveName(m_lookup.entries(), drivePart, readDeviceNames(m_labelDir, m_uuidDir),
-                           limit);
+    return stableDriveName(
+        m_lookup.entries(), drivePart,
+        readDeviceNames(m_labelDir, m_uuidDir, m_udevDataDir, m_lookup.entries()), limit);
 }
 
 bool LinuxDriveCatalog::isStableName(std::string_view drivePart) {
     return isStableDriveName(drivePart);
 }
 
-std::string LinuxDriveCatalog::resolve(std::string_view stableName) {
+std::string LinuxDriveCatalog::resolve(std::string_view stableName,
+                                       std::vector<std::string>& others) {
+    others.clear();
     if (!isStableDriveName(stableName)) {
         return {};
     }
     m_lookup.refresh();
-    return resolveStableDriveName(m_lookup.entries(), stableName,
-                                  readDeviceNames(m_labelDir, m_uuidDir));
-}
-
-bool LinuxDriveCatalog::mayComeBack(std::string_view stableName) {
-    // A row that watches a digest would never see its drive again: it watches no path.
-    return !isMountDigest(stableName);
+    return resolveStableDriveName(
+        m_lookup.entries(), stableName,
+        readDeviceNames(m_labelDir, m_uuidDir, m_udevDataDir, m_lookup.entries()), others);
 }
 
 std::unique_ptr<DriveCatalog> makeDriveCatalog() {

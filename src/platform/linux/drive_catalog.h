@@ -47,14 +47,15 @@ std::string decodeLabelName(std::string_view name);
 void lookAtMount(const std::string& rootPath, DriveLook& out);
 
 // The drives of this machine, from <procRoot>/self/mountinfo, with the labels found in
-// labelDir. changed() is one poll of the mount table, kept open for that. The mount table and
-// the labels are the kernel's own and answer at once; only the look at each mount's own
-// filesystem can block, so that goes through the looks.
+// labelDir (and, for a label two disks carry, in the udev database). changed() is one poll of the
+// mount table, kept open for that. The mount table and the labels are the kernel's own and answer
+// at once; only the look at each mount's own filesystem can block, so that goes through the looks.
 class LinuxDriveCatalog final : public DriveCatalog {
 public:
     explicit LinuxDriveCatalog(const std::string& procRoot = "/proc",
                                std::string labelDir = "/dev/disk/by-label",
-                               std::string uuidDir = "/dev/disk/by-uuid");
+                               std::string uuidDir = "/dev/disk/by-uuid",
+                               std::string udevDataDir = "/run/udev/data");
 
     using DriveCatalog::entries;
     std::vector<std::string> entries(DriveLooks& looks) override;
@@ -62,14 +63,15 @@ public:
     // "LABEL=<label>" or "UUID=<prefix>" (see stableDriveName).
     std::string stableName(std::string_view drivePart, std::size_t limit) override;
     bool isStableName(std::string_view drivePart) override;
-    std::string resolve(std::string_view stableName) override;
-    bool mayComeBack(std::string_view stableName) override;
+    using DriveCatalog::resolve;
+    std::string resolve(std::string_view stableName, std::vector<std::string>& others) override;
 
 private:
     MountTable m_table;
     MountTable m_lookup; // for the names: reading it leaves changed() to the lists
     std::string m_labelDir;
     std::string m_uuidDir;
+    std::string m_udevDataDir;
     // The size each mount's look found since the table last changed (kUnknownSize where the
     // look did not answer in time), by root path.
     std::map<std::string, std::int64_t, std::less<>> m_sizes;

@@ -1,10 +1,17 @@
 #include "platform/linux/stable_drive_name.h"
 
-#include <sys/stat.h>
+#include "platform/linux/drive_catalog.h"
+#include "settings/drive_text.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <system_error>
 
 namespace vistrel {
@@ -68,11 +75,50 @@ std::map<dev_t, std::string> readNames(const std::string& dir) {
     return names;
 }
 
+// The drive part of a device where it is mounted now and a drive list offers it: its shortest
+// visible mount point that is no system mount; "" where there is none.
+std::string driveOfDevice(const std::vector<MountEntry>& mounts, dev_t device) {
+    const MountEntry* best = nullptr;
+    for (const MountEntry& mount : mounts) {
+        if (mount.device != device || visibleAt(mounts, mount.mountPoint) != &mount ||
+            (mount.mountPoint != "/" && isSystemMount(mount))) {
+            continue;
+        }
+        if (best == nullptr || mount.mountPoint.size() < best->mountPoint.size() ||
+            (mount.mountPoint.size() == best->mountPoint.size() &&
+             mount.mountPoint < best->mountPoint)) {
+            best = &mount;
+        }
+    }
+    return best != nullptr ? escapeMountPath(best->mountPoint) : std::string();
+}
+
+std::map<dev_t, std::string> readUdevLabels(const std::string& dataDir,
+                                            const std::vector<MountEntry>& mounts) {
+    constexpr std::string_view kKey = "E:ID_FS_LABEL_ENC=";
+    std::map<dev_t, std::string> labels;
+    std::set<dev_t> read;
+    for (const MountEntry& mount : mounts) {
+        // Major 0 is no block device: a RAM disk, a share, a subvolume.
+        if (major(mount.device) == 0 || !read.insert(mount.device).second) {
+            continue;
+        }
+        std::ifstream entry(dataDir + "/b" + std::to_string(major(mount.device)) + ':' +
+                            std::to_string(minor(mount.device)));
+        for (std::string line; std::getline(entry, line);) {
+            if (line.starts_with(kKey) && line.size() > kKey.size()) {
+                labels.emplace(mount.device, line.substr(kKey.size()));
+                break;
+            }
+        }
+    }
+    return labels;
+}
+
 } // namespace
 
 bool isStableDriveName(std::string_view drivePart) {
-    return drivePart.starts_with(kLabel) || drivePart.starts_with(kUuid) ||
-           drivePart.starts_with(kMount);
+    return hasStableNameForm(drivePart);
 }
 
 bool isMountDigest(std::string_view drivePart) {
@@ -90,9 +136,15 @@ std::string stableDriveName(const std::vector<MountEntry>& mounts, std::string_v
     if (mount == nullptr) {
         return digest;
     }
+    // A label another mounted disk carries too could lead to that one next time.
+    const auto sharedLabel = [&](const std::string& label) {
+        return std::any_of(names.fsLabels.begin(), names.fsLabels.end(), [&](const auto& other) {
+            return other.first != mount->device && other.second == label;
+        });
+    };
     if (const auto label = names.labels.find(mount->device);
         label != names.labels.end() && kLabel.size() + label->second.size() <= limit &&
-        !label->second.empty()) {
+        !label->second.empty() && !sharedLabel(label->second)) {
         return std::string(kLabel) + label->second;
     }
     if (const auto uuid = names.uuids.find(mount->device);
@@ -106,42 +158,55 @@ std::string stableDriveName(const std::vector<MountEntry>& mounts, std::string_v
 }
 
 std::string resolveStableDriveName(const std::vector<MountEntry>& mounts,
-                                   std::string_view stableName, const DeviceNames& names) {
+                                   std::string_view stableName, const DeviceNames& names,
+                                   std::vector<std::string>& others) {
+    others.clear();
     if (stableName.starts_with(kMount)) {
         const std::string_view digest = stableName.substr(kMount.size());
         for (const MountEntry& mount : mounts) {
             if (mountDigest(mount.mountPoint) == digest &&
-                visibleAt(mounts, mount.mountPoint) == &mount) {
+                visibleAt(mounts, mount.mountPoint) == &mount &&
+                (mount.mountPoint == "/" || !isSystemMount(mount))) {
                 return escapeMountPath(mount.mountPoint);
             }
         }
         return {};
     }
-    std::optional<dev_t> device;
+    // The devices the name fits, the one its link leads to first.
+    std::vector<dev_t> devices;
     if (stableName.starts_with(kLabel) && stableName.size() > kLabel.size()) {
-        device = deviceNamed(names.labels, stableName.substr(kLabel.size()), false);
+        const std::string_view label = stableName.substr(kLabel.size());
+        if (const auto linked = deviceNamed(names.labels, label, false)) {
+            devices.push_back(*linked);
+        }
+        for (const auto& [device, text] : names.fsLabels) {
+            if (text == label && (devices.empty() || devices.front() != device)) {
+                devices.push_back(device);
+            }
+        }
     } else if (stableName.starts_with(kUuid) && stableName.size() > kUuid.size()) {
-        device = deviceNamed(names.uuids, stableName.substr(kUuid.size()), true);
+        if (const auto device = deviceNamed(names.uuids, stableName.substr(kUuid.size()), true)) {
+            devices.push_back(*device);
+        }
     }
-    if (!device) {
-        return {};
-    }
-    const MountEntry* best = nullptr;
-    for (const MountEntry& mount : mounts) {
-        if (mount.device != *device || visibleAt(mounts, mount.mountPoint) != &mount) {
+    std::string taken;
+    for (const dev_t device : devices) {
+        std::string at = driveOfDevice(mounts, device);
+        if (at.empty()) {
             continue;
         }
-        if (best == nullptr || mount.mountPoint.size() < best->mountPoint.size() ||
-            (mount.mountPoint.size() == best->mountPoint.size() &&
-             mount.mountPoint < best->mountPoint)) {
-            best = &mount;
+        if (taken.empty()) {
+            taken = std::move(at);
+        } else {
+            others.push_back(std::move(at));
         }
     }
-    return best != nullptr ? escapeMountPath(best->mountPoint) : std::string();
+    return taken;
 }
 
-DeviceNames readDeviceNames(const std::string& labelDir, const std::string& uuidDir) {
-    return {readNames(labelDir), readNames(uuidDir)};
+DeviceNames readDeviceNames(const std::string& labelDir, const std::string& uuidDir,
+                            const std::string& dataDir, const std::vector<MountEntry>& mounts) {
+    return {readNames(labelDir), readNames(uuidDir), readUdevLabels(dataDir, mounts)};
 }
 
 } // namespace vistrel

@@ -14,9 +14,13 @@ namespace vistrel {
 
 // The names udev gives block devices: the file names in /dev/disk/by-label and
 // /dev/disk/by-uuid, as they are (unsafe bytes written "\xHH", so never a blank), by device.
+// A label names one device there however many carry it; `fsLabels` has the label of each
+// mounted device from the udev database, in the same form, so that a label two disks carry is
+// known as such.
 struct DeviceNames {
     std::map<dev_t, std::string> labels;
     std::map<dev_t, std::string> uuids;
+    std::map<dev_t, std::string> fsLabels;
 };
 
 // A short text that names the drive mounted at a drive part: "LABEL=" and its label where that
@@ -33,12 +37,17 @@ bool isStableDriveName(std::string_view drivePart);
 bool isMountDigest(std::string_view drivePart);
 
 // The drive part (the escaped mount point) where the drive a stable name names is mounted
-// now, at its shortest mount point (for "MOUNT=", the mount point of that digest); "" when it
-// is not mounted, or a UUID prefix names more than one device.
+// now, at its shortest mount point that is a drive (see isSystemMount; for "MOUNT=", the mount
+// point of that digest); "" when it is not mounted, or a UUID prefix names more than one
+// device. A label that more than one mounted disk carries takes the one its by-label link
+// leads to (else the first), and gives the drive parts of the others in `others`.
 std::string resolveStableDriveName(const std::vector<MountEntry>& mounts,
-                                   std::string_view stableName, const DeviceNames& names);
+                                   std::string_view stableName, const DeviceNames& names,
+                                   std::vector<std::string>& others);
 
-// Reads the names of the block devices in the two directories.
-DeviceNames readDeviceNames(const std::string& labelDir, const std::string& uuidDir);
+// Reads the names of the block devices in the two directories, and the labels of the mounted
+// ones in the udev database in dataDir ("b<major>:<minor>", its line "E:ID_FS_LABEL_ENC=").
+DeviceNames readDeviceNames(const std::string& labelDir, const std::string& uuidDir,
+                            const std::string& dataDir, const std::vector<MountEntry>& mounts);
 
 } // namespace vistrel

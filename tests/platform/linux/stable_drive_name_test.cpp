@@ -1,12 +1,17 @@
 #include "platform/linux/stable_drive_name.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/sysmacros.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -49,6 +54,12 @@ std::string digestOf(std::string_view mountPoint) {
     return text;
 }
 
+std::string resolved(const std::vector<MountEntry>& table, std::string_view name,
+                     const DeviceNames& names) {
+    std::vector<std::string> others;
+    return resolveStableDriveName(table, name, names, others);
+}
+
 struct NameCase {
     const char* name;
     std::string drivePart;
@@ -70,7 +81,7 @@ TEST_P(StableDriveNameTest, NamesTheSameDriveAndResolvesBack) {
     if (!stable.empty()) {
         EXPECT_TRUE(isStableDriveName(stable));
         EXPECT_EQ(stable.find(' '), std::string::npos);
-        EXPECT_EQ(resolveStableDriveName(mounts(), stable, names()), c.resolved);
+        EXPECT_EQ(resolved(mounts(), stable, names()), c.resolved);
     }
 }
 
@@ -98,13 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StableDriveName, ResolvesOnlyWhatNamesOneMountedDrive) {
-    EXPECT_EQ(resolveStableDriveName(mounts(), "UUID=5f1c2d6e", names()), ""); // two disks
-    EXPECT_EQ(resolveStableDriveName(mounts(), "LABEL=a-label-longer-than-twenty-two", names()),
+    EXPECT_EQ(resolved(mounts(), "UUID=5f1c2d6e", names()), ""); // two disks
+    EXPECT_EQ(resolved(mounts(), "LABEL=a-label-longer-than-twenty-two", names()),
               ""); // not mounted now
-    EXPECT_EQ(resolveStableDriveName(mounts(), "UUID=", names()), "");
-    EXPECT_EQ(resolveStableDriveName(mounts(), "/media/x", names()), "");
+    EXPECT_EQ(resolved(mounts(), "UUID=", names()), "");
+    EXPECT_EQ(resolved(mounts(), "/media/x", names()), "");
     EXPECT_FALSE(isStableDriveName("/media/LABEL=x"));
-    EXPECT_EQ(resolveStableDriveName(mounts(), "MOUNT=0123456789abcdef", names()), "");
+    EXPECT_EQ(resolved(mounts(), "MOUNT=0123456789abcdef", names()), "");
     // No room for any name.
     EXPECT_EQ(stableDriveName(mounts(), "/srv/share/with/a/long/path/name", names(), 12), "");
     // A prefix that would name two disks is no name of either: the mount point's digest is.
@@ -131,9 +142,53 @@ TEST(StableDriveName, APrefixTwoMountedDisksShareNamesNeither) {
         EXPECT_TRUE(stableDriveName(both, mountPoint, twins, 41).starts_with("UUID="))
             << "the whole UUID tells them apart";
     }
-    EXPECT_EQ(resolveStableDriveName(both, "UUID=5f1c2d6e-8a1b-4c3d-9e0f", twins), "");
-    EXPECT_EQ(resolveStableDriveName(both, "UUID=5f1c2d6e-8a1b-4c3d-9e0f-f", twins),
+    EXPECT_EQ(resolved(both, "UUID=5f1c2d6e-8a1b-4c3d-9e0f", twins), "");
+    EXPECT_EQ(resolved(both, "UUID=5f1c2d6e-8a1b-4c3d-9e0f-f", twins),
               "/media/kim/5f1c2d6e-8a1b-4c3d-9e0f-ffffffffffff");
+}
+
+// Two sticks of one label, both mounted (udev links the label to one of them, its database
+// holds it for both): the row takes the one the link leads to, or the other where that one is
+// not mounted, and knows of the other; the save stores either by its UUID. A hidden
+// mount of a device is no place to watch it, nor a digest's.
+TEST(StableDriveName, ALabelTwoDisksCarryTakesTheLinkedOneAndNamesTheOther) {
+    std::vector<MountEntry> table =
+        parseMountinfo("29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
+                       "60 29 8:17 / /.snapshots rw - ext4 /dev/sdb1 rw\n"
+                       "61 29 8:17 / /media/kim/STICK rw - vfat /dev/sdb1 rw\n"
+                       "62 29 8:33 / /media/kim/STICK1 rw - vfat /dev/sdc1 rw\n"
+                       "63 29 0:52 / /mnt/.hidden-share rw - nfs4 server:/x rw\n");
+    DeviceNames twins;
+    twins.labels = {{makedev(8, 33), "STICK"}};
+    twins.uuids = {{makedev(8, 17), "1A2B-3C4D"}, {makedev(8, 33), "5E6F-7A8B"}};
+    twins.fsLabels = {{makedev(8, 17), "STICK"}, {makedev(8, 33), "STICK"}};
+    std::vector<std::string> others;
+    EXPECT_EQ(resolveStableDriveName(table, "LABEL=STICK", twins, others), "/media/kim/STICK1");
+    EXPECT_EQ(others, std::vector<std::string>{"/media/kim/STICK"});
+    EXPECT_EQ(stableDriveName(table, "/media/kim/STICK1", twins, 28), "UUID=5E6F-7A8B");
+
+    table.pop_back(); // the share
+    table.pop_back(); // the linked stick taken off (the database is read for mounted disks)
+    twins.fsLabels.erase(makedev(8, 33));
+    EXPECT_EQ(resolveStableDriveName(table, "LABEL=STICK", twins, others), "/media/kim/STICK");
+    EXPECT_TRUE(others.empty());
+
+    EXPECT_EQ(resolved(mounts(), "MOUNT=" + digestOf("/mnt/.hidden-share"), names()), "");
+}
+
+// The labels of the mounted block devices come from the udev database, one file per device.
+TEST(StableDriveName, ReadsTheLabelsOfMountedDisksFromTheUdevDatabase) {
+    const test::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "data");
+    test::writeBytes((dir.path() / "data" / "b8:17").string(),
+                     "S:disk/by-label/STICK\nE:ID_FS_TYPE=vfat\nE:ID_FS_LABEL=STICK\n"
+                     "E:ID_FS_LABEL_ENC=STICK\\x20ONE\n");
+    test::writeBytes((dir.path() / "data" / "b8:33").string(), "E:ID_FS_LABEL_ENC=\n");
+    test::writeBytes((dir.path() / "data" / "b8:97").string(), "E:ID_FS_LABEL_ENC=NOT-MOUNTED\n");
+    const DeviceNames read =
+        readDeviceNames((dir.path() / "none").string(), (dir.path() / "none").string(),
+                        (dir.path() / "data").string(), mounts());
+    EXPECT_EQ(read.fsLabels, (std::map<dev_t, std::string>{{makedev(8, 17), "STICK\\x20ONE"}}));
 }
 
 } // namespace
