@@ -24,6 +24,13 @@ namespace vistrel {
 namespace {
 // The window whose settings the exit hook saves; set while it is loaded.
 MainWindow* g_savedAtExit = nullptr;
+
+// A sentence of a message as stderr writes it, after "vistrel: ", without its final stop.
+std::string lowerFirst(std::string sentence) {
+    sentence.front() = static_cast<char>(sentence.front() - 'A' + 'a');
+    sentence.pop_back();
+    return sentence;
+}
 } // namespace
 
 void MainWindow::snapshotDrives() {
@@ -102,10 +109,13 @@ void MainWindow::selectDrive(int row, const std::string& text) {
         }
         if (!m_services.catalog.mayComeBack(part)) {
             const std::string system = host::systemDrive();
-            std::fprintf(stderr,
-                         "vistrel: the drive of row %d, stored as %s, is not mounted; %s is "
-                         "watched in its place\n",
-                         row, quotedText(part).c_str(), quotedText(system).c_str());
+            const std::string sentence = "The drive of row " + std::to_string(row) +
+                                         ", stored as " + quotedText(part) +
+                                         ", is not mounted; " + quotedText(system) +
+                                         " is watched in its place.";
+            std::fprintf(stderr, "vistrel: %s\n", lowerFirst(sentence).c_str());
+            m_messages->tell(UserMessages::Topic::Drive,
+                             driveMessage("A stored drive is not mounted", sentence));
             list->setDrive(system);
             return;
         }
@@ -157,10 +167,15 @@ std::string MainWindow::driveText(int row) const {
         return name;
     }
     std::string system = host::systemDrive();
-    std::fprintf(stderr,
-                 "vistrel: the drive %s of row %d has no name short enough for the settings "
-                 "file; %s is stored in its place\n",
-                 quotedText(part).c_str(), row, quotedText(system).c_str());
+    const std::string sentence = "The drive " + quotedText(part) + " of row " +
+                                 std::to_string(row) +
+                                 " has no name short enough for the settings file; " +
+                                 quotedText(system) + " is stored in its place.";
+    std::fprintf(stderr, "vistrel: %s\n", lowerFirst(sentence).c_str());
+    if (!m_unloaded) {
+        m_messages->tell(UserMessages::Topic::Drive,
+                         driveMessage("A drive is stored as the system drive", sentence));
+    }
     return system;
 }
 

@@ -28,7 +28,7 @@ def main():
         return 2
     for app in apps:
         for window in app.children:
-            if window.role in ('dialog', 'alert'):
+            if window.role in ('dialog', 'alert', 'alert message'):
                 print(' | '.join([window.name] + texts(window)))
     return 0
 

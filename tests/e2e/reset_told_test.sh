@@ -12,7 +12,7 @@ start_x
 start_a11y
 
 dialogs() { /usr/bin/python3 "$here/a11y_dialogs.py" 2>/dev/null; }
-box_up() { [ -n "$(message_box "$VPID" 0)" ] && [ -n "$(dialogs)" ]; }
+box_up() { [ -n "$(dialogs)" ]; }
 bad_start() {
     dir=$(new_dir "reset-$1")
     head -c 600 /dev/urandom >"$dir/monitor.dat"
@@ -30,7 +30,6 @@ if check "a message box" wait_for 10 box_up; then
     echo "    box: $text"
     check "it says the settings were reset" grep -q 'Settings reset to their defaults' <<<"$text"
     check "it names the copy kept" grep -qF "\"$dir/monitor.dat.bad\"" <<<"$text"
-    import -window root "$E2E_ROOT/../reset-box.png" 2>/dev/null
     sleep 1
     expect "one box" "$(windows_of "$VPID" '^Vistrel$' | while read -r w; do window_type "$w"; done |
         grep -c DIALOG)" 1
@@ -64,7 +63,7 @@ IFS=$'\t' read -r _ _ app _ icon _ body _ <<<"$(reset_notices)"
 echo "    notice: $body"
 expect "app name, icon" "$app $icon" "Vistrel vistrel"
 check "the notice names the copy kept" grep -qF "\"$dir/monitor.dat.bad\"" <<<"$body"
-expect "no message box" "$(message_box "$VPID" 0)" ""
+expect "no message box" "$(dialogs)" ""
 close_main "$VPID" "$win"
 expect "closed: exit status" "$STATUS" 0
 finish

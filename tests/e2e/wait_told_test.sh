@@ -57,7 +57,6 @@ if check "box: a message box while it waits" wait_for 5 eval '[ -n "$(dialogs)" 
     check "box: not before a second" test "$told" -ge 1000
     check "box: it says why the program waits" grep -q "Waiting for another program's save" <<<"$(dialogs)"
     check "box: it names the file" grep -qF "\"$dir/monitor.dat\"" <<<"$(dialogs)"
-    import -window root "$E2E_ROOT/../wait-box.png" 2>/dev/null
 fi
 saved_after box
 
