@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
                      "vistrel: another program is saving the settings file %s; waiting for it "
                      "to finish\n",
                      vistrel::quotedText(path).c_str());
-        QMetaObject::invokeMethod(&window, [&window, path] { window.saveWaits(path); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &window, [&window, path] { window.saveWaits(path); }, Qt::QueuedConnection);
     });
     vistrel::closeOnEndRequests(window, [&window] { window.saveNow(); });
     if (line.settings == CommandLine::Settings::UserConfig) {

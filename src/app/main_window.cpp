@@ -19,9 +19,9 @@
 #include "widgets/twips.h"
 
 #include <QAction>
-#include <QEventLoop>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>

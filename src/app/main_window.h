@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/user_messages.h"
 #include "platform/beeper.h"
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
-#include "app/user_messages.h"
 #include "platform/notifier.h"
 #include "sampling/alarm_notices.h"
 #include "sampling/disk_sampler.h"

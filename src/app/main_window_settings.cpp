@@ -110,9 +110,8 @@ void MainWindow::selectDrive(int row, const std::string& text) {
         if (!m_services.catalog.mayComeBack(part)) {
             const std::string system = host::systemDrive();
             const std::string sentence = "The drive of row " + std::to_string(row) +
-                                         ", stored as " + quotedText(part) +
-                                         ", is not mounted; " + quotedText(system) +
-                                         " is watched in its place.";
+                                         ", stored as " + quotedText(part) + ", is not mounted; " +
+                                         quotedText(system) + " is watched in its place.";
             std::fprintf(stderr, "vistrel: %s\n", lowerFirst(sentence).c_str());
             m_messages->tell(UserMessages::Topic::Drive,
                              driveMessage("A stored drive is not mounted", sentence));

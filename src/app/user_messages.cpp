@@ -1,5 +1,6 @@
-#include "app/message_boxes.h"
 #include "app/user_messages.h"
+
+#include "app/message_boxes.h"
 #include "settings/message_text.h"
 
 #include <QTimer>
@@ -37,9 +38,9 @@ MessageBoxes::~MessageBoxes() {
 
 void MessageBoxes::show(UserMessages::Topic topic, const UserMessages::Message& message) {
     close(topic);
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Vistrel"),
-                                QString::fromStdString(message.summary), QMessageBox::Ok,
-                                &m_window);
+    auto* box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Vistrel"),
+                        QString::fromStdString(message.summary), QMessageBox::Ok, &m_window);
     box->setObjectName(QStringLiteral("NoticeMessage"));
     box->setInformativeText(QString::fromStdString(message.body));
     box->setWindowModality(Qt::NonModal);

@@ -1,5 +1,6 @@
-#include "app/message_boxes.h"
 #include "app/user_messages.h"
+
+#include "app/message_boxes.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
