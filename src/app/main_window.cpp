@@ -34,7 +34,6 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
-#include <thread>
 
 namespace vistrel {
 namespace {
@@ -363,7 +362,7 @@ void MainWindow::saveOffThread() {
     std::atomic<bool> done{false};
     QEventLoop events;
     m_savingOffThread = true;
-    std::thread saver([&] {
+    m_saver = std::thread([&] {
         try {
             saveSettings(m_settingsPath, systemDrive, values);
         } catch (...) {
@@ -377,7 +376,7 @@ void MainWindow::saveOffThread() {
     while (!done.load()) {
         events.exec();
     }
-    saver.join();
+    m_saver.join();
     m_savingOffThread = false;
     m_messages->withdraw(UserMessages::Topic::SaveWait);
     if (error) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 class QAction;
@@ -173,6 +174,7 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_savingOffThread = false;
+    std::thread m_saver; // the close's save; the exit hook waits for it
     std::unique_ptr<UserMessages> m_messages;
     // The rates that ran when the unload stopped the timers.
     std::int32_t m_memoryRateAtEnd = 0;

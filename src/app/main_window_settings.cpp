@@ -74,7 +74,12 @@ void MainWindow::saveAtExitHook() {
 }
 
 void MainWindow::saveAtExit() {
-    // Runs inside exit(): plain values and the file only, no widget, no event.
+    // Runs inside exit(): plain values and the file only, no widget, no event. The display
+    // connection may break while the close's save runs: that save is the one.
+    if (m_saver.joinable()) {
+        m_saver.join();
+        return;
+    }
     if (!m_loaded || m_unloaded) {
         return;
     }

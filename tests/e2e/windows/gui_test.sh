@@ -12,6 +12,8 @@
 #  3. Sample Rates and About open and close.
 #  4. The close writes a monitor.dat that the Linux build loads as the same settings (it saves
 #     them back byte for byte), and the other way round.
+#  5. A file that cannot be read is reset, and the program, which has no console, says so in a
+#     message box that leaves the window running.
 #
 #     gui_test.sh PACKAGE.zip LINUX-VISTREL
 # WINEPREFIX names a ready Wine prefix (scripts/test.d/windows-gui.sh makes one); without it
@@ -261,5 +263,26 @@ check "the Windows build saves the Linux build's settings as they were" \
     same_settings "$dir/monitor.dat" "$E2E_ROOT/from-linux.dat"
 same_settings "$dir/monitor.dat" "$E2E_ROOT/from-linux.dat" ||
     { show_records "$E2E_ROOT/from-linux.dat"; show_records "$dir/monitor.dat"; shown | head; }
+
+# --- 5. the reset, told in a message box ----------------------------------------------------------
+dir=$(new_dir windows-bad)
+head -c 600 /dev/urandom >"$dir/monitor.dat"
+cp "$dir/monitor.dat" "$E2E_ROOT/bad.dat"
+start_windows "$dir"
+win=$(main_window "$VPID" 120) || { echo "FAIL - no window titled Vistrel"; cat "$VERR"; exit 1; }
+if box=$(message_box "$VPID" 30); then
+    echo "ok   - a message box tells the reset"
+    import -window root "$E2E_ROOT/reset.png" 2>/dev/null
+    [ -n "${VISTREL_SCREENSHOT:-}" ] && cp "$E2E_ROOT/reset.png" "${VISTREL_SCREENSHOT%.png}-reset.png"
+    press "$box" Return
+    check "dismissed, the box goes" wait_for 20 eval '[ -z "$(message_box "$VPID" 1)" ]'
+    check "dismissed, the program runs on" alive "$VPID"
+else
+    echo "FAIL - no message box tells the reset"
+    E2E_FAILS=$((E2E_FAILS + 1))
+fi
+check "the former bytes are kept in monitor.dat.bad" cmp -s "$dir/monitor.dat.bad" "$E2E_ROOT/bad.dat"
+close_windows
+expect "vistrel.exe ends with status 0 after Exit" "$STATUS" 0
 
 finish
