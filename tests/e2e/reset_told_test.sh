@@ -4,6 +4,8 @@
 # Where the session bus has a notification service: one desktop notification and no message
 # box. Where it has none: one message box, which leaves the program running when dismissed and
 # does not hold up the end when the window closes under it. Either way stderr says it as before.
+# A stored drive that is not mounted and will not come back, watched as "/" instead, is told the
+# same way.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh" "$@"
 /usr/bin/python3 -c 'import dbus, dbus.mainloop.glib; from gi.repository import GLib' 2>/dev/null ||
@@ -66,4 +68,16 @@ check "the notice names the copy kept" grep -qF "\"$dir/monitor.dat.bad\"" <<<"$
 expect "no message box" "$(dialogs)" ""
 close_main "$VPID" "$win"
 expect "closed: exit status" "$STATUS" 0
+
+echo "# a stored drive that gave way to the root"
+dir=$(new_dir drive)
+write_settings "$dir/monitor.dat" 5="MOUNT=0123456789abcdef"
+start_vistrel "$dir"
+win=$(main_window "$VPID") || { echo "FAIL - drive: no main window"; cat "$VERR"; exit 1; }
+drive_notices() { awk -F'\t' '$1 == "Notify" && $6 == "A stored drive is not mounted"' "$notices"; }
+check "drive: a notice" wait_for 10 eval '[ -n "$(drive_notices)" ]'
+expect "drive: it says what stderr says" "$(drive_notices | cut -f7)" \
+    "$(sed -n 's/^vistrel: the drive of row 4/The drive of row 4/p' "$VERR")."
+close_main "$VPID" "$win"
+expect "drive: exit status" "$STATUS" 0
 finish
