@@ -99,14 +99,17 @@ int main(int argc, char** argv) {
 
     auto notifier = vistrel::makeDesktopNotifier();
 
-    // Saves wait for another program's as long as it runs; the user should know why.
-    vistrel::setSaveWaitNotice([](const std::string& path) {
+    vistrel::MainWindow window({*memory, queries, *catalog, beeper, *notifier});
+    // Saves wait for another program's as long as it runs; the user should know why. Called
+    // from the thread that waits.
+    vistrel::setSaveWaitNotice([&window](const std::string& path) {
         std::fprintf(stderr,
                      "vistrel: another program is saving the settings file %s; waiting for it "
                      "to finish\n",
                      vistrel::quotedText(path).c_str());
+        QMetaObject::invokeMethod(
+            &window, [&window, path] { window.saveWaits(path); }, Qt::QueuedConnection);
     });
-    vistrel::MainWindow window({*memory, queries, *catalog, beeper, *notifier});
     vistrel::closeOnEndRequests(window, [&window] { window.saveNow(); });
     if (line.settings == CommandLine::Settings::UserConfig) {
         // Started from the menu there is no terminal: a failure shows in a message box.

@@ -21,17 +21,26 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QTimer>
 #include <QWindow>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 
 namespace vistrel {
 namespace {
+
+// A wait for another program's save is told on screen this long after the save said it waits
+// (which it does after half a second): an ordinary save of the other program is done by then.
+constexpr auto kWaitToldAfter = std::chrono::milliseconds(1000);
 
 // The memory totals are in the desktop's font: a large one would cut off their " k". The
 // label widens to the right, where nothing else stands; it never gets narrower than designed.
@@ -61,7 +70,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_services(services), m_disks(services.queries, host::pathSeparator()),
       m_notices(services.notifier, QLocale().decimalPoint().toStdString()),
-      m_groupSeparator(QLocale().groupSeparator().toStdString()) {
+      m_groupSeparator(QLocale().groupSeparator().toStdString()),
+      m_messages(makeUserMessages(services.notifier, *this)) {
     initResources();
     setObjectName("MainWindow");
     setWindowTitle(QStringLiteral("Vistrel"));
@@ -163,6 +173,7 @@ void MainWindow::load() {
             std::fprintf(stderr, "vistrel: the settings file's former bytes are kept in %s\n",
                          quotedText(kept).c_str());
         }
+        m_messages->tell(UserMessages::Topic::Reset, resetMessage(cause, kept, directory));
     }
     m_loading = false;
     keepRowsWhole();
@@ -302,8 +313,20 @@ void MainWindow::setAlwaysOnTop(bool on) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing is never refused. The settings are written once, however the window closes.
     event->accept();
-    guarded([this] { unload(); });
+    hide(); // at once: the save may wait for another program's
+    guarded([this] { unload(Unload::OffThread); });
     closeDialogs();
+}
+
+void MainWindow::saveWaits(const std::string& path) {
+    if (!m_savingOffThread) {
+        return; // a save on the window's thread: it is over by now
+    }
+    QTimer::singleShot(kWaitToldAfter, this, [this, path] {
+        if (m_savingOffThread) {
+            m_messages->tell(UserMessages::Topic::SaveWait, saveWaitMessage(path));
+        }
+    });
 }
 
 void MainWindow::saveNow() {
@@ -313,7 +336,7 @@ void MainWindow::saveNow() {
     guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
 }
 
-void MainWindow::unload() {
+void MainWindow::unload(Unload how) {
     if (m_unloaded || !m_loaded) {
         return;
     }
@@ -324,7 +347,41 @@ void MainWindow::unload() {
     m_memoryTimer->setInterval(0);
     m_diskTimer->setInterval(0);
     m_driveWatch->setInterval(0);
-    saveSettings(m_settingsPath, host::systemDrive(), *this);
+    if (how == Unload::OffThread) {
+        saveOffThread();
+    } else {
+        saveSettings(m_settingsPath, host::systemDrive(), *this);
+    }
+}
+
+void MainWindow::saveOffThread() {
+    // The controls are read here; the thread has plain values only.
+    const SettingsSnapshot values = snapshotOf(*this);
+    const std::string systemDrive = host::systemDrive();
+    std::exception_ptr error;
+    std::atomic<bool> done{false};
+    QEventLoop events;
+    m_savingOffThread = true;
+    m_saver = std::thread([&] {
+        try {
+            saveSettings(m_settingsPath, systemDrive, values);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done.store(true);
+        QMetaObject::invokeMethod(&events, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // An end asked meanwhile ends every event loop, this one among them: the save, told to
+    // give up its wait, is waited for all the same.
+    while (!done.load()) {
+        events.exec();
+    }
+    m_saver.join();
+    m_savingOffThread = false;
+    m_messages->withdraw(UserMessages::Topic::SaveWait);
+    if (error) {
+        std::rethrow_exception(error);
+    }
 }
 
 } // namespace vistrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/user_messages.h"
 #include "platform/beeper.h"
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 class QAction;
@@ -67,6 +69,10 @@ public:
     // Writes the settings as the close does, and runs on: the desktop session asks for it when
     // it saves itself, whether or not it ends after.
     void saveNow();
+
+    // A save is waiting for another program's (the settings file's save calls this from the
+    // thread that waits): while the close's save waits, it is told on screen after a moment.
+    void saveWaits(const std::string& path);
 
     // The full path of the settings file, fixed by the load.
     const std::string& settingsFilePath() const { return m_settingsPath; }
@@ -145,8 +151,13 @@ private:
     RowUpdates showDriveRows(RowUpdates (DiskSampler::*operation)(const RowInputs&));
     void closeDialogs();
     void keepRowsWhole();
-    // The unload's save, once: at the close, or when an error ends the program.
-    void unload();
+    // The unload's save, once: at the close, or when an error ends the program. At the close
+    // the window has left the screen, and the save runs off the window's thread, the events
+    // going on meanwhile: a save that waits for another program's holds up nothing the user
+    // sees, and its notice can show.
+    enum class Unload { Here, OffThread };
+    void unload(Unload how = Unload::Here);
+    void saveOffThread();
     // The settings as plain values, kept up to date as the controls change, for the save at
     // the end of a program whose display connection broke (the toolkit ends the program
     // then, and nothing of it may be used any more).
@@ -166,6 +177,9 @@ private:
     bool m_loading = false;
     bool m_loaded = false;
     bool m_unloaded = false;
+    bool m_savingOffThread = false;
+    std::thread m_saver; // the close's save; the exit hook waits for it
+    std::unique_ptr<UserMessages> m_messages;
     // The rates that ran when the unload stopped the timers.
     std::int32_t m_memoryRateAtEnd = 0;
     std::int32_t m_diskRateAtEnd = 0;

@@ -24,6 +24,13 @@ namespace vistrel {
 namespace {
 // The window whose settings the exit hook saves; set while it is loaded.
 MainWindow* g_savedAtExit = nullptr;
+
+// A sentence of a message as stderr writes it, after "vistrel: ", without its final stop.
+std::string lowerFirst(std::string sentence) {
+    sentence.front() = static_cast<char>(sentence.front() - 'A' + 'a');
+    sentence.pop_back();
+    return sentence;
+}
 } // namespace
 
 void MainWindow::snapshotDrives() {
@@ -67,7 +74,12 @@ void MainWindow::saveAtExitHook() {
 }
 
 void MainWindow::saveAtExit() {
-    // Runs inside exit(): plain values and the file only, no widget, no event.
+    // Runs inside exit(): plain values and the file only, no widget, no event. The display
+    // connection may break while the close's save runs: that save is the one.
+    if (m_saver.joinable()) {
+        m_saver.join();
+        return;
+    }
     if (!m_loaded || m_unloaded) {
         return;
     }
@@ -134,10 +146,15 @@ std::string MainWindow::driveText(int row) const {
         return name;
     }
     std::string system = host::systemDrive();
-    std::fprintf(stderr,
-                 "vistrel: the drive %s of row %d has no name short enough for the settings "
-                 "file; %s is stored in its place\n",
-                 quotedText(part).c_str(), row, quotedText(system).c_str());
+    const std::string sentence = "The drive " + quotedText(part) + " of row " +
+                                 std::to_string(row) +
+                                 " has no name short enough for the settings file; " +
+                                 quotedText(system) + " is stored in its place.";
+    std::fprintf(stderr, "vistrel: %s\n", lowerFirst(sentence).c_str());
+    if (!m_unloaded) {
+        m_messages->tell(UserMessages::Topic::Drive,
+                         driveMessage("A drive is stored as the system drive", sentence));
+    }
     return system;
 }
 

@@ -36,4 +36,19 @@ struct SettingsSnapshot : SettingsTarget {
     std::int32_t diskInterval() const override { return diskMs; }
 };
 
+// The target's settings as plain values, for a save that runs where the target cannot be asked.
+inline SettingsSnapshot snapshotOf(const SettingsTarget& target) {
+    SettingsSnapshot values;
+    for (int row = 1; row < static_cast<int>(values.drives.size()); ++row) {
+        values.drives.at(row) = target.driveText(row);
+        values.thresholds.at(row) = target.threshold(row);
+        values.beepBoxes.at(row) = target.beepBox(row);
+    }
+    values.height = target.windowHeight();
+    values.width = target.windowWidth();
+    values.memoryMs = target.memoryInterval();
+    values.diskMs = target.diskInterval();
+    return values;
+}
+
 } // namespace vistrel

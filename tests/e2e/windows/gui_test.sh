@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The Windows program as a Windows user meets it, under Wine on Xvfb + openbox: unzipped from its
 # package, started, looked at and closed.
+#  0. vistrel.exe carries what Explorer shows and the loader reads: its icon (16 to 256 pixels),
+#     its version (the package's, on the Details tab) and its manifest (per-monitor DPI
+#     awareness, the UTF-8 code page, the common controls 6, the Windows versions it knows).
 #  1. vistrel.exe opens a window titled "Vistrel". Its drive lists offer Wine's drives, and
 #     each row's figures are what GetDiskFreeSpaceExW says (total, and total less what is
 #     available to the caller); the memory gauges move and their totals are
@@ -11,15 +14,14 @@
 #     rings as the X bell, heard on the test's own X server; once per disk sample. Rows below
 #     their threshold stay plain, and a red row whose beep box is clear is silent.
 #  3. Sample Rates and About open and close.
-#  0. vistrel.exe carries what Explorer shows and the loader reads: its icon (16 to 256 pixels),
-#     its version (the package's, on the Details tab) and its manifest (per-monitor DPI
-#     awareness, the UTF-8 code page, the common controls 6, the Windows versions it knows).
 #  4. The close writes a monitor.dat that the Linux build loads as the same settings (it saves
 #     them back byte for byte), and the other way round.
 #  5. The command line as a Windows user meets it: --version and --help reach the output they
 #     were started with; with no output at all (started from Explorer) an unknown option and a
 #     --settings-dir that is no folder come up in a message box, not in silence; a folder named
 #     outside the code page ("Réglages ü 测试") holds the settings.
+#  6. A file that cannot be read is reset, and the program, which has no console, says so in a
+#     message box that leaves the window running.
 #
 #     gui_test.sh PACKAGE.zip LINUX-VISTREL
 # WINEPREFIX names a ready Wine prefix (scripts/test.d/windows-gui.sh makes one); without it
@@ -253,5 +255,25 @@ else
     tr -d '\r' <"$E2E_ROOT/wide.err" | grep -v '^vistrel.shown' | head -5
     E2E_FAILS=$((E2E_FAILS + 1))
 fi
+# --- 6. the reset, told in a message box ----------------------------------------------------------
+dir=$(new_dir windows-bad)
+head -c 600 /dev/urandom >"$dir/monitor.dat"
+cp "$dir/monitor.dat" "$E2E_ROOT/bad.dat"
+start_windows "$dir"
+win=$(main_window "$VPID" 120) || { echo "FAIL - no window titled Vistrel"; cat "$VERR"; exit 1; }
+if box=$(message_box "$VPID" 30); then
+    echo "ok   - a message box tells the reset"
+    import -window root "$E2E_ROOT/reset.png" 2>/dev/null
+    [ -n "${VISTREL_SCREENSHOT:-}" ] && cp "$E2E_ROOT/reset.png" "${VISTREL_SCREENSHOT%.png}-reset.png"
+    press "$box" Return
+    check "dismissed, the box goes" wait_for 20 eval '[ -z "$(message_box "$VPID" 1)" ]'
+    check "dismissed, the program runs on" alive "$VPID"
+else
+    echo "FAIL - no message box tells the reset"
+    E2E_FAILS=$((E2E_FAILS + 1))
+fi
+check "the former bytes are kept in monitor.dat.bad" cmp -s "$dir/monitor.dat.bad" "$E2E_ROOT/bad.dat"
+close_windows
+expect "vistrel.exe ends with status 0 after Exit" "$STATUS" 0
 
 finish
