@@ -8,8 +8,8 @@
 #     at once, and the close of the dialog keeps them.
 #  3. A restart keeps everything the user set: the rows show what they showed.
 #  4. The faults a Windows user meets: a folder the program cannot write (read-only), a
-#     monitor.dat that is a folder, a damaged monitor.dat (reset, the old bytes kept as
-#     monitor.dat.bad), a drive letter that goes away and comes back.
+#     monitor.dat that is a folder, a drive letter that goes away and comes back (gui_test.sh
+#     has the damaged file, and a folder named outside the code page).
 #
 #     user_paths_test.sh PACKAGE.zip LINUX-VISTREL
 source "$(dirname "$0")/wine.sh" "$@"
@@ -157,22 +157,6 @@ mkdir "$dir/monitor.dat"
 start_windows "$dir"
 ends_with_box "monitor.dat a folder"
 check "monitor.dat a folder: it is left as it was" test -d "$dir/monitor.dat"
-
-# A damaged file: the defaults, the old bytes kept beside it.
-dir=$(new_dir damaged)
-head -c 100 /dev/urandom >"$dir/monitor.dat"
-cp "$dir/monitor.dat" "$E2E_ROOT/damaged.bytes"
-start_windows "$dir"
-if win=$(main_window "$VPID" 120); then
-    check "a damaged file: its bytes are kept as monitor.dat.bad" \
-        cmp -s "$dir/monitor.dat.bad" "$E2E_ROOT/damaged.bytes"
-    close_windows
-    expect "a damaged file: the close stores the defaults (row 1's threshold)" \
-        "$(record "$dir/monitor.dat" 6)" " 1"
-else
-    echo "FAIL - a damaged file: no main window"
-    E2E_FAILS=$((E2E_FAILS + 1))
-fi
 
 # A drive letter that goes away while the program watches it, and comes back: Wine's drive M:,
 # a folder of the test's.
