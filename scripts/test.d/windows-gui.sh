@@ -31,4 +31,7 @@ status=0
 bash tests/e2e/windows/gui_test.sh "$zip" "$linux" || status=1
 # The user's own paths: the controls driven as a user drives them, and the faults.
 bash tests/e2e/windows/user_paths_test.sh "$zip" "$linux" || status=1
+# The same in a Wine prefix as wineboot makes it, without the Arial the one above maps.
+WINEPREFIX="$src/build/windows-gui/wineprefix-stock" VISTREL_WINE_STOCK_PREFIX=1 \
+    bash tests/e2e/windows/user_paths_test.sh "$zip" "$linux" || status=1
 exit "$status"
