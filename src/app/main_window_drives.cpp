@@ -78,20 +78,26 @@ void MainWindow::selectStoredDrive(int row, const std::string& text) {
         throw std::invalid_argument("no drive " + quotedText(text) + " on this system");
     }
     if (place.way == StoredDrive::Way::Found && list->lists(place.drive)) {
+        list->setDrive(place.drive);
         if (!place.alsoNamed.empty()) {
-            // The disk watched may not be the one meant: say which it is, and what else fits.
+            // The disk watched may not be the one meant: say which it is, and what else fits,
+            // at the start and in the row's own words.
             std::string others;
             for (const std::string& other : place.alsoNamed) {
                 others += (others.empty() ? "" : ", ") + quotedText(host::drivePath(other));
             }
+            const std::string label(drivePart(text));
+            const char* verb = place.alsoNamed.size() == 1 ? "has" : "have";
             std::fprintf(stderr,
                          "vistrel: the drive of row %d, stored as %s, is watched at %s; its label "
                          "is not unique: %s %s it too\n",
-                         row, quotedText(drivePart(text)).c_str(),
-                         quotedText(host::drivePath(place.drive)).c_str(), others.c_str(),
-                         place.alsoNamed.size() == 1 ? "has" : "have");
+                         row, quotedText(label).c_str(),
+                         quotedText(host::drivePath(place.drive)).c_str(), others.c_str(), verb);
+            this->row(row).setDriveNote("stored as " + quotedText(label) + ", watched at " +
+                                        quotedText(host::drivePath(place.drive)) +
+                                        "; the label is not unique: " + others + " " + verb +
+                                        " it too");
         }
-        list->setDrive(place.drive);
     } else if (list->drive() != text) {
         // Not there now, or a drive of the other system: its row reads n/a, the save writes it
         // back, and the rest of the settings hold.

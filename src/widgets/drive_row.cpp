@@ -163,6 +163,7 @@ DriveRow::DriveRow(int number, QWidget& client, const QPixmap& speaker, std::str
                        : figures;
     });
 
+    connect(m_driveList, &DriveList::driveChanged, this, [this] { m_driveNote.clear(); });
     connect(m_driveList, &DriveList::driveChanged, this, &DriveRow::driveChanged);
     connect(m_thresholdSlider, &RangeSlider::thresholdMoved, this,
             [this] { guarded([this] { updateThresholdTip(true); }); });
@@ -306,6 +307,9 @@ QString DriveRow::figuresDescription() const {
         const std::string decimalPoint = QLocale().decimalPoint().toStdString();
         figures = withTimeLeft(describeDrive(*m_figures, decimalPoint),
                                paused ? std::nullopt : m_timeLeft, decimalPoint);
+    }
+    if (!m_driveNote.empty()) {
+        figures += "; " + m_driveNote;
     }
     return m_sampled.describe(paused, figures);
 }

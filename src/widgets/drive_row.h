@@ -67,6 +67,9 @@ public:
     // update is a sample).
     QString figuresDescription() const;
     void setPausedWhen(std::function<bool()> paused) { m_paused = std::move(paused); }
+    // Words about the drive itself that follow the figures' (which disk a label that is not
+    // unique led to), until another drive is chosen. Empty: none.
+    void setDriveNote(std::string note) { m_driveNote = std::move(note); }
     // Places the controls: at their design places, or, with `extra` pixels more for the drive
     // list, moved right of and below a list that much larger (see DriveList::roomForFont).
     // The bar and slider take their design width; the window's resize rule stretches them.
@@ -105,6 +108,7 @@ private:
     std::optional<std::chrono::seconds> m_timeLeft; // as the last update told it
     SampleStamp m_sampled;
     std::function<bool()> m_paused;
+    std::string m_driveNote;
 };
 
 } // namespace vistrel

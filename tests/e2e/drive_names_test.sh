@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Stored drive texts that name a drive badly:
 #  - a label that two plugged-in disks carry: the row watches the one /dev/disk/by-label leads
-#    to, and the start says which mount point it took and that the label is not unique;
+#    to, and the start and the row's words (its tooltip, a screen reader) say which mount point
+#    it took and that the label is not unique;
 #  - a drive text with a NUL byte, which no path holds: the record cannot be read, and the load
 #    rule resets the settings, keeping the file's bytes as monitor.dat.bad.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,6 +11,7 @@ source "$here/disk_ns.sh"
 
 disk_ns_start twin1:16:TWIN twin2:20:TWIN
 start_x
+start_a11y
 
 # udev links the label to one of the two; its database has the label of both.
 disk_label twin1 TWIN
@@ -27,6 +29,11 @@ check "twin labels: the start names the label and the mount point taken" \
     grep -q 'row 1.*"LABEL=TWIN".*"/mnt/twin-two"' <<<"$said"
 check "twin labels: and says the label is not unique, naming the other" \
     grep -q 'not unique.*"/mnt/twin-one"' <<<"$said"
+words() { a11y row1.desc 2>/dev/null; }
+wait_for 10 eval '[ -n "$(words)" ]'
+echo "    row 1's words: $(words)"
+check "twin labels: the row's words name the mount point taken and the other" \
+    grep -q 'stored as "LABEL=TWIN", watched at "/mnt/twin-two"; the label is not unique: "/mnt/twin-one" has it too' <<<"$(words)"
 close_main "$VPID" "$win"
 expect "twin labels: exit status" "$STATUS" 0
 expect "twin labels: row 1 watched the disk the label leads to" "$(record "$dir/monitor.dat" 2)" \
