@@ -14,6 +14,8 @@ namespace vistrel {
 // message box holds up a signal's end: one that is up ends the program at once (with status 1:
 // the save ran before it came up), and an error of the close goes to stderr alone. Call once,
 // before the window loads, so that a request during the load is kept until the event loop runs.
+// On Linux it also ignores SIGPIPE, so that a write to an X server that went away fails and
+// the end comes through the toolkit's exit(), whose hook saves, and never by the signal.
 //
 // The desktop session first asks the program to save (commitDataRequest), and may then go on
 // running (a checkpoint) or end it. Where it says which, saveNow runs on a checkpoint and the

@@ -36,6 +36,11 @@ void onEndSignal(int /*signal*/) {
 } // namespace
 
 void closeOnEndRequests(QWidget& window, std::function<void()> saveNow) {
+    // A write to the X server that has just gone away would end the program by SIGPIPE before
+    // the save. Ignored, the write fails instead, the toolkit finds the connection broken and
+    // ends the program through exit(), whose hook saves.
+    ::signal(SIGPIPE, SIG_IGN);
+
     QPointer<QWidget> target(&window);
     const auto closeWindow = [target] {
         if (target != nullptr) {
