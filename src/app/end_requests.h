@@ -20,6 +20,13 @@ namespace vistrel {
 // The desktop session first asks the program to save (commitDataRequest), and may then go on
 // running (a checkpoint) or end it. Where it says which, saveNow runs on a checkpoint and the
 // end closes the window; where it does not, the request closes the window.
-void closeOnEndRequests(QWidget& window, std::function<void()> saveNow);
+//
+// A signal that the window's thread does not take within 400 ms (it is held in a call to a
+// frozen display: an X server stopped) still ends the program within a second: saveUnanswered
+// runs on a thread of its own and, where it saved or failed to, the program ends at once
+// (status 0, or 1 after a failed save); where the save is the window's, it is left to it.
+enum class EndSave { Saved, Failed, LeftToTheWindow };
+void closeOnEndRequests(QWidget& window, std::function<void()> saveNow,
+                        std::function<EndSave()> saveUnanswered);
 
 } // namespace vistrel

@@ -324,7 +324,7 @@ void MainWindow::unload() {
     m_memoryTimer->setInterval(0);
     m_diskTimer->setInterval(0);
     m_driveWatch->setInterval(0);
-    saveSettings(m_settingsPath, host::systemDrive(), *this);
+    saveAtTheClose();
 }
 
 } // namespace vistrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/end_requests.h"
 #include "platform/beeper.h"
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +69,12 @@ public:
     // Writes the settings as the close does, and runs on: the desktop session asks for it when
     // it saves itself, whether or not it ends after.
     void saveNow();
+
+    // For an end request that the window's thread does not take (it is held in a call to a
+    // frozen display): saves the settings from the snapshot, on the caller's thread, unless the
+    // window's own save has run or runs (it is waited for). Gives Failed where the save failed
+    // (stderr says why); LeftToTheWindow where there was nothing to save here.
+    static EndSave saveUnanswered();
 
     // The full path of the settings file, fixed by the load.
     const std::string& settingsFilePath() const { return m_settingsPath; }
@@ -152,6 +160,10 @@ private:
     void forgetAtExit();
     void saveAtExit();
     static void saveAtExitHook();
+    // The snapshot's save, for the exit hook and saveUnanswered; false where it failed.
+    bool saveSnapshot();
+    // The unload's save from the controls, unless the snapshot's was made at the end already.
+    void saveAtTheClose();
 
     MainWindowServices m_services;
     DiskSampler m_disks;
@@ -167,7 +179,7 @@ private:
     std::int32_t m_diskRateAtEnd = 0;
     SampleTimer* m_driveWatch = nullptr;
     SettingsSnapshot m_snapshot;
-    bool m_sampleRatesOpen = false; // plain, for the exit hook
+    std::atomic<bool> m_sampleRatesOpen{false}; // read by the exit hook and saveUnanswered
     std::string m_systemDrive;
     QPointer<QWidget> m_sampleRatesDialog;
     QPointer<QWidget> m_aboutDialog;

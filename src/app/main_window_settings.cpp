@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -22,13 +23,23 @@
 namespace vistrel {
 
 namespace {
-// The window whose settings the exit hook saves; set while it is loaded.
+// The window whose settings the exit hook saves; set while it is loaded. An end request that
+// the window's thread does not take saves them on another thread: the lock keeps the end's
+// saves one at a time, and the snapshot whole while one reads it.
+std::mutex g_endSave;
 MainWindow* g_savedAtExit = nullptr;
+bool g_savedFromSnapshot = false; // the exit hook or saveUnanswered saved it
 } // namespace
 
 void MainWindow::snapshotDrives() {
+    std::array<std::string, kRows + 1> drives{};
     for (int number = 1; number <= kRows; ++number) {
-        m_snapshot.drives.at(static_cast<std::size_t>(number)) = driveText(number);
+        drives.at(static_cast<std::size_t>(number)) = driveText(number);
+    }
+    const std::lock_guard lock(g_endSave);
+    for (int number = 1; number <= kRows; ++number) {
+        const auto at = static_cast<std::size_t>(number);
+        m_snapshot.drives.at(at) = std::move(drives.at(at));
     }
 }
 
@@ -36,31 +47,47 @@ void MainWindow::snapshotSettings() {
     if (!m_loaded || m_unloaded) {
         return;
     }
+    // Read from the controls first: the lock is never held across a call into the toolkit.
+    std::array<std::int64_t, kRows + 1> thresholds{};
+    std::array<std::int16_t, kRows + 1> beepBoxes{};
     for (int number = 1; number <= kRows; ++number) {
         const auto at = static_cast<std::size_t>(number);
-        m_snapshot.thresholds.at(at) = threshold(number);
-        m_snapshot.beepBoxes.at(at) = beepBox(number);
+        thresholds.at(at) = threshold(number);
+        beepBoxes.at(at) = beepBox(number);
     }
-    m_snapshot.height = windowHeight();
-    m_snapshot.width = windowWidth();
-    m_snapshot.memoryMs = memoryInterval();
-    m_snapshot.diskMs = diskInterval();
+    const float height = windowHeight();
+    const float width = windowWidth();
+    const std::int32_t memoryMs = memoryInterval();
+    const std::int32_t diskMs = diskInterval();
+    const std::lock_guard lock(g_endSave);
+    for (int number = 1; number <= kRows; ++number) {
+        const auto at = static_cast<std::size_t>(number);
+        m_snapshot.thresholds.at(at) = thresholds.at(at);
+        m_snapshot.beepBoxes.at(at) = beepBoxes.at(at);
+    }
+    m_snapshot.height = height;
+    m_snapshot.width = width;
+    m_snapshot.memoryMs = memoryMs;
+    m_snapshot.diskMs = diskMs;
 }
 
 void MainWindow::saveOnExit() {
     static const bool registered = std::atexit(&MainWindow::saveAtExitHook) == 0;
     if (registered) {
+        const std::lock_guard lock(g_endSave);
         g_savedAtExit = this;
     }
 }
 
 void MainWindow::forgetAtExit() {
+    const std::lock_guard lock(g_endSave);
     if (g_savedAtExit == this) {
         g_savedAtExit = nullptr;
     }
 }
 
 void MainWindow::saveAtExitHook() {
+    const std::lock_guard lock(g_endSave);
     if (g_savedAtExit != nullptr) {
         std::exchange(g_savedAtExit, nullptr)->saveAtExit();
     }
@@ -73,15 +100,44 @@ void MainWindow::saveAtExit() {
     }
     m_memoryWatch->halt(); // its thread would post ticks to a toolkit being torn down
     m_unloaded = true;
+    saveSnapshot();
+}
+
+EndSave MainWindow::saveUnanswered() {
+    // The window's thread is held where it is; the memory watch's posts wait for it harmlessly.
+    const std::lock_guard lock(g_endSave);
+    MainWindow* window = std::exchange(g_savedAtExit, nullptr);
+    if (window == nullptr) {
+        return EndSave::LeftToTheWindow; // not loaded yet, or its own save has run
+    }
+    return window->saveSnapshot() ? EndSave::Saved : EndSave::Failed;
+}
+
+bool MainWindow::saveSnapshot() {
+    g_savedFromSnapshot = true;
     try {
         saveSettings(m_settingsPath, m_systemDrive, m_snapshot);
         if (m_sampleRatesOpen) {
             // The Sample Rates window would have stored them as it closed.
             saveSampleRates(m_settingsPath, m_snapshot.memoryMs, m_snapshot.diskMs);
         }
+        return true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vistrel: %s\n", e.what());
+        return false;
     }
+}
+
+void MainWindow::saveAtTheClose() {
+    const std::lock_guard lock(g_endSave);
+    if (g_savedAtExit == this) {
+        g_savedAtExit = nullptr;
+    }
+    // Saved already on another thread, while this one did not answer an end request.
+    if (g_savedFromSnapshot) {
+        return;
+    }
+    saveSettings(m_settingsPath, host::systemDrive(), *this);
 }
 
 DriveRow& MainWindow::row(int number) const {

@@ -45,7 +45,8 @@ for try in $(seq "$tries"); do
             wrapper=(strace -f -o /dev/null -e trace=writev -e inject=writev:delay_enter=30000)
         if resized_start "$dir" "${wrapper[@]}"; then
             "kill_x_$way"
-            kill -KILL "${E2E_X_PIDS[0]}"
+            # Waited for at once, so that the shell does not report it killed.
+            { kill -KILL "${E2E_X_PIDS[0]}" && wait "${E2E_X_PIDS[0]}"; } 2>/dev/null
             wait_exit "$VPID" 10
             stored=$(stored_size "$dir/monitor.dat")
             if [ "$STATUS" = 1 ] && [ "$stored" = " $((HEIGHT * 15))/ $((WIDTH * 15))" ] &&
