@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
                      vistrel::quotedText(path).c_str());
     });
     vistrel::MainWindow window({*memory, queries, *catalog, beeper, *notifier});
-    vistrel::closeOnEndRequests(window, [&window] { window.saveNow(); },
-                                &vistrel::MainWindow::saveUnanswered);
+    vistrel::closeOnEndRequests(
+        window, [&window] { window.saveNow(); }, &vistrel::MainWindow::saveUnanswered);
     if (line.settings == CommandLine::Settings::UserConfig) {
         // Started from the menu there is no terminal: a failure shows in a message box.
         vistrel::guarded([&] { settingsDirectory = vistrel::host::userConfigDirectory(); });

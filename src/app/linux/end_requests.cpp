@@ -36,7 +36,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler"
 
 // Waits for the first request; where the window's thread does not take it in time (held in a
 // call to a frozen display), saves without it and ends the program.
-void watchRequests(std::function<EndSave()> saveUnanswered) {
+void watchRequests(const std::function<EndSave()>& saveUnanswered) {
     while (::sem_wait(&g_asked) != 0) {
     }
     const auto deadline = std::chrono::steady_clock::now() + kAnswerWithin;

@@ -312,8 +312,7 @@ struct StoredFile::Handle {
 
     // Removes the file the open made where it is still as made; true where it is gone.
     bool removeCreated(int dirFd, const std::string& name) {
-        const bool removed =
-            stillAsCreated(dirFd, name) && ::unlinkat(dirFd, name.c_str(), 0) == 0;
+        const bool removed = stillAsCreated(dirFd, name) && ::unlinkat(dirFd, name.c_str(), 0) == 0;
         created = false;
         return removed;
     }
@@ -411,8 +410,8 @@ StoredFile::~StoredFile() {
     // Opened and never saved (a load that wrote nothing, a save given up before its commit):
     // the empty file the open made goes again.
     if (m_handle->created) {
-        const Fd dirFd(::open(directoryOf(m_handle->target).c_str(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const Fd dirFd(
+            ::open(directoryOf(m_handle->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dirFd) {
             m_handle->removeCreated(dirFd.get(), nameOf(m_handle->target));
         }

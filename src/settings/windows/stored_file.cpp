@@ -464,8 +464,8 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
         !opened || (info.nNumberOfLinks <= 1 && openShared(name, DELETE, OPEN_EXISTING));
     // The empty file that this save's open made was no file of the user's: a save that fails
     // removes it rather than leave it empty or partly written.
-    const bool madeByOpen = opened && oldSize == 0 && m_handle->created &&
-                            namesTheFile(m_handle->file.get(), name);
+    const bool madeByOpen =
+        opened && oldSize == 0 && m_handle->created && namesTheFile(m_handle->file.get(), name);
     const auto failNoFile = [&](DWORD error) {
         m_handle->created = false;
         cannotSave(m_path, causeOf(error) + "; no file was made", problemOf(error));
