@@ -41,9 +41,13 @@ for try in $(seq "$tries"); do
         dir=$(new_dir "$way-$try")
         write_settings "$dir/monitor.dat" 6=" 4096" 16=" 100"
         wrapper=()
+        asan=${ASAN_OPTIONS-}
+        # LeakSanitizer cannot look for leaks at the exit under strace: the sanitizer builds leave
+        # that to the other case.
         [ "$way" = in_write ] &&
-            wrapper=(strace -f -o /dev/null -e trace=writev -e inject=writev:delay_enter=30000)
-        if resized_start "$dir" "${wrapper[@]}"; then
+            wrapper=(strace -f -o /dev/null -e trace=writev -e inject=writev:delay_enter=30000) &&
+            asan="${asan:+$asan:}detect_leaks=0"
+        if ASAN_OPTIONS=$asan resized_start "$dir" "${wrapper[@]}"; then
             "kill_x_$way"
             # Waited for at once, so that the shell does not report it killed.
             { kill -KILL "${E2E_X_PIDS[0]}" && wait "${E2E_X_PIDS[0]}"; } 2>/dev/null
