@@ -179,6 +179,7 @@ private:
     std::int32_t m_diskRateAtEnd = 0;
     SampleTimer* m_driveWatch = nullptr;
     SettingsSnapshot m_snapshot;
+    bool m_savedFromSnapshot = false; // by the exit hook or saveUnanswered, under their lock
     std::atomic<bool> m_sampleRatesOpen{false}; // read by the exit hook and saveUnanswered
     std::string m_systemDrive;
     QPointer<QWidget> m_sampleRatesDialog;

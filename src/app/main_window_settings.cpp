@@ -28,7 +28,6 @@ namespace {
 // saves one at a time, and the snapshot whole while one reads it.
 std::mutex g_endSave;
 MainWindow* g_savedAtExit = nullptr;
-bool g_savedFromSnapshot = false; // the exit hook or saveUnanswered saved it
 } // namespace
 
 void MainWindow::snapshotDrives() {
@@ -114,7 +113,7 @@ EndSave MainWindow::saveUnanswered() {
 }
 
 bool MainWindow::saveSnapshot() {
-    g_savedFromSnapshot = true;
+    m_savedFromSnapshot = true;
     try {
         saveSettings(m_settingsPath, m_systemDrive, m_snapshot);
         if (m_sampleRatesOpen) {
@@ -134,7 +133,7 @@ void MainWindow::saveAtTheClose() {
         g_savedAtExit = nullptr;
     }
     // Saved already on another thread, while this one did not answer an end request.
-    if (g_savedFromSnapshot) {
+    if (m_savedFromSnapshot) {
         return;
     }
     saveSettings(m_settingsPath, host::systemDrive(), *this);
