@@ -21,11 +21,11 @@ namespace vistrel {
 // running (a checkpoint) or end it. Where it says which, saveNow runs on a checkpoint and the
 // end closes the window; where it does not, the request closes the window.
 //
-// A signal that the window's thread does not take within 400 ms (it is held in a call to a
-// frozen display: an X server stopped) still ends the program within a second: saveUnanswered
-// runs on a thread of its own and, where it saved or failed to, the program ends at once
-// (status 0, or 1 after a failed save); where the save is the window's, it is left to it.
-enum class EndSave { Saved, Failed, LeftToTheWindow };
+// A signal that the window's thread does not take within 400 ms, or does not end the program
+// by 700 ms (it is held in a call to a frozen display: an X server stopped), still ends it
+// within a second: saveUnanswered runs on a thread of its own, and the program ends at once
+// (status 0, or 1 where the save failed). A request during the load waits for the load.
+enum class EndSave { Saved, Failed, NotLoaded };
 void closeOnEndRequests(QWidget& window, std::function<void()> saveNow,
                         std::function<EndSave()> saveUnanswered);
 

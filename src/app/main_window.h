@@ -70,10 +70,10 @@ public:
     // it saves itself, whether or not it ends after.
     void saveNow();
 
-    // For an end request that the window's thread does not take (it is held in a call to a
-    // frozen display): saves the settings from the snapshot, on the caller's thread, unless the
-    // window's own save has run or runs (it is waited for). Gives Failed where the save failed
-    // (stderr says why); LeftToTheWindow where there was nothing to save here.
+    // For an end request that the window's thread does not take or does not finish (it is held
+    // in a call to a frozen display): saves the settings from the snapshot, on the caller's
+    // thread, unless the close's own save has run or runs (it is waited for, and what it came
+    // to is given). Failed where the save failed (stderr says why); NotLoaded before the load.
     static EndSave saveUnanswered();
 
     // The full path of the settings file, fixed by the load.

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -28,6 +29,9 @@ namespace {
 // saves one at a time, and the snapshot whole while one reads it.
 std::mutex g_endSave;
 MainWindow* g_savedAtExit = nullptr;
+// What the close's own save came to, once it ran: for an end that the window's thread took and
+// then did not finish (held in a call to a frozen display on the way out).
+std::optional<bool> g_closeSaved;
 } // namespace
 
 void MainWindow::snapshotDrives() {
@@ -83,6 +87,7 @@ void MainWindow::forgetAtExit() {
     if (g_savedAtExit == this) {
         g_savedAtExit = nullptr;
     }
+    g_closeSaved.reset();
 }
 
 void MainWindow::saveAtExitHook() {
@@ -105,11 +110,13 @@ void MainWindow::saveAtExit() {
 EndSave MainWindow::saveUnanswered() {
     // The window's thread is held where it is; the memory watch's posts wait for it harmlessly.
     const std::lock_guard lock(g_endSave);
-    MainWindow* window = std::exchange(g_savedAtExit, nullptr);
-    if (window == nullptr) {
-        return EndSave::LeftToTheWindow; // not loaded yet, or its own save has run
+    if (MainWindow* window = std::exchange(g_savedAtExit, nullptr)) {
+        return window->saveSnapshot() ? EndSave::Saved : EndSave::Failed;
     }
-    return window->saveSnapshot() ? EndSave::Saved : EndSave::Failed;
+    if (!g_closeSaved) {
+        return EndSave::NotLoaded;
+    }
+    return *g_closeSaved ? EndSave::Saved : EndSave::Failed; // the close's own save ran
 }
 
 bool MainWindow::saveSnapshot() {
@@ -136,7 +143,9 @@ void MainWindow::saveAtTheClose() {
     if (m_savedFromSnapshot) {
         return;
     }
+    g_closeSaved = false;
     saveSettings(m_settingsPath, host::systemDrive(), *this);
+    g_closeSaved = true;
 }
 
 DriveRow& MainWindow::row(int number) const {

@@ -27,32 +27,41 @@ namespace vistrel {
 namespace {
 
 int g_wake[2] = {-1, -1}; // [0] read by the event loop, [1] written by the handler
-// How long the window's thread has to take a request before the settings are saved without it.
+// How long the window's thread has to take a request, and to end the program after, before the
+// settings are saved without it.
 constexpr auto kAnswerWithin = std::chrono::milliseconds(400);
+constexpr auto kEndWithin = std::chrono::milliseconds(700);
 sem_t g_asked;                      // posted by the handler, for the watch below
 std::atomic<bool> g_watched{false}; // the watch runs: the handler may post
 std::atomic<bool> g_taken{false};   // the window's thread took a request
 static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 
-// Waits for the first request; where the window's thread does not take it in time (held in a
-// call to a frozen display), saves without it and ends the program.
-void watchRequests(const std::function<EndSave()>& saveUnanswered) {
-    while (::sem_wait(&g_asked) != 0) {
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerWithin;
-    while (!g_taken.load() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (g_taken.load()) {
-        return;
-    }
-    const EndSave saved = saveUnanswered();
-    if (saved == EndSave::LeftToTheWindow) {
-        return;
-    }
+[[noreturn]] void endAfter(EndSave saved) {
     std::fflush(stderr);
     // Nothing of the toolkit can run now: its thread is held where it is.
     std::_Exit(saved == EndSave::Saved ? 0 : errors::kFailureStatus);
+}
+
+// Waits for the first request; where the window's thread does not take it in time, or does not
+// end the program after (held in a call to a frozen display on its way), saves without it and
+// ends the program.
+void watchRequests(const std::function<EndSave()>& saveUnanswered) {
+    while (::sem_wait(&g_asked) != 0) {
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    while (!g_taken.load() && std::chrono::steady_clock::now() < asked + kAnswerWithin) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!g_taken.load()) {
+        if (const EndSave saved = saveUnanswered(); saved != EndSave::NotLoaded) {
+            endAfter(saved);
+        }
+    }
+    std::this_thread::sleep_until(asked + kEndWithin);
+    // Still here: the close holds, or the load has not finished (it keeps the request).
+    if (const EndSave saved = saveUnanswered(); saved != EndSave::NotLoaded) {
+        endAfter(saved);
+    }
 }
 
 void onEndSignal(int /*signal*/) {
