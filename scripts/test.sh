@@ -15,8 +15,9 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default
 
-# A minute of sampling every millisecond, left out of the everyday loop above; run alone so that
-# the other end-to-end tests do not load the machine while it times the menu.
+# A minute of sampling every millisecond and the X server killed 60 times under the program, left
+# out of the everyday loop above; run alone so that the other end-to-end tests do not load the
+# machine while it times the menu.
 step "soak: default"
 ctest --preset soak
 

@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
         QMetaObject::invokeMethod(
             &window, [&window, path] { window.saveWaits(path); }, Qt::QueuedConnection);
     });
-    vistrel::closeOnEndRequests(window, [&window] { window.saveNow(); });
+    vistrel::closeOnEndRequests(
+        window, [&window] { window.saveNow(); }, &vistrel::MainWindow::saveUnanswered);
     if (line.settings == CommandLine::Settings::UserConfig) {
         // Started from the menu there is no terminal: a failure shows in a message box.
         vistrel::guarded([&] { settingsDirectory = vistrel::host::userConfigDirectory(); });

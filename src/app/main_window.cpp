@@ -21,7 +21,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
@@ -347,41 +346,7 @@ void MainWindow::unload(Unload how) {
     m_memoryTimer->setInterval(0);
     m_diskTimer->setInterval(0);
     m_driveWatch->setInterval(0);
-    if (how == Unload::OffThread) {
-        saveOffThread();
-    } else {
-        saveSettings(m_settingsPath, host::systemDrive(), *this);
-    }
-}
-
-void MainWindow::saveOffThread() {
-    // The controls are read here; the thread has plain values only.
-    const SettingsSnapshot values = snapshotOf(*this);
-    const std::string systemDrive = host::systemDrive();
-    std::exception_ptr error;
-    std::atomic<bool> done{false};
-    QEventLoop events;
-    m_savingOffThread = true;
-    m_saver = std::thread([&] {
-        try {
-            saveSettings(m_settingsPath, systemDrive, values);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done.store(true);
-        QMetaObject::invokeMethod(&events, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // An end asked meanwhile ends every event loop, this one among them: the save, told to
-    // give up its wait, is waited for all the same.
-    while (!done.load()) {
-        events.exec();
-    }
-    m_saver.join();
-    m_savingOffThread = false;
-    m_messages->withdraw(UserMessages::Topic::SaveWait);
-    if (error) {
-        std::rethrow_exception(error);
-    }
+    saveAtTheClose(how);
 }
 
 } // namespace vistrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/end_requests.h"
 #include "app/user_messages.h"
 #include "platform/beeper.h"
 #include "platform/drive_catalog.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,6 +75,12 @@ public:
     // A save is waiting for another program's (the settings file's save calls this from the
     // thread that waits): while the close's save waits, it is told on screen after a moment.
     void saveWaits(const std::string& path);
+
+    // For an end request that the window's thread does not take or does not finish (it is held
+    // in a call to a frozen display): saves the settings from the snapshot, on the caller's
+    // thread, unless the close's own save has run or runs (it is waited for, and what it came
+    // to is given). Failed where the save failed (stderr says why); NotLoaded before the load.
+    static EndSave saveUnanswered();
 
     // The full path of the settings file, fixed by the load.
     const std::string& settingsFilePath() const { return m_settingsPath; }
@@ -157,7 +165,9 @@ private:
     // sees, and its notice can show.
     enum class Unload { Here, OffThread };
     void unload(Unload how = Unload::Here);
-    void saveOffThread();
+    // The close's save on a thread of its own, from plain values read here, while a local
+    // event loop answers the window's events; `done` is told on that thread how it ended.
+    void saveOffThread(const std::function<void(bool saved)>& done);
     // The settings as plain values, kept up to date as the controls change, for the save at
     // the end of a program whose display connection broke (the toolkit ends the program
     // then, and nothing of it may be used any more).
@@ -167,6 +177,12 @@ private:
     void forgetAtExit();
     void saveAtExit();
     static void saveAtExitHook();
+    // The snapshot's save, for the exit hook and saveUnanswered; false where it failed.
+    bool saveSnapshot();
+    // The unload's save from the controls, once, unless the snapshot's was made at the end
+    // already: where `how` says OffThread, on a thread of its own while the
+    // window's thread answers its events; not where an end request saved from the snapshot.
+    void saveAtTheClose(Unload how);
 
     MainWindowServices m_services;
     DiskSampler m_disks;
@@ -185,7 +201,8 @@ private:
     std::int32_t m_diskRateAtEnd = 0;
     SampleTimer* m_driveWatch = nullptr;
     SettingsSnapshot m_snapshot;
-    bool m_sampleRatesOpen = false; // plain, for the exit hook
+    bool m_savedFromSnapshot = false; // by the exit hook or saveUnanswered, under their lock
+    std::atomic<bool> m_sampleRatesOpen{false}; // read by the exit hook and saveUnanswered
     std::string m_systemDrive;
     QPointer<QWidget> m_sampleRatesDialog;
     QPointer<QWidget> m_aboutDialog;

@@ -31,8 +31,9 @@ public:
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
 
-    // Opens the file, creating a missing file empty; an existing file is never truncated or
-    // otherwise changed by opening it. Refuses anything but a regular file, and a symbolic link
+    // Opens the file, creating a missing file empty (removed again where the close saves
+    // nothing into it, or fails); an existing file is never truncated or otherwise changed by
+    // opening it. Refuses anything but a regular file, and a symbolic link
     // that is neither the user's nor the administrator's (see StoredFile). A file that can be
     // read but not written (a read-only file or file system) is opened for reading alone: its
     // reads work and every write fails, naming why the file could not be opened for writing. A

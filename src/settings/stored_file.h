@@ -21,7 +21,10 @@ public:
         std::string bytes;
     };
 
-    // Opens the file for reading, creating a missing file empty. Refused, with nothing written:
+    // Opens the file for reading, creating a missing file empty; that empty file is removed
+    // again where no commit writes it (none is made, or it fails: its message then says that
+    // no file was made), so no empty or partial file stays where there was none. Refused, with
+    // nothing written:
     // anything but a regular file (a directory, a pipe, a device), and a symbolic link that
     // belongs to neither the user nor the administrator, or that leads nowhere; a link of the
     // user's leads to the file that is used. A file that can be read but not written is opened

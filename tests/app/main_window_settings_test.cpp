@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
+#include <thread>
+
 namespace vistrel {
 namespace {
 
@@ -286,6 +288,32 @@ TEST_F(MainWindowSettings, ValuesTheControlsRefuseResetToo) {
         EXPECT_EQ(readFile(), file(defaults())) << "record " << record << " \"" << text << '"';
         fresh.close();
     }
+}
+
+// An end request that the window's thread does not take is saved on another thread, from the
+// snapshot, once: the window's own close after it writes nothing. Once the close has saved,
+// the other thread saves nothing and is told how the close's save went; before the load there
+// is nothing to save.
+TEST_F(MainWindowSettings, AnUnansweredEndIsSavedOnceFromTheSnapshot) {
+    EXPECT_EQ(MainWindow::saveUnanswered(), EndSave::NotLoaded) << "before the load";
+    window.load();
+    window.row(1).beepBox()->setBoxValue(1);
+    EndSave saved = EndSave::Failed;
+    std::thread([&saved] { saved = MainWindow::saveUnanswered(); }).join();
+    EXPECT_EQ(saved, EndSave::Saved);
+    EXPECT_EQ(recordText(12), " 1");
+    window.row(1).beepBox()->setBoxValue(0);
+    window.close();
+    EXPECT_EQ(recordText(12), " 1") << "the close after it wrote nothing";
+
+    MainWindow other{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
+    other.load();
+    other.row(1).beepBox()->setBoxValue(0);
+    other.close();
+    EXPECT_EQ(recordText(12), " 0") << "another window's close saves as ever";
+    writeFile("");
+    EXPECT_EQ(MainWindow::saveUnanswered(), EndSave::Saved) << "after its close";
+    EXPECT_EQ(readFile(), "") << "nothing saved again";
 }
 
 TEST_F(MainWindowSettings, ClosingTwiceSavesOnce) {

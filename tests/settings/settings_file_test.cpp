@@ -29,7 +29,7 @@ std::string zeros(std::size_t count) {
     return std::string(count, '\0');
 }
 
-TEST(SettingsFile, OpenCreatesAMissingFileAndNeverTruncates) {
+TEST(SettingsFile, OpenCreatesAMissingFileUntilTheCloseAndNeverTruncates) {
     TempDir dir;
     const std::string path = dir.file();
     SettingsFile file;
@@ -40,7 +40,16 @@ TEST(SettingsFile, OpenCreatesAMissingFileAndNeverTruncates) {
     EXPECT_EQ(file.readRecord(17), "");
     file.close();
     file.close();
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    // Nothing was saved into it: no empty file stays where there was none.
+    EXPECT_FALSE(std::filesystem::exists(path));
+    file.open(path);
+    file.writeRecord(2, "/");
+    file.close();
+    EXPECT_EQ(readBytes(path), zeros(30) + record("/"));
+    writeBytes(path, "");
+    file.open(path);
+    file.close();
+    EXPECT_TRUE(std::filesystem::exists(path)); // an empty file of the user's stays
 
     const std::string kept = record("x") + "odd tail";
     writeBytes(path, kept);

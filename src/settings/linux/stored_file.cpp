@@ -296,6 +296,26 @@ mode_t creationMode() {
 struct StoredFile::Handle {
     std::string target; // the file itself: the path, or where the user's symlink leads
     Fd fd;
+    // Set while the file is the empty one that the open made and no save has written: it is
+    // removed again where none does, so that a failed first save leaves no file.
+    bool created = false;
+    dev_t createdDevice = 0;
+    ino_t createdInode = 0;
+
+    // The file the open made is still there, empty and in its place.
+    bool stillAsCreated(int dirFd, const std::string& name) const {
+        struct stat st {};
+        return created && ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(st.st_mode) && st.st_dev == createdDevice && st.st_ino == createdInode &&
+               st.st_size == 0;
+    }
+
+    // Removes the file the open made where it is still as made; true where it is gone.
+    bool removeCreated(int dirFd, const std::string& name) {
+        const bool removed = stillAsCreated(dirFd, name) && ::unlinkat(dirFd, name.c_str(), 0) == 0;
+        created = false;
+        return removed;
+    }
 };
 
 StoredFile::StoredFile(const std::string& path)
@@ -318,6 +338,12 @@ StoredFile::StoredFile(const std::string& path)
                 }
                 const int error = errno;
                 cannotOpen(path, causeOf(error), problemOf(error));
+            }
+            struct stat made {};
+            if (::fstat(created.get(), &made) == 0) {
+                m_handle->created = true;
+                m_handle->createdDevice = made.st_dev;
+                m_handle->createdInode = made.st_ino;
             }
             m_handle->target = path;
             m_handle->fd = std::move(created);
@@ -380,7 +406,17 @@ StoredFile::StoredFile(const std::string& path)
     }
 }
 
-StoredFile::~StoredFile() = default;
+StoredFile::~StoredFile() {
+    // Opened and never saved (a load that wrote nothing, a save given up before its commit):
+    // the empty file the open made goes again.
+    if (m_handle->created) {
+        const Fd dirFd(
+            ::open(directoryOf(m_handle->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dirFd) {
+            m_handle->removeCreated(dirFd.get(), nameOf(m_handle->target));
+        }
+    }
+}
 
 std::size_t StoredFile::read(std::uint64_t offset, char* out, std::size_t size) {
     const long long got = readAt(m_handle->fd.get(), offset, out, size);
@@ -527,18 +563,35 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
     // own, attributes that cannot be set), the span goes over the old file in one write.
     if (!current || now.st_nlink <= 1) {
         if (replace.byNewFile()) {
+            m_handle->created = false;
             return;
         }
         if (!current) {
             const int error = errno;
-            cannotSave(m_path, causeOf(error), problemOf(error));
+            m_handle->created = false;
+            cannotSave(m_path, causeOf(error) + "; no file was made", problemOf(error));
         }
     }
+    // The empty file that this save's open made was no file of the user's: a save that fails
+    // removes it rather than leave it empty or partly written.
+    const bool madeByOpen = m_handle->stillAsCreated(dirFd.get(), name);
     if (bool restored = false; !replace.inPlace(oldSpan, restored)) {
         const int error = errno;
+        if (madeByOpen) {
+            if (restored && m_handle->removeCreated(dirFd.get(), name)) {
+                cannotSave(m_path, causeOf(error) + "; no file was made", problemOf(error));
+            }
+            m_handle->created = false;
+            cannotSave(m_path,
+                       causeOf(error) + (restored ? "; an empty file is left in its place"
+                                                  : "; a partly written file is left in its "
+                                                    "place"),
+                       problemOf(error));
+        }
         cannotSave(m_path, causeOf(error) + (restored ? "; the file is as it was" : ""),
                    problemOf(error));
     }
+    m_handle->created = false;
 }
 
 void giveUpWaitingForSaves() noexcept {

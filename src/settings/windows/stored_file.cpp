@@ -313,6 +313,20 @@ void removeStaleTemps(const std::filesystem::path& file) {
 struct StoredFile::Handle {
     std::wstring name;
     Win32Handle file; // for reading only: a save opens the file as it is then
+    // Set while the file is the empty one that the open made and no save has written: it is
+    // removed again where none does, so that a failed first save leaves no file.
+    bool created = false;
+
+    // Removes the file the open made where it is still in its place, and empty unless `written`
+    // (a save that failed wrote part of it); true where it is gone.
+    bool removeCreated(bool written) {
+        std::uint64_t size = 0;
+        const bool removed = created && namesTheFile(file.get(), name) &&
+                             (written || (sizeOf(file.get(), size) && size == 0)) &&
+                             ::DeleteFileW(name.c_str());
+        created = false;
+        return removed;
+    }
 };
 
 StoredFile::StoredFile(const std::string& path)
@@ -348,8 +362,13 @@ StoredFile::StoredFile(const std::string& path)
             if (lock.timedOut()) {
                 cannotOpen(path, SaveLock::timeoutCause());
             }
-            cause = openShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS) ? ERROR_SUCCESS
-                                                                                : ::GetLastError();
+            const Win32Handle made = openShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+            // OPEN_ALWAYS tells a file that was there already by ERROR_ALREADY_EXISTS.
+            cause = ::GetLastError();
+            m_handle->created = made && cause == ERROR_SUCCESS;
+            if (made) {
+                cause = ERROR_SUCCESS;
+            }
         }
         m_handle->file = openShared(name, GENERIC_READ, OPEN_EXISTING);
         if (!m_handle->file) {
@@ -367,7 +386,11 @@ StoredFile::StoredFile(const std::string& path)
     }
 }
 
-StoredFile::~StoredFile() = default;
+StoredFile::~StoredFile() {
+    // Opened and never saved (a load that wrote nothing, a save given up before its commit):
+    // the empty file the open made goes again.
+    m_handle->removeCreated(false);
+}
 
 std::size_t StoredFile::read(std::uint64_t offset, char* out, std::size_t size) {
     std::size_t got = 0;
@@ -439,6 +462,14 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
     // Whether the old file can be replaced at all: ReplaceFileW needs to delete it.
     const bool replaceable =
         !opened || (info.nNumberOfLinks <= 1 && openShared(name, DELETE, OPEN_EXISTING));
+    // The empty file that this save's open made was no file of the user's: a save that fails
+    // removes it rather than leave it empty or partly written.
+    const bool madeByOpen =
+        opened && oldSize == 0 && m_handle->created && namesTheFile(m_handle->file.get(), name);
+    const auto failNoFile = [&](DWORD error) {
+        m_handle->created = false;
+        cannotSave(m_path, causeOf(error) + "; no file was made", problemOf(error));
+    };
     const std::filesystem::path file(name);
     if (replaceable) {
         Win32Handle fresh;
@@ -452,8 +483,7 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
             }
         }
         if (!fresh && !opened) {
-            const DWORD error = ::GetLastError();
-            cannotSave(m_path, causeOf(error), problemOf(error));
+            failNoFile(::GetLastError());
         }
         if (fresh) {
             const bool written =
@@ -468,15 +498,16 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
                 // is written in place below.
                 ::DeleteFileW(temp.c_str());
                 if (!opened) {
-                    cannotSave(m_path, causeOf(writeError), problemOf(writeError));
+                    failNoFile(writeError);
                 }
             } else if (!opened) {
                 if (::MoveFileExW(temp.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
+                    m_handle->created = false;
                     return;
                 }
                 const DWORD error = ::GetLastError();
                 ::DeleteFileW(temp.c_str());
-                cannotSave(m_path, causeOf(error), problemOf(error));
+                failNoFile(error);
             } else {
                 // ReplaceFileW gives the new file the old one's attributes and access rights;
                 // the attributes are given here as well, where an implementation of it does not.
@@ -486,6 +517,7 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
                 ::SetFileAttributesW(temp.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
                 if (::ReplaceFileW(name.c_str(), temp.c_str(), nullptr,
                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+                    m_handle->created = false;
                     return;
                 }
                 const DWORD error = ::GetLastError();
@@ -494,6 +526,7 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
                     // finish, or deleted meanwhile): the new one, whole, takes it.
                     if (::MoveFileExW(temp.c_str(), name.c_str(),
                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                        m_handle->created = false;
                         return;
                     }
                     cannotSave(m_path, causeOf(error) + "; the new settings are in " +
@@ -503,15 +536,27 @@ void StoredFile::commit(const std::vector<Patch>& patches) {
             }
         }
     }
-    const Win32Handle inPlace = openShared(name, GENERIC_WRITE, OPEN_EXISTING);
+    Win32Handle inPlace = openShared(name, GENERIC_WRITE, OPEN_EXISTING);
     if (!inPlace) {
         const DWORD error = ::GetLastError();
+        if (madeByOpen && m_handle->removeCreated(false)) {
+            failNoFile(error);
+        }
         cannotSave(m_path, causeOf(error) + "; the file is as it was", problemOf(error));
     }
     if (!writeAt(inPlace.get(), first, span) || !::FlushFileBuffers(inPlace.get())) {
         const DWORD error = ::GetLastError();
+        if (madeByOpen) {
+            inPlace.reset();
+            if (m_handle->removeCreated(true)) {
+                failNoFile(error);
+            }
+            cannotSave(m_path, causeOf(error) + "; a partly written file is left in its place",
+                       problemOf(error));
+        }
         cannotSave(m_path, causeOf(error), problemOf(error));
     }
+    m_handle->created = false;
 }
 
 void giveUpWaitingForSaves() noexcept {

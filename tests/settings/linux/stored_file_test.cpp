@@ -245,6 +245,16 @@ TEST(LinuxStoredFile, ASaveThatFailsHalfWayLeavesTheFileAsItWas) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+TEST(LinuxStoredFile, AFailedFirstSaveLeavesNoFileAndSaysSo) {
+    TempDir dir;
+    // The file the open makes takes neither a new file nor the write in place past byte 100.
+    const std::string result = saveWithFileSizeLimit(dir.file(), 100);
+    EXPECT_THAT(result, HasSubstr("Cannot save the settings file \"" + dir.file() + "\": "));
+    EXPECT_THAT(result, HasSubstr("; no file was made"));
+    EXPECT_THAT(result, testing::Not(HasSubstr("as it was")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 0);
+}
+
 // The file stops being a regular file between the load and the save: the save writes nothing
 // there or beside it, and says what took its place.
 struct ReplacedCase {
