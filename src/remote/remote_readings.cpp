@@ -37,8 +37,9 @@ void RemoteReadings::told(int host, HostOutcome outcome) {
     ++m_toldCount;
 }
 
-RemoteLook RemoteReadings::look(std::string_view name, std::string_view mount,
-                                Clock::time_point now, Clock::duration bound) const {
+RemoteLook RemoteReadings::lookAtHost(std::string_view name, Clock::time_point now,
+                                      Clock::duration bound,
+                                      std::shared_ptr<const ExporterAnswer>& answer) const {
     RemoteLook out;
     const std::string who(name);
     const int index = hostIndex(name);
@@ -74,7 +75,21 @@ RemoteLook RemoteReadings::look(std::string_view name, std::string_view mount,
         out.cause = who + ": " + last.answer->fault;
         return out;
     }
-    const RemoteFilesystem* fs = last.answer->find(mount);
+    out.state = RemoteState::Answered;
+    answer = std::move(last.answer);
+    return out;
+}
+
+RemoteLook RemoteReadings::look(std::string_view name, std::string_view mount,
+                                Clock::time_point now, Clock::duration bound) const {
+    std::shared_ptr<const ExporterAnswer> answer;
+    RemoteLook out = lookAtHost(name, now, bound, answer);
+    if (out.state != RemoteState::Answered) {
+        return out;
+    }
+    const std::string who(name);
+    out.state = RemoteState::Failed;
+    const RemoteFilesystem* fs = answer->find(mount);
     if (fs == nullptr) {
         out.cause = who + ": " + std::string(mount) + " is not mounted there";
         return out;

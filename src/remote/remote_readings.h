@@ -60,6 +60,11 @@ public:
     RemoteLook look(std::string_view name, std::string_view mount, Clock::time_point now,
                     Clock::duration bound) const;
 
+    // How the host named `name` stands, whatever the mount: Answered (with `answer` set to its
+    // newest answer) where the last request gave a readable answer, else as look() says.
+    RemoteLook lookAtHost(std::string_view name, Clock::time_point now, Clock::duration bound,
+                          std::shared_ptr<const ExporterAnswer>& answer) const;
+
     // The newest answer of each host that the drive lists can take their entries from (its
     // filesystems read, whatever came after it); nullptr where none came yet.
     std::vector<std::shared_ptr<const ExporterAnswer>> answers() const;

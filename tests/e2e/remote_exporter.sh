@@ -1,0 +1,57 @@
+# Set-up of the remote rows' tests, sourced after lib.sh: Debian's node exporter started by the
+# test on 127.0.0.1, in a private mount and PID namespace of its own, with tmpfs mounts at /srv
+# and /srv/media that nothing outside sees and that the test fills.
+
+need_tools prometheus-node-exporter python3 nsenter df
+need_mount_namespace tmpfs
+unshare -m -p -f --mount-proc true 2>/dev/null ||
+    skip "no private PID namespace here (unshare -p fails)"
+
+MiB=1048576
+
+# free_port: a TCP port of 127.0.0.1 that nothing listens on now.
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# exporter_answers: the exporter answers with its filesystems.
+exporter_answers() {
+    python3 - "$EXPORTER_PORT" <<'PY' 2>/dev/null
+import sys, urllib.request
+body = urllib.request.urlopen("http://127.0.0.1:%s/metrics" % sys.argv[1], timeout=2).read()
+sys.exit(0 if b'mountpoint="/srv/media"' in body else 1)
+PY
+}
+
+# start_exporter [ARG...]: the exporter on a free port, ARGs added to its command line. Sets
+# EXPORTER_PORT, and EXPORTER_PID to the exporter itself (PID 1 of its namespace).
+start_exporter() {
+    EXPORTER_PORT=$(free_port)
+    unshare -m -p -f --mount-proc --propagation private sh -c '
+        mount -t tmpfs -o size=4m e2e-srv /srv && mkdir /srv/media &&
+            mount -t tmpfs -o size=10m e2e-media /srv/media || exit 1
+        port=$1
+        shift
+        exec prometheus-node-exporter --web.listen-address="127.0.0.1:$port" "$@"' \
+        sh "$EXPORTER_PORT" "$@" >"$E2E_ROOT/exporter.log" 2>&1 &
+    local outer=$!
+    E2E_PIDS+=("$outer")
+    wait_for 10 pgrep -P "$outer" >/dev/null || { echo "FAIL - the exporter did not start"; exit 1; }
+    EXPORTER_PID=$(pgrep -P "$outer")
+    E2E_PIDS+=("$EXPORTER_PID")
+    wait_for 15 exporter_answers || {
+        echo "FAIL - the exporter does not answer"
+        cat "$E2E_ROOT/exporter.log"
+        exit 1
+    }
+}
+
+# in_exporter COMMAND...: runs the command in the exporter's mount namespace.
+in_exporter() {
+    nsenter -t "$EXPORTER_PID" -m -p "$@"
+}
+
+# exporter_df FIELD MOUNT: df's FIELD (used, size) of MOUNT as the exporter's machine sees it.
+exporter_df() {
+    in_exporter df -B1 --output="$1" "$2" | tail -1 | tr -d ' '
+}
