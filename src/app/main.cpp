@@ -136,8 +136,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The other machines of the hosts file, if there is one: without it, nothing of this is
-    // made, and the window is as it always was.
+    // The other machines of the hosts file, if there is one: without it, no request is made
+    // and the local rows are as they always were, but a row stored on a machine the file no
+    // longer names is kept, n/a, as an unplugged drive is.
     const vistrel::HostsFile hosts =
         vistrel::readHostsFile(line.hostsFile.isEmpty() ? besideSettings(settingsDirectory, "hosts")
                                                         : line.hostsFile.toStdString(),
@@ -151,19 +152,19 @@ int main(int argc, char** argv) {
     }
     vistrel::RemoteReadings readings(std::move(hostNames));
     std::optional<vistrel::ExporterFetch> fetch;
-    std::optional<vistrel::RemoteCatalog> remoteCatalog;
-    std::optional<vistrel::RemoteDiskAnswers> remoteAnswers;
     if (!hosts.hosts.empty()) {
         fetch.emplace(hosts.hosts, readings);
-        remoteCatalog.emplace(*catalog, readings);
-        remoteAnswers.emplace(queries, readings,
-                              [&fetch](std::chrono::milliseconds bound) { fetch->fetch(bound); });
     }
+    vistrel::RemoteCatalog remoteCatalog(*catalog, readings);
+    vistrel::RemoteDiskAnswers remoteAnswers(queries, readings,
+                                             [&fetch](std::chrono::milliseconds bound) {
+                                                 if (fetch) {
+                                                     fetch->fetch(bound);
+                                                 }
+                                             });
 
     vistrel::MainWindow window(
-        {*memory, queries,
-         remoteCatalog ? static_cast<vistrel::DriveCatalog&>(*remoteCatalog) : *catalog, beeper,
-         *notifier, remoteAnswers ? &*remoteAnswers : nullptr});
+        {*memory, queries, remoteCatalog, beeper, *notifier, &remoteAnswers});
     vistrel::closeOnEndRequests(window, [&window] { window.saveNow(); });
     window.setSettingsDirectory(settingsDirectory);
     vistrel::guarded([&] {
