@@ -81,10 +81,15 @@ ExporterFetch::ExporterFetch(std::vector<RemoteHost> hosts, RemoteReadings& read
     m_context = new QObject; // deleted on its own thread by the destructor
     m_context->moveToThread(&m_thread);
     m_thread.start();
+    // A manager per host: a manager keeps its connections open for the next request, and a
+    // TLS connection that one line's ca=FILE trusted must not carry another line's request.
     QMetaObject::invokeMethod(m_context, [this] {
-        m_manager = new QNetworkAccessManager(m_context);
-        m_manager->setProxy(QNetworkProxy::NoProxy);
-        m_manager->setAutoDeleteReplies(true);
+        for (std::size_t i = 0; i < m_hosts.size(); ++i) {
+            auto* manager = new QNetworkAccessManager(m_context);
+            manager->setProxy(QNetworkProxy::NoProxy);
+            manager->setAutoDeleteReplies(true);
+            m_managers.push_back(manager);
+        }
     });
 }
 
@@ -153,7 +158,7 @@ void ExporterFetch::startRequest(int host, int boundMs) {
         request.setSslConfiguration(tls);
     }
 
-    QNetworkReply* reply = m_manager->get(request);
+    QNetworkReply* reply = m_managers[static_cast<std::size_t>(host)]->get(request);
     struct Progress {
         QByteArray body;
         bool tooLarge = false;

@@ -42,8 +42,8 @@ private:
     RemoteReadings& m_readings;
     std::function<void()> m_told;
     QThread m_thread;
-    QObject* m_context = nullptr;               // lives on m_thread
-    QNetworkAccessManager* m_manager = nullptr; // made and used on m_thread
+    QObject* m_context = nullptr;                   // lives on m_thread
+    std::vector<QNetworkAccessManager*> m_managers; // one per host, made and used on m_thread
     std::atomic<bool> m_stopping{false};
 };
 

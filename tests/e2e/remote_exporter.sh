@@ -14,11 +14,17 @@ free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# exporter_answers: the exporter answers with its filesystems.
+# exporter_answers: the exporter answers with its filesystems (over TLS, with basic auth as
+# EXPORTER_USER says, "user:password", where EXPORTER_TLS is set).
 exporter_answers() {
-    python3 - "$EXPORTER_PORT" <<'PY' 2>/dev/null
-import sys, urllib.request
-body = urllib.request.urlopen("http://127.0.0.1:%s/metrics" % sys.argv[1], timeout=2).read()
+    python3 - "$EXPORTER_PORT" "${EXPORTER_TLS:+https}" "${EXPORTER_USER-}" <<'PY' 2>/dev/null
+import base64, ssl, sys, urllib.request
+port, tls, user = sys.argv[1:4]
+request = urllib.request.Request("%s://127.0.0.1:%s/metrics" % (tls or "http", port))
+if user:
+    request.add_header("Authorization", "Basic " + base64.b64encode(user.encode()).decode())
+context = ssl._create_unverified_context() if tls else None
+body = urllib.request.urlopen(request, timeout=2, context=context).read()
 sys.exit(0 if b'mountpoint="/srv/media"' in body else 1)
 PY
 }
@@ -54,4 +60,20 @@ in_exporter() {
 # exporter_df FIELD MOUNT: df's FIELD (used, size) of MOUNT as the exporter's machine sees it.
 exporter_df() {
     in_exporter df -B1 --output="$1" "$2" | tail -1 | tr -d ' '
+}
+
+# tls_web_config DIR USER PASSWORD: a certificate for 127.0.0.1 (DIR/cert.pem, DIR/key.pem) and
+# the exporter's web configuration that serves TLS with it and asks for USER and PASSWORD
+# (DIR/web.yml). Skips where openssl or a bcrypt hash cannot be made.
+tls_web_config() {
+    local dir=$1 hash
+    need_tools openssl
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 \
+        -addext subjectAltName=IP:127.0.0.1 -keyout "$dir/key.pem" -out "$dir/cert.pem" \
+        >/dev/null 2>&1 || skip "openssl cannot make a certificate here"
+    hash=$(python3 -W ignore -c 'import crypt, sys
+print(crypt.crypt(sys.argv[1], crypt.mksalt(crypt.METHOD_BLOWFISH, rounds=16)))' "$3") &&
+        [[ $hash == '$2'* ]] || skip "python3 cannot make a bcrypt hash here"
+    printf 'tls_server_config:\n  cert_file: %s\n  key_file: %s\nbasic_auth_users:\n  %s: %s\n' \
+        "$dir/cert.pem" "$dir/key.pem" "$2" "$hash" >"$dir/web.yml"
 }

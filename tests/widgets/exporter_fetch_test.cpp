@@ -218,5 +218,28 @@ TEST_F(ExporterFetchTls, RefusesWhatItCannotTrust) {
               "nas: ca=" + empty + " holds no certificate");
 }
 
+TEST_F(ExporterFetchTls, TrustsNoLineForAnotherOfTheSameExporter) {
+    const HostsText parsed = parseHostsText("vps " + url("admin:s3cret@") + " ca=" + m_cert +
+                                                "\nbare " + url("admin:s3cret@") + "\n",
+                                            "");
+    ASSERT_EQ(parsed.hosts.size(), 2U);
+    RemoteReadings readings({"vps", "bare"});
+    ExporterFetch fetch(parsed.hosts, readings);
+    // The second round finds the first one's connections open.
+    for (std::size_t round = 1; round <= 2; ++round) {
+        fetch.fetch(milliseconds(10000));
+        QElapsedTimer waited;
+        waited.start();
+        while (readings.toldCount() < 2 * round && waited.elapsed() < 20000) {
+            QTest::qWait(10);
+        }
+        const auto now = RemoteReadings::Clock::now();
+        EXPECT_EQ(readings.look("vps", "/srv/media", now, milliseconds(10000)).state,
+                  RemoteState::Answered);
+        EXPECT_EQ(readings.look("bare", "/srv/media", now, milliseconds(10000)).cause,
+                  "bare: the certificate is not trusted");
+    }
+}
+
 } // namespace
 } // namespace vistrel
