@@ -5,7 +5,8 @@
 #  2. A hosts file that holds a password and others may read is refused with "chmod 600", and
 #     the password is nowhere: not on stderr, not in a row's words.
 #  3. Each bad answer makes its row n/a with the cause in its words: NaN, an answer over 4 MiB,
-#     a redirect (not followed), garbage; a good one beside them shows its figures.
+#     a redirect (not followed), garbage, a series twice, a size below the free bytes, an answer
+#     that never ends, a compressed one that was not asked for.
 source "$(dirname "$0")/lib.sh" "$@"
 
 need_tools python3
@@ -77,6 +78,26 @@ check "garbage is no answer" wait_for 5 row_has 4 desc "junk: the answer is not 
 for row in 1 2 3 4; do
     expect "row $row reads n/a" "$(a11y "row$row.used")" "n/a"
 done
+check "the program still runs" alive "$VPID"
+close_main "$VPID" "$win"
+
+dir=$(new_dir more-answers)
+cat >"$dir/hosts" <<HOSTS
+twice $url/twice
+below $url/below
+endless $url/endless
+gzip $url/gzip
+HOSTS
+write_settings "$dir/monitor.dat" 2="twice:/srv/media" 3="below:/srv/media" \
+    4="endless:/srv/media" 5="gzip:/srv/media" 17=" 1"
+start_window "$dir"
+check "a series given twice is refused" \
+    wait_for 10 row_has 1 desc "twice: /srv/media: the answer gives the same series twice"
+check "a size below the free bytes is refused" \
+    wait_for 5 row_has 2 desc "below: /srv/media: the answer gives more free bytes than its size"
+check "an answer that never ends is cut off" wait_for 5 row_has 3 desc "endless: answer too large"
+check "a compressed answer not asked for is not inflated" \
+    wait_for 5 row_has 4 desc "gzip: the answer is not in the exporter's text format"
 check "the program still runs" alive "$VPID"
 close_main "$VPID" "$win"
 
