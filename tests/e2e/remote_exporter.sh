@@ -1,6 +1,6 @@
 # Set-up of the remote rows' tests, sourced after lib.sh: Debian's node exporter started by the
-# test on 127.0.0.1, in a private mount and PID namespace of its own, with tmpfs mounts at /srv
-# and /srv/media that nothing outside sees and that the test fills.
+# test on 127.0.0.1, in a private mount and PID namespace of its own, with tmpfs mounts at /srv,
+# /srv/media and /srv/$LONG_MOUNT that nothing outside sees and that the test fills.
 
 need_tools prometheus-node-exporter python3 nsenter df
 need_mount_namespace tmpfs
@@ -8,6 +8,9 @@ unshare -m -p -f --mount-proc true 2>/dev/null ||
     skip "no private PID namespace here (unshare -p fails)"
 
 MiB=1048576
+# A mount point too long for a record with its host's name (also mounted by start_exporter).
+LONG_MOUNT=a-mount-point-longer-than-a-record
+export LONG_MOUNT
 
 # free_port: a TCP port of 127.0.0.1 that nothing listens on now.
 free_port() {
@@ -34,8 +37,9 @@ PY
 start_exporter() {
     EXPORTER_PORT=$(free_port)
     unshare -m -p -f --mount-proc --propagation private sh -c '
-        mount -t tmpfs -o size=4m e2e-srv /srv && mkdir /srv/media &&
-            mount -t tmpfs -o size=10m e2e-media /srv/media || exit 1
+        mount -t tmpfs -o size=4m e2e-srv /srv && mkdir /srv/media "/srv/$LONG_MOUNT" &&
+            mount -t tmpfs -o size=10m e2e-media /srv/media &&
+            mount -t tmpfs -o size=6m e2e-long "/srv/$LONG_MOUNT" || exit 1
         port=$1
         shift
         exec prometheus-node-exporter --web.listen-address="127.0.0.1:$port" "$@"' \
