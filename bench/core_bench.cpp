@@ -8,6 +8,7 @@
 #include "platform/linux/disk_space.h"
 #include "platform/linux/drive_catalog.h"
 #include "platform/linux/memory_status.h"
+#include "remote/exporter_answer.h"
 #include "sampling/disk_sampler.h"
 #include "sampling/fill_estimate.h"
 #include "sampling/memory_gauges.h"
@@ -532,6 +533,40 @@ void BM_SettingsFloorWrite(benchmark::State& state) {
     }
 }
 
+// ---- (f) a remote machine's answer ---------------------------------------------------------
+
+// What a node exporter with the filesystem collector alone answers for 300 filesystems: for
+// each, its seven node_filesystem_* series under their HELP and TYPE lines, and the exporter's
+// own metrics around them.
+std::string exporterAnswer300() {
+    constexpr std::array<const char*, 7> kSeries = {"avail_bytes", "device_error", "files",
+                                                    "files_free",  "free_bytes",   "readonly",
+                                                    "size_bytes"};
+    std::string body = "# HELP go_goroutines Number of goroutines that currently exist.\n"
+                       "# TYPE go_goroutines gauge\ngo_goroutines 8\n";
+    for (const char* series : kSeries) {
+        body += std::string("# HELP node_filesystem_") + series + " Filesystem figure.\n";
+        body += std::string("# TYPE node_filesystem_") + series + " gauge\n";
+        for (int i = 0; i < 300; ++i) {
+            body += std::string("node_filesystem_") + series + "{device=\"/dev/sd" +
+                    std::to_string(i) + "\",fstype=\"ext4\",mountpoint=\"/srv/disk" +
+                    std::to_string(i) + "\"} " +
+                    (series[0] == 'd' || series[0] == 'r' ? std::string("0")
+                                                          : std::to_string(1000000000000LL + i)) +
+                    "\n";
+        }
+    }
+    return body + "node_scrape_collector_success{collector=\"filesystem\"} 1\n";
+}
+
+void BM_ExporterAnswer300(benchmark::State& state) {
+    const std::string body = exporterAnswer300();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readExporterAnswer(body));
+    }
+    state.counters["bytes"] = static_cast<double>(body.size());
+}
+
 // ---- (e) the drive catalog -----------------------------------------------------------------
 
 void BM_CatalogRead(benchmark::State& state) {
@@ -647,6 +682,8 @@ void printSummary(const std::map<std::string, Figures>& f) {
         {"settings load vs read 510 B", "SettingsLoad", "SettingsFloor/Read510", false, 0},
         {"settings save vs read 510 B", "SettingsSave", "SettingsFloor/Read510", false, 0},
         {"settings save vs write 420 B", "SettingsSave", "SettingsFloor/Write420", false, 0},
+        {"exporter answer, 300 fs, vs 4 statvfs", "ExporterAnswer/300fs", "DiskFloor/root", false,
+         1.0},
         {"catalog read vs read mountinfo", "CatalogRead", "CatalogFloor/ReadMountinfo", false, 0},
         {"pooled catalog read, real time", "CatalogReadPooled", "CatalogFloor/ReadMountinfo", true,
          0},
@@ -789,6 +826,7 @@ void registerAll() {
         ->MeasureProcessCPUTime()
         ->UseRealTime();
     benchmark::RegisterBenchmark("RefreshDriveRows/root", refreshDriveRows, &g_rootRows);
+    benchmark::RegisterBenchmark("ExporterAnswer/300fs", BM_ExporterAnswer300);
     if (g_haveMixed) {
         benchmark::RegisterBenchmark("RefreshDriveRows/mixed", refreshDriveRows, &g_mixedRows);
     }

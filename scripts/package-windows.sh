@@ -30,7 +30,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name="vistrel-$version-windows-x86_64"
 stage="$build/package/$name"
 rm -rf "$build/package"
-mkdir -p "$stage/platforms" "$stage/styles" "$stage/licenses"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/tls" "$stage/licenses"
 
 triple=x86_64-w64-mingw32
 objdump=$triple-objdump
@@ -38,16 +38,19 @@ cp "$build/vistrel.exe" "$stage/"
 # The plugins Qt loads for a window: the Windows platform and the Windows 10 style.
 cp "$kit/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$kit/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+# TLS for the hosts file's https exporters, from Windows itself (Schannel).
+cp "$kit/plugins/tls/qschannelbackend.dll" "$stage/tls/"
 
 # The DLLs Windows 10 has of its own in System32 (and that Wine provides): what the program and
 # its Qt may import and need not ship. Anything else they import must come from the kit or the
 # runtime, or the package would not start on a plain Windows.
 # The api-ms-win-* names are API sets, which the loader of Windows 8 and later maps to its own
 # DLLs; shcore.dll came with Windows 8.1.
-windows_dlls=" advapi32.dll authz.dll comctl32.dll comdlg32.dll d3d11.dll d3d9.dll dwmapi.dll
-    dwrite.dll dxgi.dll gdi32.dll imm32.dll kernel32.dll mpr.dll msvcrt.dll netapi32.dll
-    ole32.dll oleaut32.dll setupapi.dll shcore.dll shell32.dll shlwapi.dll user32.dll
-    userenv.dll uxtheme.dll version.dll winmm.dll ws2_32.dll wtsapi32.dll
+windows_dlls=" advapi32.dll authz.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll d3d11.dll
+    d3d9.dll dnsapi.dll dwmapi.dll dwrite.dll dxgi.dll gdi32.dll imm32.dll iphlpapi.dll
+    kernel32.dll mpr.dll msvcrt.dll netapi32.dll ole32.dll oleaut32.dll secur32.dll setupapi.dll
+    shcore.dll shell32.dll shlwapi.dll user32.dll userenv.dll uxtheme.dll version.dll winhttp.dll
+    winmm.dll ws2_32.dll wtsapi32.dll
     api-ms-win-core-synch-l1-2-0.dll api-ms-win-core-winrt-l1-1-0.dll
     api-ms-win-core-winrt-string-l1-1-0.dll"
 windows_dlls=" $(echo $windows_dlls) " # one space around each name
@@ -62,7 +65,8 @@ for dll in libstdc++-6.dll libwinpthread-1.dll; do
     dll_dirs+=("$dir")
 done
 shipped=()
-todo=("$stage/vistrel.exe" "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll")
+todo=("$stage/vistrel.exe" "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll"
+    "$stage/tls/qschannelbackend.dll")
 while [ ${#todo[@]} -gt 0 ]; do
     file=${todo[0]}
     todo=("${todo[@]:1}")
@@ -109,7 +113,7 @@ for f in "${shipped[@]}"; do
     cp "/usr/share/doc/$pkg/copyright" "$stage/licenses/$(basename "$f" .dll)-copyright.txt"
 done
 
-qt_source_version=$(cat "$kit/vistrel-kit.stamp")
+qt_source_version=$(cut -d' ' -f1 "$kit/vistrel-kit.stamp")
 sed -e "s/@VERSION@/$version/g" -e "s/@QT_SOURCE_VERSION@/$qt_source_version/g" \
     "$src/resources/windows/README.txt" >"$stage/README.txt"
 # Windows' own editor wants CR LF.

@@ -2,8 +2,9 @@
 # Builds, once, the Qt that the Windows program links: QtBase for x86_64-w64-mingw32 (posix
 # threads, like the rest of the Windows build), made from Debian's own qt6-base source of the
 # version installed here, with the installed Qt as the host tools (moc, rcc, uic). Only Core, Gui,
-# Widgets, the Windows platform plugin and the Windows styles, as shared libraries: Qt is LGPL,
-# and linking it dynamically keeps the program's own licence.
+# Widgets, Network (with the system's TLS, Schannel), the Windows platform plugin and the Windows
+# styles, as shared libraries: Qt is LGPL, and linking it dynamically keeps the program's own
+# licence.
 #
 # The kit goes to $VISTREL_QT_KIT (default ~/.cache/vistrel/qt-<version>-mingw), outside the
 # checkout; when it is there already this does nothing. The source and the build tree live in
@@ -40,7 +41,7 @@ jobs="${VISTREL_QT_JOBS:-$(nproc)}"
 # the recipe the way it was built, so a kit of an earlier recipe is built again too.
 stamp="$kit/vistrel-kit.stamp"
 recipe_file="$kit/vistrel-kit.recipe"
-recipe="no Direct3D at start"
+recipe="no Direct3D at start; network"
 if [ "${1:-}" = --kit-path ]; then
     printf '%s\n' "$kit"
     exit 0
@@ -104,6 +105,7 @@ fi
 # Bundled third-party code throughout, so the kit needs no other mingw libraries. Tablet
 # support is off: it needs the Wintab headers, which Debian's source leaves out. OpenGL is off
 # through its input (FEATURE_opengl alone leaves dynamic OpenGL on, which then fails to build).
+# Network takes TLS from Windows itself (Schannel), not from an OpenSSL the kit would have to ship.
 # Direct2D (a second platform plugin) is off, and with it the DirectWrite 3 font database,
 # which Qt builds only beside it; the text goes through GDI and DirectWrite as usual.
 build="$work/build-$(basename "$kit")"
@@ -139,7 +141,7 @@ printf '%s\n' '#include <d3d9.h>' \
     fail "could not build the Direct3D 9 stand-in"
 delay_lib d3d11.dll D3D11CreateDevice
 delay_lib dxgi.dll CreateDXGIFactory1 CreateDXGIFactory2
-features_off=(dbus sql network printsupport vulkan testlib concurrent xml
+features_off=(dbus sql printsupport vulkan testlib concurrent xml
     androiddeployqt tabletevent zstd icu freetype fontconfig jpeg gif direct2d directwrite3
     system_zlib system_pcre2 system_png system_harfbuzz system_doubleconversion system_freetype)
 args=()
@@ -157,7 +159,8 @@ if ! cmake -G Ninja -S "$source_dir" -B "$build" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DQT_BUILD_MANUAL_TESTS=OFF \
-    -DINPUT_opengl=no -DFEATURE_widgets=ON -DFEATURE_gui=ON -DFEATURE_accessibility=ON \
+    -DINPUT_opengl=no -DINPUT_openssl=no -DFEATURE_schannel=ON \
+    -DFEATURE_widgets=ON -DFEATURE_gui=ON -DFEATURE_accessibility=ON \
     -DFEATURE_style_windows=ON -DFEATURE_style_windowsvista=ON \
     "${args[@]}" >"$build/configure.log" 2>&1; then
     tail -60 "$build/configure.log" >&2

@@ -10,6 +10,7 @@ namespace {
 
 const QString kSettingsDir = QStringLiteral("settings-dir");
 const QString kUserConfig = QStringLiteral("user-config");
+const QString kHosts = QStringLiteral("hosts");
 
 // Options that QApplication reads from the same arguments, with or without a value. They are
 // accepted here and left in place for it.
@@ -77,7 +78,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption userConfig(kUserConfig,
                                         QStringLiteral("Keep monitor.dat in ") +
                                             QString::fromUtf8(host::userConfigPlaceText()));
-    parser.addOptions({help, version, settingsDir, userConfig});
+    const QCommandLineOption hosts(
+        kHosts,
+        QStringLiteral("Read the machines whose drives the rows may watch from FILE instead of "
+                       "the file hosts beside monitor.dat."),
+        QStringLiteral("FILE"));
+    parser.addOptions({help, version, settingsDir, userConfig, hosts});
     addQtOptions(parser);
 
     CommandLine line;
@@ -121,6 +127,13 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         line.settingsDirectory = dirs.constFirst();
     } else if (parser.isSet(userConfig)) {
         line.settings = CommandLine::Settings::UserConfig;
+    }
+    const QStringList hostsFiles = parser.values(hosts);
+    if (hostsFiles.size() > 1 || (!hostsFiles.isEmpty() && hostsFiles.constFirst().isEmpty())) {
+        return usageError(QStringLiteral("--%1 needs one file.").arg(kHosts));
+    }
+    if (!hostsFiles.isEmpty()) {
+        line.hostsFile = hostsFiles.constFirst();
     }
     return line;
 }

@@ -26,6 +26,8 @@ struct CommandLine {
     Action action = Action::Start;
     Settings settings = Settings::CurrentDirectory;
     QString settingsDirectory;
+    // The hosts file named with --hosts; empty for the one beside monitor.dat.
+    QString hostsFile;
     QString text;
 };
 

@@ -6,27 +6,45 @@
 #include "app/qt_platform.h"
 #include "platform/backend.h"
 #include "platform/config_home.h"
+#include "platform/host.h"
+#include "remote/hosts_file.h"
+#include "remote/remote_catalog.h"
+#include "remote/remote_readings.h"
+#include "sampling/remote_disk_answers.h"
 #include "settings/message_text.h"
 #include "settings/settings_error.h"
 #include "settings/stored_file.h"
 #include "widgets/alert_sound.h"
 #include "widgets/error_guard.h"
+#include "widgets/exporter_fetch.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 void nameTheProgram() {
     QCoreApplication::setApplicationName(QStringLiteral("Vistrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
+}
+
+// A file in the settings file's directory ("" for the current one), as the core takes paths.
+std::string besideSettings(const std::string& directory, const char* name) {
+    if (directory.empty()) {
+        return name;
+    }
+    const char separator = vistrel::host::pathSeparator();
+    return directory.back() == separator ? directory + name : directory + separator + name;
 }
 
 } // namespace
@@ -98,7 +116,43 @@ int main(int argc, char** argv) {
 
     auto notifier = vistrel::makeDesktopNotifier();
 
-    vistrel::MainWindow window({*memory, queries, *catalog, beeper, *notifier});
+    if (line.settings == CommandLine::Settings::UserConfig) {
+        // Started from the menu there is no terminal: a failure shows in a message box.
+        vistrel::guarded([&] { settingsDirectory = vistrel::host::userConfigDirectory(); });
+        if (vistrel::errors::hasFailed()) {
+            return vistrel::errors::kFailureStatus;
+        }
+    }
+
+    // The other machines of the hosts file, if there is one: without it, no request is made
+    // and the local rows are as they always were, but a row stored on a machine the file no
+    // longer names is kept, n/a, as an unplugged drive is.
+    const vistrel::HostsFile hosts =
+        vistrel::readHostsFile(line.hostsFile.isEmpty() ? besideSettings(settingsDirectory, "hosts")
+                                                        : line.hostsFile.toStdString(),
+                               !line.hostsFile.isEmpty());
+    for (const std::string& message : hosts.messages) {
+        std::fprintf(stderr, "vistrel: %s\n", message.c_str());
+    }
+    std::vector<std::string> hostNames;
+    for (const vistrel::RemoteHost& remote : hosts.hosts) {
+        hostNames.push_back(remote.name);
+    }
+    vistrel::RemoteReadings readings(std::move(hostNames));
+    std::optional<vistrel::ExporterFetch> fetch;
+    if (!hosts.hosts.empty()) {
+        fetch.emplace(hosts.hosts, readings);
+    }
+    vistrel::RemoteCatalog remoteCatalog(*catalog, readings);
+    vistrel::RemoteDiskAnswers remoteAnswers(queries, readings,
+                                             [&fetch](std::chrono::milliseconds bound) {
+                                                 if (fetch) {
+                                                     fetch->fetch(bound);
+                                                 }
+                                             });
+
+    vistrel::MainWindow window(
+        {*memory, queries, remoteCatalog, beeper, *notifier, &remoteAnswers});
     // Saves wait for another program's as long as it runs; the user should know why. Called
     // from the thread that waits.
     vistrel::setSaveWaitNotice([&window](const std::string& path) {
@@ -111,10 +165,6 @@ int main(int argc, char** argv) {
     });
     vistrel::closeOnEndRequests(
         window, [&window] { window.saveNow(); }, &vistrel::MainWindow::saveUnanswered);
-    if (line.settings == CommandLine::Settings::UserConfig) {
-        // Started from the menu there is no terminal: a failure shows in a message box.
-        vistrel::guarded([&] { settingsDirectory = vistrel::host::userConfigDirectory(); });
-    }
     window.setSettingsDirectory(settingsDirectory);
     vistrel::guarded([&] {
         try {

@@ -67,7 +67,10 @@ void keepOnTop(QWidget& window, bool on) {
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_disks(services.queries, host::pathSeparator()),
+      m_services(services),
+      m_disks(services.remoteAnswers != nullptr ? static_cast<DiskAnswers&>(*services.remoteAnswers)
+                                                : services.queries,
+              host::pathSeparator()),
       m_notices(services.notifier, QLocale().decimalPoint().toStdString()),
       m_groupSeparator(QLocale().groupSeparator().toStdString()),
       m_messages(makeUserMessages(services.notifier, *this)) {

@@ -10,6 +10,7 @@
 #include "sampling/disk_sampler.h"
 #include "sampling/memory_watch.h"
 #include "sampling/query_pool.h"
+#include "sampling/remote_disk_answers.h"
 #include "settings/settings_snapshot.h"
 #include "settings/settings_store.h"
 #include "widgets/described.h"
@@ -45,6 +46,9 @@ struct MainWindowServices {
     DriveCatalog& catalog;
     Beeper& beeper;
     Notifier& notifier;
+    // Where the hosts file names other machines: the rows' answers, local and remote (the
+    // local ones through `queries`); none for the local drives alone.
+    RemoteDiskAnswers* remoteAnswers = nullptr;
 };
 
 // Keeps a top-level window above ordinary windows, or stacks it like one again, in place.

@@ -44,7 +44,10 @@ RowUpdates MainWindow::showDriveRows(RowUpdates (DiskSampler::*operation)(const 
         inputs[i] = m_rows[i]->input();
     }
     m_services.queries.setBound(notRespondingAfter(m_diskTimer->interval()));
-    const RowUpdates updates = (m_disks.*operation)(inputs);
+    if (m_services.remoteAnswers != nullptr) {
+        m_services.remoteAnswers->setBound(notRespondingAfter(m_diskTimer->interval()));
+    }
+    RowUpdates updates = (m_disks.*operation)(inputs);
     for (std::size_t i = 0; i < kRows; ++i) {
         m_rows[i]->apply(updates[i]);
         if (updates[i].beep) {

@@ -1,8 +1,10 @@
 #include "sampling/alarm_notices.h"
 
 #include "platform/host.h"
+#include "remote/remote_drive.h"
 #include "sampling/time_left_text.h"
 #include "sampling/usage_text.h"
+#include "settings/drive_text.h"
 
 #include <algorithm>
 #include <utility>
@@ -17,7 +19,10 @@ Notice alarmNotice(const RowAlarm& row, std::string_view decimalSeparator) {
         notice.body = withTimeLeft(describeDrive(*row.figures, decimalSeparator), row.timeLeft,
                                    decimalSeparator);
     }
-    notice.openPath = host::drivePath(row.driveText);
+    // A filesystem of another machine has nothing here to open.
+    if (!isRemoteDrivePart(drivePart(row.driveText))) {
+        notice.openPath = host::drivePath(row.driveText);
+    }
     return notice;
 }
 

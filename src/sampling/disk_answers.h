@@ -20,6 +20,9 @@ enum class DiskAnswerState {
 struct DiskAnswer {
     DiskAnswerState state = DiskAnswerState::Pending;
     DiskFigures figures;
+    // Why there are no figures, where the answer knows more than its state ("nas: connection
+    // refused"); "" otherwise, and always for local drives.
+    std::string cause;
 };
 
 // Gives the drive rows their figures, one round (a tick or a refresh) at a time.

@@ -122,6 +122,7 @@ RowUpdates DiskSampler::sample(const RowInputs& rows,
                      : refreshRow(figures, rows[i].threshold);
         if (!figures) {
             row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
+            row.cause = m_answers[i].cause;
             forget(state);
             continue;
         }

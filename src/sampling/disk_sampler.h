@@ -47,6 +47,7 @@ struct RowUpdate {
     bool beep = false;                  // sound one beep, after the rows before this one
     bool alarmStarted = false;          // alarm now, none on the last tick: ask for attention once
     bool notResponding = false;         // unavailable because its drive's query has not come back
+    std::string cause;                  // unavailable, and why, where the answer said (remote)
     // While the drive fills steadily: how long until it is full (FillEstimate); said after
     // the figures in the row's description.
     std::optional<std::chrono::seconds> timeLeft;

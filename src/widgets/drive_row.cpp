@@ -229,8 +229,8 @@ void DriveRow::apply(const RowUpdate& u) {
     if (u.colour) {
         showAlarm(*u.colour == FigureColour::Red);
     }
-    if (u.notResponding || m_notResponding) {
-        describeResponding(u.notResponding);
+    if (u.notResponding || !u.cause.empty() || m_notResponding) {
+        describeResponding(u.notResponding, u.cause);
     }
     m_sampled.stamp();
     qCInfo(shownLog).noquote().nospace()
@@ -276,11 +276,13 @@ bool DriveRow::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void DriveRow::describeResponding(bool notResponding) {
+void DriveRow::describeResponding(bool notResponding, const std::string& cause) {
     // The figures read "n/a" either way; this says why, to the eye and to a screen reader.
-    m_notResponding = notResponding;
+    m_notResponding = notResponding || !cause.empty();
     QString text;
-    if (notResponding) {
+    if (!cause.empty()) {
+        text = QString::fromStdString(cause); // a remote machine's, which names the machine
+    } else if (notResponding) {
         const std::string_view drive = m_driveList->drive();
         text = QStringLiteral("%1 is not responding")
                    .arg(QString::fromUtf8(drive.substr(0, drive.find(' '))));

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/drive_catalog.h"
+#include "remote/remote_readings.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vistrel {
+
+// The drive lists' catalog with the remote machines' filesystems after the local drives: for
+// each host, in the hosts file's order, the mount points its newest answer offers, as
+// "NAME:MOUNT". A remote drive part counts as a stable name: the load keeps a row on a host
+// that has not answered yet (n/a until it does), and the lists select it once it is there.
+class RemoteCatalog final : public DriveCatalog {
+public:
+    RemoteCatalog(DriveCatalog& local, const RemoteReadings& readings);
+
+    using DriveCatalog::entries;
+    std::vector<std::string> entries(DriveLooks& looks) override;
+    bool changed() override;
+    std::string stableName(std::string_view drivePart, std::size_t limit) override;
+    bool isStableName(std::string_view drivePart) override;
+    using DriveCatalog::resolve;
+    // A remote drive that its host does not offer now (it has not answered, or the name is no
+    // longer in the hosts file) resolves to "": its row is kept, n/a with the cause, until the
+    // user picks another drive.
+    std::string resolve(std::string_view stableName, std::vector<std::string>& others) override;
+
+    // The remote entries alone, as entries() puts them after the local ones.
+    std::vector<std::string> remoteEntries() const;
+
+private:
+    DriveCatalog& m_local;
+    const RemoteReadings& m_readings;
+    std::vector<std::string> m_listed; // the remote entries the lists were last given
+};
+
+} // namespace vistrel

@@ -1,0 +1,116 @@
+#include "remote/remote_drive.h"
+
+#include "remote/hosts_file.h"
+
+#include <array>
+#include <cstdint>
+
+namespace vistrel {
+
+namespace {
+
+// What a mount point may hold that a drive part cannot: the table's escapes for them.
+constexpr std::array<std::pair<char, std::string_view>, 4> kEscapes = {{
+    {' ', "\\040"},
+    {'\t', "\\011"},
+    {'\n', "\\012"},
+    {'\\', "\\134"},
+}};
+
+// The host name before the colon, where `part` has the form NAME ':' marker.
+std::string_view hostBefore(std::string_view part, char marker) {
+    const std::size_t colon = part.find(':');
+    if (colon == std::string_view::npos || colon + 1 >= part.size() || part[colon + 1] != marker) {
+        return {};
+    }
+    const std::string_view host = part.substr(0, colon);
+    return isHostName(host) ? host : std::string_view();
+}
+
+std::uint64_t digestOf(std::string_view text) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL; // FNV-1a: the same on every system and run
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+constexpr std::size_t kDigestDigits = 10;
+
+} // namespace
+
+bool isRemoteDrivePart(std::string_view drivePart) {
+    return !hostBefore(drivePart, '/').empty() || isRemoteShortName(drivePart);
+}
+
+bool isRemoteShortName(std::string_view drivePart) {
+    const std::string_view host = hostBefore(drivePart, '#');
+    if (host.empty() || drivePart.size() != host.size() + 2 + kDigestDigits) {
+        return false;
+    }
+    const std::string_view digits = drivePart.substr(host.size() + 2);
+    return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::string remoteDrivePart(std::string_view host, std::string_view mount) {
+    std::string part(host);
+    part += ':';
+    for (const char c : mount) {
+        bool escaped = false;
+        for (const auto& [plain, escape] : kEscapes) {
+            if (c == plain) {
+                part += escape;
+                escaped = true;
+            }
+        }
+        if (!escaped) {
+            part += c;
+        }
+    }
+    return part;
+}
+
+std::optional<RemoteDrive> parseRemoteDrive(std::string_view text) {
+    const std::string_view host = hostBefore(text, '/');
+    if (host.empty()) {
+        return std::nullopt;
+    }
+    std::string_view escaped = text.substr(host.size() + 1);
+    if (escaped.size() > 1 && (escaped.ends_with('/') || escaped.ends_with('\\'))) {
+        escaped.remove_suffix(1); // the separator a root path ends in
+    }
+    RemoteDrive drive{std::string(host), {}};
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        bool undone = false;
+        for (const auto& [plain, escape] : kEscapes) {
+            if (escaped.substr(i).starts_with(escape)) {
+                drive.mount += plain;
+                i += escape.size() - 1;
+                undone = true;
+                break;
+            }
+        }
+        if (!undone) {
+            drive.mount += escaped[i];
+        }
+    }
+    return drive;
+}
+
+std::string remoteShortName(std::string_view host, std::string_view mount) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    std::string name(host);
+    name += ":#";
+    const std::uint64_t digest = digestOf(mount);
+    for (std::size_t i = 0; i < kDigestDigits; ++i) {
+        name += kHex[(digest >> (4 * (kDigestDigits - 1 - i))) & 0xf];
+    }
+    return name;
+}
+
+std::string_view shortNameHost(std::string_view shortName) {
+    return isRemoteShortName(shortName) ? hostBefore(shortName, '#') : std::string_view();
+}
+
+} // namespace vistrel

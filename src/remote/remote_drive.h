@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vistrel {
+
+// How a drive list, a row and the settings file name a filesystem of another machine:
+// "NAME:MOUNT" ("nas:/srv/media"), the mount point escaped as the mount table escapes it (a
+// blank as "\040", a backslash as "\134"), so that the drive part ends at its first blank as a
+// local one does. Where that is too long for a record, "NAME:#" and ten hex digits of a digest
+// of the mount point stand for it, and are found again in the machine's next answer.
+struct RemoteDrive {
+    std::string host;
+    std::string mount; // unescaped: as the exporter names it
+
+    bool operator==(const RemoteDrive&) const = default;
+};
+
+// Whether a drive part names a remote filesystem, in its full or its short form: a host name
+// (hosts file rules), a colon, then "/" or "#". No local drive part has that form: Linux's
+// begin with "/" or a stable name's "LABEL=", Windows' with a drive letter and ":\" or "\\".
+bool isRemoteDrivePart(std::string_view drivePart);
+bool isRemoteShortName(std::string_view drivePart);
+
+std::string remoteDrivePart(std::string_view host, std::string_view mount);
+
+// The host and mount point of a drive part in the full form, or of a row's root path (the
+// drive part and a separator, '/' or '\\'); none for anything else, the short form included.
+std::optional<RemoteDrive> parseRemoteDrive(std::string_view drivePartOrRootPath);
+
+// The short form of a remote drive part: "NAME:#" and a digest of the mount point.
+std::string remoteShortName(std::string_view host, std::string_view mount);
+// The host a short form names ("" where the text is none).
+std::string_view shortNameHost(std::string_view shortName);
+
+} // namespace vistrel

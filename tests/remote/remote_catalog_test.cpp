@@ -1,0 +1,79 @@
+#include "remote/remote_catalog.h"
+
+#include "platform/stored_drive.h"
+#include "remote/remote_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vistrel {
+namespace {
+
+// The local drives: two, never changing.
+class TwoDrives final : public DriveCatalog {
+public:
+    using DriveCatalog::entries;
+    std::vector<std::string> entries(DriveLooks& /*looks*/) override { return {"/", "/home"}; }
+    bool changed() override { return false; }
+};
+
+std::string fsLines(std::string_view mount, std::string_view size) {
+    std::string out;
+    for (const char* series : {"size_bytes", "free_bytes", "avail_bytes"}) {
+        out += "node_filesystem_" + std::string(series) + "{device=\"/dev/" +
+               std::string(mount.substr(1)) + "\",fstype=\"ext4\",mountpoint=\"" +
+               std::string(mount) + "\"} " + std::string(size) + "\n";
+    }
+    return out;
+}
+
+class RemoteCatalogTest : public testing::Test {
+protected:
+    void answer(int host, const std::string& body) {
+        ASSERT_TRUE(m_readings.startFetch(host, RemoteReadings::Clock::now()));
+        m_readings.told(
+            host, HostOutcome{std::make_shared<const ExporterAnswer>(readExporterAnswer(body)), "",
+                              false});
+    }
+    TwoDrives m_local;
+    RemoteReadings m_readings{{"nas", "vps"}};
+    RemoteCatalog m_catalog{m_local, m_readings};
+};
+
+TEST_F(RemoteCatalogTest, ListsTheHostsFilesystemsAfterTheLocalDrives) {
+    EXPECT_FALSE(m_catalog.changed());
+    EXPECT_EQ(m_catalog.entries(), (std::vector<std::string>{"/", "/home"}));
+    answer(1, fsLines("/", "100"));
+    answer(0, fsLines("/srv/my disk", "100") + fsLines("/a", "100"));
+    EXPECT_TRUE(m_catalog.changed());
+    EXPECT_EQ(m_catalog.entries(),
+              (std::vector<std::string>{"/", "/home", "nas:/a", "nas:/srv/my\\040disk", "vps:/"}));
+    EXPECT_FALSE(m_catalog.changed());
+    // The same answer again changes nothing; a host that fails keeps its entries.
+    answer(0, fsLines("/srv/my disk", "100") + fsLines("/a", "100"));
+    ASSERT_TRUE(m_readings.startFetch(1, RemoteReadings::Clock::now()));
+    m_readings.told(1, HostOutcome{nullptr, "connection refused", false});
+    EXPECT_FALSE(m_catalog.changed());
+}
+
+TEST_F(RemoteCatalogTest, KeepsRemoteDrivesAsStableNames) {
+    const std::string longMount = "/srv/a/mount/point/too/long/for/a/record";
+    const std::string part = remoteDrivePart("nas", longMount);
+    const std::string shortName = m_catalog.stableName(part, 28);
+    EXPECT_TRUE(isRemoteShortName(shortName)) << shortName;
+    EXPECT_EQ(m_catalog.stableName(part, 10), "");
+    for (const std::string& kept : {part, shortName, std::string("gone:/srv")}) {
+        EXPECT_TRUE(m_catalog.isStableName(kept)) << kept;
+        // Not answered yet: kept as stored, the row n/a.
+        EXPECT_EQ(placeStoredDrive(m_catalog, kept).way, StoredDrive::Way::AsStored) << kept;
+    }
+    answer(0, fsLines(longMount, "100"));
+    EXPECT_EQ(m_catalog.resolve(part), part);
+    EXPECT_EQ(m_catalog.resolve(shortName), part);
+    EXPECT_EQ(m_catalog.resolve("nas:/elsewhere"), "");
+    EXPECT_FALSE(m_catalog.isStableName("/home"));
+}
+
+} // namespace
+} // namespace vistrel

@@ -1,0 +1,70 @@
+#include "remote/remote_drive.h"
+
+#include "support/case_name.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace vistrel {
+namespace {
+
+struct DriveFormCase {
+    const char* name;
+    std::string_view text;
+    bool remote; // isRemoteDrivePart
+    std::optional<RemoteDrive> parsed;
+};
+
+void PrintTo(const DriveFormCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RemoteDriveForm : public testing::TestWithParam<DriveFormCase> {};
+
+TEST_P(RemoteDriveForm, TellsRemoteFromLocal) {
+    const DriveFormCase& c = GetParam();
+    EXPECT_EQ(isRemoteDrivePart(c.text), c.remote);
+    EXPECT_EQ(parseRemoteDrive(c.text), c.parsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RemoteDriveForm,
+    testing::Values(
+        DriveFormCase{"Full", "nas:/srv/media", true, RemoteDrive{"nas", "/srv/media"}},
+        DriveFormCase{"RootPath", "nas:/srv/media/", true, RemoteDrive{"nas", "/srv/media"}},
+        DriveFormCase{"WindowsRootPath", "nas:/srv/media\\", true,
+                      RemoteDrive{"nas", "/srv/media"}},
+        DriveFormCase{"TheRoot", "vps.example-1:/", true, RemoteDrive{"vps.example-1", "/"}},
+        DriveFormCase{"Escaped", "nas:/srv/my\\040disk\\134x", true,
+                      RemoteDrive{"nas", "/srv/my disk\\x"}},
+        DriveFormCase{"Short", "nas:#0123456789", true, std::nullopt},
+        DriveFormCase{"ShortWithWrongDigits", "nas:#01234567", false, std::nullopt},
+        DriveFormCase{"LocalPath", "/srv/media", false, std::nullopt},
+        DriveFormCase{"StableLocalName", "LABEL=nas:/x", false, std::nullopt},
+        DriveFormCase{"WindowsDrive", "C:\\", false, std::nullopt},
+        DriveFormCase{"WindowsShare", "\\\\server\\share", false, std::nullopt},
+        DriveFormCase{"NameTooLong", "abcdefghijklmnopq:/x", false, std::nullopt},
+        DriveFormCase{"NoMount", "nas:", false, std::nullopt}),
+    test::CaseName{});
+
+TEST(RemoteDrivePart, EscapesWhatWouldEndTheDrivePart) {
+    EXPECT_EQ(remoteDrivePart("nas", "/srv/my disk\t\\"), "nas:/srv/my\\040disk\\011\\134");
+    const auto back = parseRemoteDrive(remoteDrivePart("nas", "/srv/my disk\t\\"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->mount, "/srv/my disk\t\\");
+}
+
+TEST(RemoteShortName, FitsARecordAndIsStable) {
+    const std::string name = remoteShortName("abcdefghijklmnop", "/srv/a/very/long/mount/point");
+    EXPECT_LE(name.size(), 28U);
+    EXPECT_TRUE(isRemoteShortName(name));
+    EXPECT_EQ(shortNameHost(name), "abcdefghijklmnop");
+    EXPECT_EQ(name, remoteShortName("abcdefghijklmnop", "/srv/a/very/long/mount/point"));
+    EXPECT_NE(name, remoteShortName("abcdefghijklmnop", "/srv/a/very/long/mount/point2"));
+    // The digest is fixed: a record written by one build is found by another.
+    EXPECT_EQ(remoteShortName("nas", "/"), "nas:#" + remoteShortName("x", "/").substr(3));
+}
+
+} // namespace
+} // namespace vistrel
