@@ -28,7 +28,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
