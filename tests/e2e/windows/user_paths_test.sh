@@ -138,19 +138,25 @@ ends_with_box() {
 }
 
 # A folder the program cannot write, and no settings file: a read-only mount of it, in a mount
-# namespace of the test's own, where a Wine server of its own then runs.
-wineserver -k 2>/dev/null
-wineserver -w 2>/dev/null
+# namespace of the test's own, where a Wine server of its own then runs. Root writes whatever the
+# permission bits say, so a machine without private mount namespaces cannot make the case.
 dir=$(new_dir read-only)
-(cd "$dir" && exec env WINEQT_LOGGING_RULES="vistrel.shown.info=true" WINEQT_FORCE_STDERR_LOGGING=1 \
-    unshare -m --propagation private sh -c 'mount --bind -o ro . . && cd "$PWD" && exec "$@"' sh \
-    "$wine" "$exe") >"$E2E_ROOT/ro.out" 2>"$E2E_ROOT/ro.err" &
-VPID=$! VERR="$E2E_ROOT/ro.err"
-E2E_PIDS+=("$VPID")
-ends_with_box "read-only folder"
-check "read-only folder: no file made" test ! -e "$dir/monitor.dat"
-wineserver -k 2>/dev/null
-wineserver -w 2>/dev/null
+if unshare -m --propagation private mount --bind -o ro "$dir" "$dir" 2>/dev/null; then
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+    (cd "$dir" && exec env WINEQT_LOGGING_RULES="vistrel.shown.info=true" \
+        WINEQT_FORCE_STDERR_LOGGING=1 unshare -m --propagation private \
+        sh -c 'mount --bind -o ro . . && cd "$PWD" && exec "$@"' sh "$wine" "$exe") \
+        >"$E2E_ROOT/ro.out" 2>"$E2E_ROOT/ro.err" &
+    VPID=$! VERR="$E2E_ROOT/ro.err"
+    E2E_PIDS+=("$VPID")
+    ends_with_box "read-only folder"
+    check "read-only folder: no file made" test ! -e "$dir/monitor.dat"
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+else
+    echo "skip - read-only folder: no private mount namespace with a read-only bind mount here"
+fi
 
 dir=$(new_dir a-folder)
 mkdir "$dir/monitor.dat"
