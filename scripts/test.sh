@@ -13,7 +13,9 @@ step() { printf '\n== %s\n' "$*"; }
 step "build and test: default"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
-ctest --preset default
+# The end-to-end tests mostly wait for the program, so many run at once; on a machine of a few
+# cores fewer, so that their timings hold.
+if [ "$jobs" -ge 8 ]; then ctest --preset default; else ctest --preset default -j 16; fi
 
 # A minute of sampling every millisecond and the X server killed 60 times under the program, left
 # out of the everyday loop above; run alone so that the other end-to-end tests do not load the

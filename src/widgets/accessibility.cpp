@@ -180,6 +180,32 @@ QAccessibleInterface* factory(const QString& key, QObject* object) {
 
 } // namespace
 
+namespace {
+QObject* g_quiet = nullptr;
+QAccessible::UpdateHandler g_passOn = nullptr;
+
+// Drops the quiet object's events and passes the others on the way Qt would have sent them.
+void quietUpdates(QAccessibleEvent* event) {
+    if (event->object() == g_quiet) {
+        return;
+    }
+    QAccessible::installUpdateHandler(g_passOn);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&quietUpdates);
+}
+} // namespace
+
+QuietAccessibility::QuietAccessibility(QObject& object) {
+    g_quiet = &object;
+    g_passOn = QAccessible::installUpdateHandler(&quietUpdates);
+}
+
+QuietAccessibility::~QuietAccessibility() {
+    QAccessible::installUpdateHandler(g_passOn);
+    g_quiet = nullptr;
+    g_passOn = nullptr;
+}
+
 void installAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(factory);

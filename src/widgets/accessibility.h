@@ -1,5 +1,6 @@
 #pragma once
 
+class QObject;
 class QWidget;
 
 namespace vistrel {
@@ -20,5 +21,16 @@ void installAccessibility();
 // change of description, and a screen reader speaks the words an event brings for the object
 // that has the focus. Elsewhere Qt's own event.
 void announceDescription(QWidget& widget);
+
+// While it lives, screen readers hear nothing from `object`: for a control rebuilt in steps
+// (a drive list refilled) whose passing states are no change to tell. The caller tells what
+// did change once it is done. One at a time, on the window's thread.
+class QuietAccessibility final {
+public:
+    explicit QuietAccessibility(QObject& object);
+    ~QuietAccessibility();
+    QuietAccessibility(const QuietAccessibility&) = delete;
+    QuietAccessibility& operator=(const QuietAccessibility&) = delete;
+};
 
 } // namespace vistrel

@@ -17,6 +17,7 @@
 #include <QStylePainter>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace vistrel {
@@ -106,6 +107,11 @@ void DriveList::setEntries(const std::vector<std::string>& entries) {
         return;
     }
     const std::string selected = drive();
+    const QString shownBefore = currentText();
+    // The list is emptied and filled again: a screen reader would hear the drive go and come
+    // back at every change of the catalog (a look that answered late, another drive plugged
+    // in). It hears what changed once, below.
+    std::optional<QuietAccessibility> quiet(std::in_place, *this);
     m_entries = entries;
     m_quiet = true;
     clear();
@@ -125,6 +131,11 @@ void DriveList::setEntries(const std::vector<std::string>& entries) {
     setCurrentIndex(keep);
     m_quiet = false;
     syncDrive();
+    quiet.reset();
+    if (currentText() != shownBefore && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, currentText());
+        QAccessible::updateAccessibility(&changed);
+    }
     if (shownLog().isInfoEnabled()) {
         QStringList shown;
         for (int i = 0; i < count(); ++i) {
