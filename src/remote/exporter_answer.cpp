@@ -1,5 +1,7 @@
 #include "remote/exporter_answer.h"
 
+#include "platform/system_mounts.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -13,21 +15,6 @@ namespace vistrel {
 
 namespace {
 
-// The local drive list's rule (platform/linux/drive_catalog.cpp), kept here too because this
-// reader is built for Windows as well, where a remote machine's Linux mounts still need it.
-constexpr std::array<std::string_view, 31> kSystemTypes = {
-    "anon_inodefs", "aufs",      "autofs",  "binder",     "binfmt_misc", "bpf",       "cgroup",
-    "cgroup2",      "configfs",  "debugfs", "devpts",     "devtmpfs",    "efivarfs",  "erofs",
-    "fusectl",      "hugetlbfs", "mqueue",  "nfsd",       "nsfs",        "overlay",   "pipefs",
-    "proc",         "pstore",    "rootfs",  "rpc_pipefs", "securityfs",  "selinuxfs", "shiftfs",
-    "sockfs",       "squashfs",  "sysfs",
-};
-constexpr std::array<std::string_view, 7> kSystemFuse = {
-    "portal", "gvfsd-fuse", "gvfs-fuse-daemon", "lxcfs", "snapfuse", "squashfuse", "revokefs-fuse",
-};
-constexpr std::array<std::string_view, 6> kSystemTrees = {"/proc", "/sys",  "/dev",
-                                                          "/run",  "/snap", "/var/lib/snapd"};
-
 constexpr std::string_view kFamily = "node_filesystem_";
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -37,25 +24,6 @@ constexpr std::array<std::string_view, 3> kFigureWords = {"size", "free bytes", 
 
 bool contains(const auto& list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
-}
-
-bool isUnder(std::string_view path, std::string_view tree) {
-    return path.starts_with(tree) && (path.size() == tree.size() || path[tree.size()] == '/');
-}
-
-bool isSystemFilesystem(const RemoteFilesystem& fs) {
-    std::string_view type = fs.fsType;
-    if (contains(kSystemTypes, type) ||
-        (type.starts_with("fuse.") && contains(kSystemFuse, type.substr(5)))) {
-        return true;
-    }
-    std::string_view path = fs.mountPoint;
-    const bool hidden = path.find("/.") != std::string_view::npos;
-    if (isUnder(path, "/run/media")) {
-        return hidden;
-    }
-    return hidden || std::any_of(kSystemTrees.begin(), kSystemTrees.end(),
-                                 [path](std::string_view tree) { return isUnder(path, tree); });
 }
 
 bool isNameStart(char c) {
@@ -377,7 +345,7 @@ std::vector<std::string> ExporterAnswer::offered() const {
             return static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
         });
         if (fs.fault.empty() && fs.size != 0 && fs.mountPoint.starts_with('/') && printable &&
-            !isSystemFilesystem(fs)) {
+            !isSystemMount(fs.fsType, fs.mountPoint)) {
             candidates.push_back(&fs);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 #include "platform/linux/stable_drive_name.h"
+#include "platform/system_mounts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <filesystem>
 #include <map>
@@ -18,35 +18,6 @@
 namespace vistrel {
 
 namespace {
-
-// In-memory filesystems (tmpfs, ramfs) are not among them: a tmpfs at /tmp or a RAM disk under
-// /mnt is a drive a user watches; the system's own ones lie in the trees below, and a ramfs,
-// which has no size, is left out by its size of 0.
-constexpr std::array<std::string_view, 31> kSystemTypes = {
-    "anon_inodefs", "aufs",      "autofs",  "binder",     "binfmt_misc", "bpf",       "cgroup",
-    "cgroup2",      "configfs",  "debugfs", "devpts",     "devtmpfs",    "efivarfs",  "erofs",
-    "fusectl",      "hugetlbfs", "mqueue",  "nfsd",       "nsfs",        "overlay",   "pipefs",
-    "proc",         "pstore",    "rootfs",  "rpc_pipefs", "securityfs",  "selinuxfs", "shiftfs",
-    "sockfs",       "squashfs",  "sysfs",
-};
-// FUSE filesystems of the desktop and of containers, by subtype ("fuse.<subtype>").
-constexpr std::array<std::string_view, 7> kSystemFuse = {
-    "portal", "gvfsd-fuse", "gvfs-fuse-daemon", "lxcfs", "snapfuse", "squashfuse", "revokefs-fuse",
-};
-constexpr std::array<std::string_view, 6> kSystemTrees = {"/proc", "/sys",  "/dev",
-                                                          "/run",  "/snap", "/var/lib/snapd"};
-
-bool contains(auto& list, std::string_view word) {
-    return std::find(list.begin(), list.end(), word) != list.end();
-}
-
-bool isUnder(std::string_view path, std::string_view tree) {
-    return path.starts_with(tree) && (path.size() == tree.size() || path[tree.size()] == '/');
-}
-
-bool hasHiddenPart(std::string_view path) {
-    return path.find("/.") != std::string_view::npos;
-}
 
 std::string rootPathOf(const MountEntry& mount) {
     return escapeMountPath(mount.mountPoint) + '/';
@@ -68,18 +39,7 @@ std::map<dev_t, std::string> readLabels(const std::string& labelDir) {
 } // namespace
 
 bool isSystemMount(const MountEntry& mount) {
-    std::string_view type = mount.fsType;
-    if (contains(kSystemTypes, type) ||
-        (type.starts_with("fuse.") && contains(kSystemFuse, type.substr(5)))) {
-        return true;
-    }
-    std::string_view path = mount.mountPoint;
-    if (isUnder(path, "/run/media")) {
-        return hasHiddenPart(path);
-    }
-    return std::any_of(kSystemTrees.begin(), kSystemTrees.end(),
-                       [path](std::string_view tree) { return isUnder(path, tree); }) ||
-           hasHiddenPart(path);
+    return isSystemMount(mount.fsType, mount.mountPoint);
 }
 
 std::vector<std::string> driveEntries(const std::vector<MountEntry>& mounts,
