@@ -28,15 +28,15 @@ disk_ns_start() {
     [ "$(id -u)" -eq 0 ] || skip "loop mounts need root"
     need_tools unshare nsenter mkfs.ext2 findmnt mountpoint
     need_mount_namespace loop
-    local spec name size label guard=()
+    local disk name size label guard=()
     setpriv --pdeathsig KILL true 2>/dev/null && guard=(setpriv --pdeathsig KILL)
     "${guard[@]}" unshare -m --propagation private sleep 600 &
     DISK_NS_HOLDER=$!
     wait_for 5 eval '[ "$(readlink /proc/$DISK_NS_HOLDER/ns/mnt)" != "$(readlink /proc/self/ns/mnt)" ]' ||
         skip "the private mount namespace did not come up"
     in_ns mount -t tmpfs tmpfs /mnt || skip "a tmpfs cannot be mounted here"
-    for spec; do
-        IFS=: read -r name size label <<<"$spec"
+    for disk; do
+        IFS=: read -r name size label <<<"$disk"
         truncate -s "${size}M" "$E2E_ROOT/$name.img"
         mkfs.ext2 -q ${label:+-L "$label"} "$E2E_ROOT/$name.img"
         in_ns mkdir -p "/mnt/.stage/$name"

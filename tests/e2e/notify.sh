@@ -26,23 +26,7 @@ printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$opened" >"$E2E_ROOT/bin/xdg-
 chmod 755 "$E2E_ROOT/bin/xdg-open"
 export PATH="$E2E_ROOT/bin:$PATH"
 
-# start_service LOG: the test's notification service, logging to LOG, which `notices` names from
-# then on; SERVICE_PID is its pid. stop_service ends it, and its name leaves the bus with it.
-start_service() {
-    notices=$1
-    : >"$notices"
-    rm -f "$E2E_ROOT/server-ready"
-    /usr/bin/python3 "$here/notify_server.py" serve "$notices" "$E2E_ROOT/server-ready" \
-        2>>"$E2E_ROOT/server.log" &
-    SERVICE_PID=$!
-    E2E_PIDS+=("$SERVICE_PID")
-    wait_for 10 test -s "$E2E_ROOT/server-ready" ||
-        { echo "FAIL - the notification service did not start: $(cat "$E2E_ROOT/server.log")"; exit 1; }
-}
-stop_service() {
-    kill "$SERVICE_PID"
-    wait "$SERVICE_PID" 2>/dev/null
-}
+source "$here/notify_service.sh"
 
 # notify_lines SUMMARY: the Notify lines of that summary; close_lines ID likewise.
 notify_lines() { awk -F'\t' -v s="$1" '$1 == "Notify" && $6 == s' "$notices"; }

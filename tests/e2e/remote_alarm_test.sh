@@ -6,6 +6,7 @@
 # withdrawn.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh" "$@"
+source "$here/notify_service.sh"
 source "$here/remote_exporter.sh"
 
 /usr/bin/python3 -c 'import dbus, dbus.mainloop.glib; from gi.repository import GLib' 2>/dev/null ||
@@ -14,13 +15,7 @@ start_x
 start_a11y
 start_exporter
 
-notices="$E2E_ROOT/notices"
-: >"$notices"
-/usr/bin/python3 "$here/notify_server.py" serve "$notices" "$E2E_ROOT/server-ready" \
-    2>"$E2E_ROOT/server.log" &
-E2E_PIDS+=("$!")
-wait_for 10 test -s "$E2E_ROOT/server-ready" ||
-    { echo "FAIL - the notification service did not start: $(cat "$E2E_ROOT/server.log")"; exit 1; }
+start_service "$E2E_ROOT/notices"
 notify_lines() { awk -F'\t' -v s="$1" '$1 == "Notify" && $6 == s' "$notices"; }
 tree_ready() { [ -n "$(a11y row4.bar 2>/dev/null)" ]; }
 used_is() { [ "$(a11y "row$1.used" 2>/dev/null | tr -d ,)" = "$2" ]; }

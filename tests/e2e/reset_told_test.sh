@@ -6,6 +6,7 @@
 # does not hold up the end when the window closes under it. Either way stderr says it as before.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh" "$@"
+source "$here/notify_service.sh"
 /usr/bin/python3 -c 'import dbus, dbus.mainloop.glib; from gi.repository import GLib' 2>/dev/null ||
     skip "python3-dbus or python3-gi is not installed"
 start_x
@@ -47,13 +48,7 @@ close_main "$VPID" "$win"
 expect "closed under the box: exit status" "$STATUS" 0
 
 echo "# a notification service: a notice"
-notices="$E2E_ROOT/notices"
-: >"$notices"
-/usr/bin/python3 "$here/notify_server.py" serve "$notices" "$E2E_ROOT/server-ready" \
-    2>"$E2E_ROOT/server.log" &
-E2E_PIDS+=("$!")
-wait_for 10 test -s "$E2E_ROOT/server-ready" ||
-    { echo "FAIL - the notification service did not start: $(cat "$E2E_ROOT/server.log")"; exit 1; }
+start_service "$E2E_ROOT/notices"
 bad_start notice
 reset_notices() { awk -F'\t' '$1 == "Notify" && $6 == "Settings reset to their defaults"' "$notices"; }
 check "a notice" wait_for 10 eval '[ -n "$(reset_notices)" ]'

@@ -7,6 +7,7 @@
 # withdrawn. (waiting_saves_test.sh: what the waiting saves store, and an end asked meanwhile.)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh" "$@"
+source "$here/notify_service.sh"
 source "$here/saves.sh"
 need_strace
 /usr/bin/python3 -c 'import dbus, dbus.mainloop.glib; from gi.repository import GLib' 2>/dev/null ||
@@ -61,13 +62,7 @@ fi
 saved_after box
 
 echo "# a notification service: a notice"
-notices="$E2E_ROOT/notices"
-: >"$notices"
-/usr/bin/python3 "$here/notify_server.py" serve "$notices" "$E2E_ROOT/server-ready" \
-    2>"$E2E_ROOT/server.log" &
-E2E_PIDS+=("$!")
-wait_for 10 test -s "$E2E_ROOT/server-ready" ||
-    { echo "FAIL - the notification service did not start: $(cat "$E2E_ROOT/server.log")"; exit 1; }
+start_service "$E2E_ROOT/notices"
 waiting_close notice
 if check "notice: a notice while it waits" wait_for 5 eval '[ -n "$(wait_notices)" ]'; then
     told=$(($(now_ms) - CLOSED))
