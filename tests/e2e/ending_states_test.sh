@@ -32,22 +32,6 @@ open_rates() {
     RATES=$(windows_of "$1" '^Sample Rates$' | head -1)
 }
 
-# ends_within PID MS: the program ends within MS milliseconds; sets STATUS and TOOK (ms).
-ends_within() {
-    local start now
-    start=$(date +%s%N)
-    STATUS=running
-    while alive "$1"; do
-        now=$(date +%s%N)
-        TOOK=$(((now - start) / 1000000))
-        [ "$TOOK" -lt "$2" ] || return 1
-        sleep 0.02
-    done
-    TOOK=$((($(date +%s%N) - start) / 1000000))
-    wait "$1"
-    STATUS=$?
-}
-
 # --- Sample Rates open while the program ends ------------------------------------------------------
 end_closebox() { wmctrl -i -c "$2"; }
 end_exit() { press "$2" alt+x; }

@@ -18,22 +18,6 @@ esac
 rates_of() { echo "$(record "$1" 16)/$(record "$1" 17)"; }
 rates_shown() { [ -n "$(windows_of "$1" '^Sample Rates$')" ]; }
 
-# ends_within PID MS: the program ends within MS milliseconds; sets STATUS and TOOK (ms).
-ends_within() {
-    local start now
-    start=$(date +%s%N)
-    STATUS=running
-    while alive "$1"; do
-        now=$(date +%s%N)
-        TOOK=$(((now - start) / 1000000))
-        [ "$TOOK" -lt "$2" ] || return 1
-        sleep 0.02
-    done
-    TOOK=$((($(date +%s%N) - start) / 1000000))
-    wait "$1"
-    STATUS=$?
-}
-
 # held_in_x PID: the window's thread waits for a reply of the X server (on a futex of the X
 # library, while its reader thread waits on the socket).
 held_in_x() {

@@ -210,6 +210,22 @@ wait_exit() {
     STATUS=$?
 }
 
+# ends_within PID MS: the program ends within MS milliseconds; sets STATUS and TOOK (ms).
+ends_within() {
+    local start now
+    start=$(date +%s%N)
+    STATUS=running
+    while alive "$1"; do
+        now=$(date +%s%N)
+        TOOK=$(((now - start) / 1000000))
+        [ "$TOOK" -lt "$2" ] || return 1
+        sleep 0.02
+    done
+    TOOK=$((($(date +%s%N) - start) / 1000000))
+    wait "$1"
+    STATUS=$?
+}
+
 # windows_of PID [NAME_REGEX]: the program's mapped top-level windows (by _NET_WM_PID).
 windows_of() {
     xdotool search --all --onlyvisible --pid "$1" --name "${2:-.}" 2>/dev/null
