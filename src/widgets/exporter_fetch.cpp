@@ -23,6 +23,9 @@ namespace vistrel {
 
 namespace {
 
+// What is read from the socket ahead of the reader.
+constexpr qint64 kReadBufferBytes = qint64{64} << 10;
+
 // What a certificate the handshake refused is refused for.
 std::string certificateCause(const QList<QSslError>& errors) {
     for (const QSslError& error : errors) {
@@ -159,6 +162,9 @@ void ExporterFetch::startRequest(int host, int boundMs) {
     }
 
     QNetworkReply* reply = m_managers[static_cast<std::size_t>(host)]->get(request);
+    // Without a bound, Qt's HTTP thread reads a fast endless answer in one loop that never gives
+    // way to the abort or to the manager's end, and the manager's destructor then waits 5 s for it.
+    reply->setReadBufferSize(kReadBufferBytes);
     struct Progress {
         QByteArray body;
         bool tooLarge = false;
