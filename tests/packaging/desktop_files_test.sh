@@ -59,10 +59,11 @@ report "the metainfo launches the desktop entry" $?
 latest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f2)
 [ "$latest" = "$version" ]
 report "latest release is the program's version: $latest (program $version)" $?
-# The changelog's newest entry is this version, of the day the metainfo gives its release.
+# The changelog's newest release (below what is still unreleased) is this version, of the day
+# the metainfo gives its release.
 release_date=$(grep -o '<release version="[^"]*" date="[^"]*"' "$metainfo" | head -1 |
     cut -d'"' -f4)
-newest=$(grep -m1 '^## ' "$resources/../CHANGELOG.md")
+newest=$(grep '^## ' "$resources/../CHANGELOG.md" | grep -v -m1 '^## Unreleased$')
 [ "$newest" = "## $version ($release_date)" ]
 report "CHANGELOG.md's newest entry is the release: $newest ($version, $release_date)" $?
 grep -q '<binary>vistrel</binary>' "$metainfo"
