@@ -3,7 +3,8 @@
 #  - a named pipe, another user's symbolic link or one that leads nowhere in place of
 #    monitor.dat is refused with a message naming it, and nothing is written anywhere;
 #  - a file behind the user's own link that does not load is reset, its bytes kept beside it
-#    (said on stderr); a save keeps the link, the mode and the records it does not write;
+#    (said on stderr) with the file's mode; a save keeps the link, the mode and the records it
+#    does not write;
 #  - a file deleted while the program runs: the close writes the whole file, the sample rates
 #    that run included, and the next start says nothing;
 #  - what the close writes the next start loads (a stored height at the limit);
@@ -70,6 +71,7 @@ echo "    $(grep '^vistrel: ' "$VERR" | tr '\n' ' ')"
 check "own link: the reset is said" grep -q 'settings reset to their defaults' "$VERR"
 check "own link: the kept copy is named" grep -qF "\"$dir/real/notes.dat.bad\"" "$VERR"
 check "own link: the former bytes are kept" cmp -s "$E2E_ROOT/notes.orig" "$dir/real/notes.dat.bad"
+expect "own link: the kept copy's mode" "$(stat -c %a "$dir/real/notes.dat.bad")" 640
 check "own link: still a link" test -L "$dir/monitor.dat"
 check "own link: its target holds the defaults" defaults_written "$dir/real/notes.dat"
 expect "own link: the target's mode" "$(stat -c %a "$dir/real/notes.dat")" 640
