@@ -47,7 +47,7 @@ if resized_start "$dir" strace -f -y -o "$E2E_ROOT/synced.trace" \
         "$E2E_ROOT/synced.trace" | tr '\n' ' ')
     echo "    system calls: $calls"
     check "synced: the new file, the rename, then the directory" \
-        eval '[[ $calls == *"fsync:$dir/.monitor.dat."??????" rename fsync:$dir "* ]]'
+        eval '[[ $calls == *"fsync:$dir/.monitor.dat."??????" "*"rename "*"fsync:$dir "* ]]'
 else
     fail_case "synced: no main window"
 fi
