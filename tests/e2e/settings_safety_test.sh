@@ -97,7 +97,7 @@ if [ ${#nobody[@]} -gt 0 ] && vistrel_for_nobody "${nobody[@]}" && "${nobody[@]}
     start_and_close "$dir" "own link of an unprivileged user" "${nobody[@]}"
     check "own link of an unprivileged user: nothing said" test ! -s "$VERR"
     check "own link of an unprivileged user: still a link" test -L "$dir/monitor.dat"
-    expect "own link of an unprivileged user: the threshold it held, saved through it" \
+    expect "own link of an unprivileged user: the threshold it held, kept" \
         "$(record "$dir/real/settings.dat" 6)" " 4242"
 else
     echo "    (nobody cannot run the program here: the unprivileged user's link is left out)"
