@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A save killed at the rename (strace kills the program there): the old file is whole, and the
-# new one was on disk (fsync) before. The case prints the file's bytes after it ("bytes:").
+# new one was on disk (fsync) before. A save that runs to its end syncs the directory after the
+# rename too. Each case prints the file's bytes after it ("bytes:").
 source "$(dirname "$0")/lib.sh" "$@"
 source "$(dirname "$0")/saves.sh"
 
@@ -30,5 +31,24 @@ if resized_start "$dir" strace -f -o "$E2E_ROOT/crash.trace" -e trace=fsync,rena
     fi
 else
     fail_case "crash: no main window"
+fi
+
+# A save that runs to its end: the new file on disk before the rename, and the directory after
+# it, so that a crash right after the save cannot bring the old file back.
+dir=$(new_dir synced)
+write_settings "$dir/monitor.dat" 6=" 4096" 16=" 250"
+if resized_start "$dir" strace -f -y -o "$E2E_ROOT/synced.trace" \
+    -e trace=fsync,fdatasync,rename,renameat,renameat2; then
+    press "$WIN" alt+x
+    wait_exit "$VPID" 10
+    expect_saved "synced" "$dir/monitor.dat"
+    # Each call as "fsync:<what its fd names>" or "rename".
+    calls=$(sed -nE 's/^[0-9]+ +(fsync|fdatasync)\([0-9]+<([^>]*)>.*/\1:\2/p; s/^[0-9]+ +rename[a-z0-9]*\(.*/rename/p' \
+        "$E2E_ROOT/synced.trace" | tr '\n' ' ')
+    echo "    system calls: $calls"
+    check "synced: the new file, the rename, then the directory" \
+        eval '[[ $calls == *"fsync:$dir/.monitor.dat."??????" "*"rename "*"fsync:$dir "* ]]'
+else
+    fail_case "synced: no main window"
 fi
 finish

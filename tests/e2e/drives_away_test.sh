@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Drives stored under a short name of their own (a mount point longer than a record), not there
 # when the program starts: a RAM disk stored as MOUNT= and a digest of its mount point, a disk
-# stored as LABEL= whose disk is not plugged in. Each keeps its row, which reads n/a, nothing is
-# said or reset, and each comes back with its figures when mounted there again; the close
-# stores the same names, as it does for a digest whose mount point never came.
+# stored as LABEL= whose disk is not plugged in (a disk whose label only begins so, plugged in
+# all along, is not it). Each keeps its row, which reads n/a, nothing is said or reset, and each
+# comes back with its figures when mounted there again; the close stores the same names, as it
+# does for a digest whose mount point never came.
 # (drive_texts_test.sh: the names made and found again while the drives are there.)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh" "$@"
 source "$here/disk_ns.sh"
 
-disk_ns_start away:24:VISTREL-AWAY
+disk_ns_start away:24:VISTREL-AWAY backup:16:VISTREL-AWAY-BACKUP
 start_x
 start_a11y
 
@@ -21,6 +22,9 @@ h = 0xcbf29ce484222325
 for b in sys.argv[1].encode():
     h = ((h ^ b) * 0x100000001b3) & (2**64 - 1)
 print("MOUNT=%016x" % h)' "$RAM")
+
+disk_label backup VISTREL-AWAY-BACKUP link
+plug_disk backup /mnt/media/kim/backup
 
 dir=$(new_dir away)
 write_settings "$dir/monitor.dat" 2="$digest" 3="LABEL=VISTREL-AWAY" 5="MOUNT=0123456789abcdef" \
@@ -49,6 +53,9 @@ figures_of() { [[ "$(a11y "row$1.total" 2>/dev/null)" =~ ^[0-9,]+$ ]]; }
 check "the RAM disk mounted again: row 1 shows figures" wait_for 10 figures_of 1
 check "the disk plugged in: row 2 shows figures" wait_for 10 figures_of 2
 expect "row 1: the RAM disk's size" "$(a11y row1.total)" "3,145,728"
+total=$(in_ns stat -f -c '%b %S' "$DISK" | awk '{print $1 * $2}' | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta')
+expect "row 2: the size of the disk of that label, not of the one beside it" "$(a11y row2.total)" \
+    "$total"
 echo "    rows then: $(a11y row1.used row1.total row2.used row2.total | tr '\n' ' ')"
 [ -n "${E2E_SHOTS-}" ] && import -window root "$E2E_SHOTS/drives_away_back.png"
 close_main "$VPID" "$win"

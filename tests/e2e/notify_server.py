@@ -2,12 +2,14 @@
 """A desktop notification service of the test's own, on the session bus
 ($DBUS_SESSION_BUS_ADDRESS), as a notification daemon of a desktop would offer it.
 
-    notify_server.py serve LOG READY [CAPABILITY...]
+    notify_server.py serve LOG READY [--late SECONDS] [CAPABILITY...]
         owns org.freedesktop.Notifications and answers GetCapabilities (the capabilities
-        given, "actions" and "body" when none are), GetServerInformation, Notify and
-        CloseNotification. Every Notify and CloseNotification is appended to LOG as one line
-        of tab-separated fields:
+        given, "actions" and "body" when none are), GetServerInformation, Notify (SECONDS
+        after the call with --late, as a busy desktop may) and CloseNotification. Every
+        Notify (when it is called) and CloseNotification is appended to LOG as one line of
+        tab-separated fields:
             Notify <id> <app> <replaces_id> <icon> <summary> <body> <actions|...> <hints> <timeout>
+            Answered <id>              (with --late: the late answer sent)
             CloseNotification <id>
         with the hints as key=value pairs joined by ",". READY is written once the name is
         owned. A closed notice is signalled (NotificationClosed, reason 3).
@@ -40,7 +42,7 @@ def hint_text(hints):
                     for k, v in sorted(hints.items()))
 
 
-def serve(log, ready, capabilities):
+def serve(log, ready, capabilities, late=0.0):
     from dbus.mainloop.glib import DBusGMainLoop
     from gi.repository import GLib
 
@@ -61,8 +63,10 @@ def serve(log, ready, capabilities):
         def GetServerInformation(self):
             return ('vistrel-test', 'vistrel', '1.0', '1.2')
 
-        @dbus.service.method(NAME, in_signature='susssasa{sv}i', out_signature='u')
-        def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
+        @dbus.service.method(NAME, in_signature='susssasa{sv}i', out_signature='u',
+                             async_callbacks=('answer', 'fail'))
+        def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout, answer,
+                   fail):
             if replaces and replaces in self.open:
                 nid = replaces
             else:
@@ -71,7 +75,14 @@ def serve(log, ready, capabilities):
             self.open.add(nid)
             line(log, 'Notify', nid, app, replaces, icon, summary, body, '|'.join(actions),
                  hint_text(hints), timeout)
-            return nid
+            if late:
+                def answer_late():
+                    line(log, 'Answered', nid)
+                    answer(nid)
+                    return False
+                GLib.timeout_add(int(late * 1000), answer_late)
+            else:
+                answer(nid)
 
         @dbus.service.method(NAME, in_signature='u', out_signature='')
         def CloseNotification(self, nid):
@@ -122,7 +133,12 @@ def notify(summary):
 
 def main():
     if sys.argv[1:2] == ['serve']:
-        serve(sys.argv[2], sys.argv[3], sys.argv[4:])
+        rest = sys.argv[4:]
+        late = 0.0
+        if rest[:1] == ['--late']:
+            late = float(rest[1])
+            rest = rest[2:]
+        serve(sys.argv[2], sys.argv[3], rest, late)
     elif sys.argv[1:2] == ['invoke']:
         invoke(int(sys.argv[2]), sys.argv[3])
     elif sys.argv[1:2] == ['forge']:

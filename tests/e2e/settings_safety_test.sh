@@ -3,7 +3,8 @@
 #  - a named pipe, another user's symbolic link or one that leads nowhere in place of
 #    monitor.dat is refused with a message naming it, and nothing is written anywhere;
 #  - a file behind the user's own link that does not load is reset, its bytes kept beside it
-#    (said on stderr); a save keeps the link, the mode and the records it does not write;
+#    (said on stderr) with the file's mode; a save keeps the link, the mode and the records it
+#    does not write; an unprivileged user's own link is followed as root's is;
 #  - a file deleted while the program runs: the close writes the whole file, the sample rates
 #    that run included, and the next start says nothing;
 #  - what the close writes the next start loads (a stored height at the limit);
@@ -70,6 +71,7 @@ echo "    $(grep '^vistrel: ' "$VERR" | tr '\n' ' ')"
 check "own link: the reset is said" grep -q 'settings reset to their defaults' "$VERR"
 check "own link: the kept copy is named" grep -qF "\"$dir/real/notes.dat.bad\"" "$VERR"
 check "own link: the former bytes are kept" cmp -s "$E2E_ROOT/notes.orig" "$dir/real/notes.dat.bad"
+expect "own link: the kept copy's mode" "$(stat -c %a "$dir/real/notes.dat.bad")" 640
 check "own link: still a link" test -L "$dir/monitor.dat"
 check "own link: its target holds the defaults" defaults_written "$dir/real/notes.dat"
 expect "own link: the target's mode" "$(stat -c %a "$dir/real/notes.dat")" 640
@@ -82,6 +84,24 @@ kept=$(untouched "$dir/real/notes.dat")
 start_and_close "$dir" "own link, second start"
 expect "own link: records 1, 16, 17 and 18 keep their bytes" "$(untouched "$dir/real/notes.dat")" "$kept"
 check "own link: no file left beside it" test "$(ls -A "$dir/real" | wc -l)" -eq 2
+
+# --- the user's own link, as a user other than root (root's own links are followed anyway) ----
+read -ra nobody <<<"$(as_nobody_wrapper)"
+if [ ${#nobody[@]} -gt 0 ] && vistrel_for_nobody "${nobody[@]}" && "${nobody[@]}" test -x "$VISTREL"; then
+    dir=$(new_dir own-link-nobody)
+    chown "$NOBODY_UID:$NOBODY_GID" "$dir"
+    "${nobody[@]}" mkdir "$dir/real"
+    "${nobody[@]}" ln -s real/settings.dat "$dir/monitor.dat"
+    write_settings "$E2E_ROOT/nobody.dat" 6=" 4242"
+    "${nobody[@]}" cp "$E2E_ROOT/nobody.dat" "$dir/real/settings.dat"
+    start_and_close "$dir" "own link of an unprivileged user" "${nobody[@]}"
+    check "own link of an unprivileged user: nothing said" test ! -s "$VERR"
+    check "own link of an unprivileged user: still a link" test -L "$dir/monitor.dat"
+    expect "own link of an unprivileged user: the threshold it held, kept" \
+        "$(record "$dir/real/settings.dat" 6)" " 4242"
+else
+    echo "    (nobody cannot run the program here: the unprivileged user's link is left out)"
+fi
 
 # --- the file deleted while the program runs -------------------------------------------------------
 dir=$(new_dir deleted)

@@ -231,6 +231,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {600, Expect::True},
                    {660, Expect::Either},
                    {900, Expect::True}}},
+        // The same doubling, told from half a minute after it while the faster fill is the
+        // ring's newest quarter at most: only the ring's shorter newest parts show the change,
+        // and the time is at the new rate, not at the whole ring's slower one.
+        ShapeCase{"DoublesForItsNewestQuarter",
+                  250 * kMB,
+                  [](double t) {
+                      return 100 * kB * std::min(t, 600.0) + 200 * kB * std::max(0.0, t - 600);
+                  },
+                  {{60, Expect::Either},
+                   {600, Expect::True},
+                   {630, Expect::Either},
+                   {750, Expect::True}}},
         ShapeCase{"HalvesAfterTenMinutes",
                   250 * kMB,
                   [](double t) {

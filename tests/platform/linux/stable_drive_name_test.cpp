@@ -176,6 +176,46 @@ TEST(StableDriveName, ALabelTwoDisksCarryTakesTheLinkedOneAndNamesTheOther) {
     EXPECT_EQ(resolved(mounts(), "MOUNT=" + digestOf("/mnt/.hidden-share"), names()), "");
 }
 
+// "LABEL=Data" names the disk labelled Data and never one whose label only begins so
+// (DataBackup), whether the Data disk is plugged in beside it or not.
+struct LabelCase {
+    const char* name;
+    bool dataPlugged;
+    std::string resolved;
+};
+
+void PrintTo(const LabelCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LabelMatchTest : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(LabelMatchTest, IsTheWholeLabel) {
+    std::string table = "29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
+                        "70 29 8:33 / /media/kim/DataBackup rw - ext4 /dev/sdc1 rw\n";
+    DeviceNames disks;
+    disks.labels = {{makedev(8, 33), "DataBackup"}};
+    disks.fsLabels = disks.labels;
+    if (GetParam().dataPlugged) {
+        table += "71 29 8:17 / /media/kim/Data rw - ext4 /dev/sdb1 rw\n";
+        disks.labels[makedev(8, 17)] = "Data";
+        disks.fsLabels[makedev(8, 17)] = "Data";
+    }
+    const std::vector<MountEntry> mounted = parseMountinfo(table);
+    std::vector<std::string> others;
+    EXPECT_EQ(resolveStableDriveName(mounted, "LABEL=Data", disks, others), GetParam().resolved);
+    EXPECT_EQ(others, std::vector<std::string>{});
+    EXPECT_EQ(stableDriveName(mounted, "/media/kim/DataBackup", disks, 28), "LABEL=DataBackup");
+    if (GetParam().dataPlugged) {
+        EXPECT_EQ(stableDriveName(mounted, "/media/kim/Data", disks, 28), "LABEL=Data");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, LabelMatchTest,
+                         testing::Values(LabelCase{"BothPlugged", true, "/media/kim/Data"},
+                                         LabelCase{"OnlyTheLongerLabelPlugged", false, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The labels of the mounted block devices come from the udev database, one file per device.
 TEST(StableDriveName, ReadsTheLabelsOfMountedDisksFromTheUdevDatabase) {
     const test::TempDir dir;

@@ -194,6 +194,25 @@ TEST(LinuxStoredFile, SaveKeepsTheOwnerOfAnotherUsersFile) {
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
+// The copy a reset keeps of a file that does not load is as private as the file was: other
+// users read its former bytes no more than they could read the file.
+TEST(LinuxStoredFile, TheKeptCopyHasTheFilesMode) {
+    for (const mode_t mode : {0600u, 0640u}) {
+        TempDir dir;
+        writeBytes(dir.file(), "a text file, not settings\n");
+        ASSERT_EQ(chmod(dir.file().c_str(), mode), 0);
+        const mode_t mask = umask(0); // nothing narrows what the copy is given
+        test::HeldSettings window;
+        const std::string copy = recoverSettings(dir.file(), "/", window);
+        umask(mask);
+        ASSERT_EQ(copy, dir.file("monitor.dat.bad"));
+        struct stat st {};
+        ASSERT_EQ(stat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode)
+            << std::oct << "0" << (st.st_mode & 07777) << " for a file of 0" << mode;
+    }
+}
+
 TEST(LinuxStoredFile, AFileWithASecondNameIsWrittenInPlace) {
     TempDir dir;
     writeBytes(dir.file(), markedFile());
