@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
-#include "app/fake_host.h"
 #include "support/case_name.h"
+#include "support/fake_host.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/gauge_bar.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/fake_host.h"
 #include "app/main_window.h"
+#include "support/fake_host.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
