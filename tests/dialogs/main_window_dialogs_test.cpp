@@ -1,9 +1,9 @@
 #include "app/main_window.h"
 
 #include "dialogs/about_dialog.h"
-#include "dialogs/dialog_test_support.h"
 #include "dialogs/sample_rates_dialog.h"
 #include "support/fake_host.h"
+#include "support/settings_dir.h"
 #include "widgets/error_guard.h"
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"

@@ -1,7 +1,7 @@
 #include "dialogs/sample_rates_dialog.h"
 
-#include "dialogs/dialog_test_support.h"
 #include "support/case_name.h"
+#include "support/settings_dir.h"
 #include "widgets/error_guard.h"
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"

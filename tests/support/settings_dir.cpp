@@ -1,4 +1,4 @@
-#include "dialogs/dialog_test_support.h"
+#include "support/settings_dir.h"
 
 namespace vistrel::dialogs_test {
 
