@@ -22,7 +22,7 @@
 namespace vistrel {
 namespace {
 
-class DriveRows : public testing::WindowInTempDir {
+class DriveRows : public test::WindowInTempDir {
 protected:
     QColor colour(const QLabel* label) const {
         return label->palette().color(QPalette::WindowText);

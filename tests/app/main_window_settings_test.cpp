@@ -20,7 +20,7 @@
 namespace vistrel {
 namespace {
 
-using MainWindowSettings = testing::WindowInTempDir;
+using MainWindowSettings = test::WindowInTempDir;
 
 TEST_F(MainWindowSettings, FirstStartWritesAndAppliesTheDefaults) {
     ::testing::internal::CaptureStderr();
@@ -60,7 +60,7 @@ TEST_F(MainWindowSettings, AStoredSizeLargerThanTheScreenIsLimitedToItForThisRun
     texts[8] = " " + std::to_string(pixelsToTwips(area.height() - 10));
     texts[9] = " 5790";
     writeFile(file(texts));
-    testing::FakeHost host2;
+    test::FakeHost host2;
     MainWindow second{{host2.memory, host2.queries, host2.catalog, host2.beeper, host2.notifier}};
     second.load();
     EXPECT_EQ(second.frameGeometry().top(), area.top() + 10) << "moved up just enough";
@@ -97,7 +97,7 @@ void PrintTo(const FontFamily& f, std::ostream* os) {
 
 class LargeDesktopFont : public ::testing::WithParamInterface<FontFamily>,
                          public DesktopFont14,
-                         public testing::WindowInTempDir {
+                         public test::WindowInTempDir {
 public:
     LargeDesktopFont() : DesktopFont14(QString::fromUtf8(GetParam().family)) {}
 };

@@ -29,7 +29,7 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    testing::FakeHost host;
+    test::FakeHost host;
     MainWindow window{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
 
     template <typename T = QWidget> T* child(const char* name) {

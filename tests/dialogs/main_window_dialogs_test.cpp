@@ -24,8 +24,8 @@
 namespace vistrel {
 namespace {
 
-using dialogs_test::SettingsDir;
-using dialogs_test::settingsFile;
+using test::SettingsDir;
+using test::settingsFile;
 
 // The dialogs as the main window's menu opens them, over a settings file made here.
 class MainWindowDialogsTest : public ::testing::Test {
@@ -60,7 +60,7 @@ protected:
 
     std::vector<QString> messages;
     SettingsDir dir{settingsFile(" 500", " 3")};
-    testing::FakeHost host;
+    test::FakeHost host;
     MainWindow window{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
 };
 
@@ -71,7 +71,7 @@ TEST_F(MainWindowDialogsTest, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->memoryRateSlider()->value(), 500);
 
-    dialogs_test::writeBytes(dir.path(), settingsFile(" 7", " 1"));
+    test::writeBytes(dir.path(), settingsFile(" 7", " 1"));
     first->move(0, 0);
     choose("SampleRates");
     EXPECT_EQ(samples(), first);
@@ -105,7 +105,7 @@ TEST_F(MainWindowDialogsTest, SampleRatesReopensAtItsPlaceFromTheLastClose) {
 TEST_F(MainWindowDialogsTest, FailedSampleRatesLoadShowsNoWindowAndNamesTheFile) {
     std::string bytes = dir.bytes();
     bytes[16 * 30] = 29; // record 17 holds more than a record can
-    dialogs_test::writeBytes(dir.path(), bytes);
+    test::writeBytes(dir.path(), bytes);
     window.setThreshold(1, 4242); // as if the user had moved the slider
     choose("SampleRates");
     EXPECT_EQ(samples(), nullptr);
@@ -266,8 +266,8 @@ TEST_F(MainWindowDialogsTest, ClosingTheMainWindowClosesBothAndStoresTheRates) {
     EXPECT_FALSE(samples()->isVisible());
     EXPECT_FALSE(about()->isVisible());
     const std::string bytes = dir.bytes();
-    EXPECT_EQ(bytes.substr(15 * 30, 60), dialogs_test::record(" 25") + dialogs_test::record(" 10"));
-    EXPECT_EQ(bytes.substr(17 * 30), dialogs_test::record("later", 'z')) << "record 18 untouched";
+    EXPECT_EQ(bytes.substr(15 * 30, 60), test::record(" 25") + test::record(" 10"));
+    EXPECT_EQ(bytes.substr(17 * 30), test::record("later", 'z')) << "record 18 untouched";
     EXPECT_TRUE(messages.empty());
     settle();
     EXPECT_EQ(samples(), nullptr);

@@ -20,9 +20,10 @@
 namespace vistrel {
 namespace {
 
-using dialogs_test::SettingsDir;
-using dialogs_test::settingsFile;
-using dialogs_test::withRecord;
+using test::record;
+using test::SettingsDir;
+using test::settingsFile;
+using test::withRecord;
 
 // The dialog on its own, with timers that run at rates the file does not hold, so a load that
 // touched them would show.
@@ -200,7 +201,8 @@ TEST_P(SampleRatesClose, WritesRecords16And17AndNothingElse) {
         break;
     }
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(dir->bytes(), withRecord(withRecord(before, 16, c.memoryText), 17, c.diskText));
+    EXPECT_EQ(dir->bytes(),
+              withRecord(withRecord(before, 16, record(c.memoryText)), 17, record(c.diskText)));
     EXPECT_TRUE(messages.empty());
 }
 
@@ -257,8 +259,7 @@ TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatRuns) {
     EXPECT_EQ(d.memoryRateLine()->text() + "|" + d.diskRateLine()->text(), c.lines);
     d.close();
     const std::string bytes = dir->bytes();
-    EXPECT_EQ(bytes.substr(15 * 30, 60),
-              dialogs_test::record(c.memoryStored) + dialogs_test::record(c.diskStored));
+    EXPECT_EQ(bytes.substr(15 * 30, 60), test::record(c.memoryStored) + test::record(c.diskStored));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -293,8 +294,7 @@ TEST_F(SampleRatesDialogTest, TheCloseStoresTheRatesThatRanBeforeTheTimersStoppe
     memoryTimer.setInterval(0);
     diskTimer.setInterval(0);
     dialog->close();
-    EXPECT_EQ(dir->bytes().substr(15 * 30, 60),
-              dialogs_test::record(" 250") + dialogs_test::record(" 5"));
+    EXPECT_EQ(dir->bytes().substr(15 * 30, 60), test::record(" 250") + test::record(" 5"));
 
     memoryTimer.setInterval(250);
     diskTimer.setInterval(5000);
@@ -302,8 +302,7 @@ TEST_F(SampleRatesDialogTest, TheCloseStoresTheRatesThatRanBeforeTheTimersStoppe
     dialog->diskRateSlider()->setValue(7);
     diskTimer.setInterval(0);
     dialog->close();
-    EXPECT_EQ(dir->bytes().substr(15 * 30, 60),
-              dialogs_test::record(" 250") + dialogs_test::record(" 7"));
+    EXPECT_EQ(dir->bytes().substr(15 * 30, 60), test::record(" 250") + test::record(" 7"));
 }
 
 TEST_F(SampleRatesDialogTest, RecordsPastTheEndShowTheirDefaults) {
@@ -318,7 +317,7 @@ TEST_F(SampleRatesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
     dir = std::make_unique<SettingsDir>(settingsFile(" 500", " 3"));
     std::string bytes = dir->bytes();
     bytes[15 * 30] = 29; // a length no record holds
-    dialogs_test::writeBytes(dir->path(), bytes);
+    test::writeBytes(dir->path(), bytes);
     dialog = std::make_unique<SampleRatesDialog>(memoryTimer, diskTimer, dir->path());
     try {
         dialog->load();

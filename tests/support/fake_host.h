@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace vistrel::testing {
+namespace vistrel::test {
 
 // Host doubles for widget tests: figures that cannot be produced on demand on a real machine.
 
@@ -182,4 +182,4 @@ struct FakeHost {
     void advance(std::chrono::milliseconds by) { clock->store(clock->load() + by); }
 };
 
-} // namespace vistrel::testing
+} // namespace vistrel::test

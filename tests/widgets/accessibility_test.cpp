@@ -43,8 +43,8 @@ protected:
     }
 
     static constexpr std::int64_t kGiB = 1073741824;
-    dialogs_test::SettingsDir dir{dialogs_test::settingsFile(" 500", " 3")};
-    testing::FakeHost host;
+    test::SettingsDir dir{test::settingsFile(" 500", " 3")};
+    test::FakeHost host;
     MainWindow window{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
 };
 
