@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/beeper.h"
+
+namespace vistrel::test {
+
+class CountingBeeper final : public Beeper {
+public:
+    int beeps = 0;
+    bool beep() override {
+        ++beeps;
+        return true;
+    }
+};
+
+} // namespace vistrel::test

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/notifier.h"
+
+#include <string>
+#include <vector>
+
+namespace vistrel::test {
+
+// Records the notices that would reach the desktop, one line per call.
+class RecordingNotifier final : public Notifier {
+public:
+    void show(int slot, const Notice& notice) override {
+        calls.push_back("show " + std::to_string(slot) + ": " + notice.summary);
+        notices.push_back(notice);
+    }
+    void withdraw(int slot) override { calls.push_back("withdraw " + std::to_string(slot)); }
+
+    std::vector<std::string> calls;
+    std::vector<Notice> notices;
+};
+
+} // namespace vistrel::test
