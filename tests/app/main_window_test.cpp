@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
     EXPECT_EQ(ticks, 1) << "the first reading shows; the same figures again wake nothing";
     EXPECT_EQ(window.physicalBar()->gaugeValue(), 12318464);
 
-    host.memory.change(6318464);
+    host.memory.set(6318464);
     EXPECT_TRUE(spinUntil([&] { return window.physicalBar()->gaugeValue() == 10000000; }))
         << "a change shows at the next reading";
     EXPECT_EQ(ticks, 2);
@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
     window.memoryTimer().setInterval(0);
     EXPECT_FALSE(window.memoryTimer().isRunning());
     const int before = host.memory.queries;
-    host.memory.change(2318464);
+    host.memory.set(2318464);
     spin(40);
     EXPECT_LE(host.memory.queries, before + 1) << "a reading under way ends, and is dropped";
     EXPECT_EQ(window.physicalBar()->gaugeValue(), 10000000);

@@ -1,6 +1,7 @@
 #include "sampling/memory_gauges.h"
 
 #include "support/case_name.h"
+#include "support/fake_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,44 +12,26 @@
 namespace vistrel {
 namespace {
 
-// Answers each query with the next status of a script, and counts the queries. A status with a
-// negative physical total stands for a query that fails.
-class ScriptedMemory final : public MemorySource {
-public:
-    explicit ScriptedMemory(std::vector<MemoryStatus> script) : m_script(std::move(script)) {}
-    bool query(MemoryStatus& out) override {
-        const std::size_t i = m_calls++;
-        if (i >= m_script.size() || m_script[i].totalPhys < 0) {
-            return false;
-        }
-        out = m_script[i];
-        return true;
-    }
-    std::size_t calls() const { return m_calls; }
-
-private:
-    std::vector<MemoryStatus> m_script;
-    std::size_t m_calls = 0;
-};
-
-constexpr MemoryStatus kFailed{0, -1, 0, 0, 0};
+// A query of the script that fails.
+constexpr std::optional<MemoryStatus> kFailed;
 constexpr std::int64_t GiB = 1024LL * 1024 * 1024;
 constexpr std::int64_t k8M = 8'192'000'000; // 8,000,000 k
 
 TEST(TakeMemoryTotals, BothTotalsFromOneQuery) {
     // A second status that a second query would get: its totals must not show.
-    ScriptedMemory source({{10, 16318464, 1, 32000000, 1}, {20, 777, 1, 888, 1}});
+    test::FakeMemory source(
+        {MemoryStatus{10, 16318464, 1, 32000000, 1}, MemoryStatus{20, 777, 1, 888, 1}});
     const MemoryTotals totals = takeMemoryTotals(source);
-    EXPECT_EQ(source.calls(), 1u);
+    EXPECT_EQ(source.queries, 1);
     EXPECT_TRUE(totals.physKnown && totals.pageFileKnown);
     EXPECT_EQ(totals.physTotal, 16318464);
     EXPECT_EQ(totals.pageFileTotal, 32000000);
 }
 
 TEST(TakeMemoryTotals, FailedQueryLeavesBothUnknown) {
-    ScriptedMemory source({kFailed, {0, 5, 1, 64, 1}});
+    test::FakeMemory source({kFailed, MemoryStatus{0, 5, 1, 64, 1}});
     const MemoryTotals totals = takeMemoryTotals(source);
-    EXPECT_EQ(source.calls(), 1u);
+    EXPECT_EQ(source.queries, 1);
     EXPECT_FALSE(totals.physKnown);
     EXPECT_FALSE(totals.pageFileKnown);
 }
@@ -82,9 +65,9 @@ class SampleMemoryTick : public ::testing::TestWithParam<TickCase> {};
 TEST_P(SampleMemoryTick, AllThreeFiguresFromOneQuery) {
     const TickCase& c = GetParam();
     // A second status that a second or third query would get: none of its figures may show.
-    ScriptedMemory source({c.status, {99, 1, 1, 1, 1}, {98, 2, 2, 2, 2}});
+    test::FakeMemory source({c.status, MemoryStatus{99, 1, 1, 1, 1}, MemoryStatus{98, 2, 2, 2, 2}});
     const MemoryReading r = sampleMemory(source, c.physRange, c.pageFileRange);
-    EXPECT_EQ(source.calls(), 1u) << "one reading per tick";
+    EXPECT_EQ(source.queries, 1) << "one reading per tick";
     EXPECT_TRUE(r.loadKnown && r.physKnown && r.pageFileKnown);
     EXPECT_EQ(r.load, c.load);
     EXPECT_EQ(r.physInUse, c.physInUse);
@@ -146,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 TEST(SampleMemory, FailedQueryLeavesAllThreeUnknown) {
-    ScriptedMemory source({kFailed, {40, 100, 5, 100, 5}});
+    test::FakeMemory source({kFailed, MemoryStatus{40, 100, 5, 100, 5}});
     const MemoryReading r = sampleMemory(source, 100, 100);
-    EXPECT_EQ(source.calls(), 1u) << "no second try within the tick";
+    EXPECT_EQ(source.queries, 1) << "no second try within the tick";
     EXPECT_FALSE(r.loadKnown || r.physKnown || r.pageFileKnown);
     EXPECT_FALSE(r.newPhysTotal.has_value() || r.newPageFileTotal.has_value());
 
