@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QToolTip>
 
-#include <algorithm>
 #include <chrono>
 #include <ostream>
 
@@ -234,11 +233,9 @@ TEST_F(DriveRows, ADriveThatStopsAnsweringReadsNotRespondingUntilItAnswers) {
     window.sampleDisks();
     const QLabel* used = window.row(2).usedFigure();
 
-    const auto homeQueries = [&] {
-        return std::count(host.disk.queried.begin(), host.disk.queried.end(), "/home/");
-    };
+    const auto homeQueries = [&] { return host.disk.started("/home/"); };
     const auto before = homeQueries();
-    host.disk.hang("/home/");
+    host.disk.block("/home/");
     window.sampleDisks();
     EXPECT_EQ(text(used), "268,435,456") << "the last answer stands within the bound";
     EXPECT_TRUE(used->toolTip().isEmpty());
@@ -257,7 +254,7 @@ TEST_F(DriveRows, ADriveThatStopsAnsweringReadsNotRespondingUntilItAnswers) {
     }
     EXPECT_EQ(homeQueries(), before + 1) << "the stuck query is not started again";
 
-    host.disk.release();
+    host.disk.releaseAll();
     for (int tick = 0; tick < 200 && text(used) == "n/a"; ++tick) {
         QTest::qWait(10);
         window.sampleDisks();

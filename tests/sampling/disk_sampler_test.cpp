@@ -1,34 +1,16 @@
 #include "sampling/disk_sampler.h"
 
 #include "support/case_name.h"
+#include "support/fake_disk.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace vistrel {
 namespace {
-
-// Figures by root path; a path it does not know fails, as a gone drive does. Records the
-// root paths in the order they were queried.
-class FakeDisks final : public DiskSpaceSource {
-public:
-    bool query(std::string_view rootPath, DiskFigures& out) override {
-        queried.emplace_back(rootPath);
-        auto found = drives.find(std::string(rootPath));
-        if (found == drives.end()) {
-            return false;
-        }
-        out = found->second;
-        return true;
-    }
-
-    std::map<std::string, DiskFigures> drives;
-    std::vector<std::string> queried;
-};
 
 // 64 sectors of 512 bytes per cluster, 16,384 clusters, 4,096 free.
 constexpr DiskFigures kHalfGiB{536'870'912, 134'217'728, 134'217'728};
@@ -64,7 +46,7 @@ protected:
         disks.drives["/home/"] = kFourTB;
     }
 
-    FakeDisks disks;
+    test::FakeDisk disks;
     DiskSampler sampler{disks, '/'};
 };
 

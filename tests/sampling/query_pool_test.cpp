@@ -1,16 +1,13 @@
 #include "sampling/query_pool.h"
 
 #include "sampling/disk_sampler.h"
+#include "support/fake_disk.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -18,77 +15,6 @@ namespace vistrel {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Drives whose queries block, per path, until released: a dead share, or one that comes
-// back. Shared by the sources of all workers; counts the queries started for each path.
-class SlowDisks final {
-public:
-    void set(const std::string& path, DiskFigures figures) {
-        std::lock_guard lock(m_mutex);
-        m_drives[path] = figures;
-    }
-    void block(const std::string& path) {
-        std::lock_guard lock(m_mutex);
-        m_blocked.insert(path);
-    }
-    // Queries of the path take this long: a share that answers, slowly.
-    void slow(const std::string& path, std::chrono::milliseconds by) {
-        std::lock_guard lock(m_mutex);
-        m_slow[path] = by;
-    }
-    void release(const std::string& path) {
-        std::lock_guard lock(m_mutex);
-        m_blocked.erase(path);
-        m_changed.notify_all();
-    }
-    void releaseAll() {
-        std::lock_guard lock(m_mutex);
-        m_blocked.clear();
-        m_changed.notify_all();
-    }
-    int started(const std::string& path) {
-        std::lock_guard lock(m_mutex);
-        return m_started[path];
-    }
-
-    bool query(std::string_view rootPath, DiskFigures& out) {
-        std::unique_lock lock(m_mutex);
-        const std::string path(rootPath);
-        ++m_started[path];
-        m_changed.wait(lock, [&] { return m_blocked.count(path) == 0; });
-        if (auto slow = m_slow.find(path); slow != m_slow.end()) {
-            const auto by = slow->second;
-            lock.unlock();
-            std::this_thread::sleep_for(by);
-            lock.lock();
-        }
-        auto found = m_drives.find(path);
-        if (found == m_drives.end()) {
-            return false;
-        }
-        out = found->second;
-        return true;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::map<std::string, DiskFigures> m_drives;
-    std::set<std::string> m_blocked;
-    std::map<std::string, int> m_started;
-    std::map<std::string, std::chrono::milliseconds> m_slow;
-};
-
-class SlowDiskSource final : public DiskSpaceSource {
-public:
-    explicit SlowDiskSource(std::shared_ptr<SlowDisks> disks) : m_disks(std::move(disks)) {}
-    bool query(std::string_view rootPath, DiskFigures& out) override {
-        return m_disks->query(rootPath, out);
-    }
-
-private:
-    std::shared_ptr<SlowDisks> m_disks;
-};
 
 constexpr DiskFigures kGiB{1 << 30, 1 << 28, 1 << 28}; // 3/4 used
 constexpr DiskFigures kTwoGiB{std::int64_t{2} << 30, 1 << 29, 1 << 29};
@@ -110,11 +36,11 @@ protected:
         options.bound = 2000ms;
         options.now = [clock = clock] { return QueryPool::Clock::time_point(clock->load()); };
         return std::make_unique<QueryPool>(
-            [disks = disks] { return std::make_unique<SlowDiskSource>(disks); }, options);
+            [disks = disks] { return std::make_unique<test::SharedFakeDisk>(disks); }, options);
     }
     void advance(std::chrono::milliseconds by) { clock->store(clock->load() + by); }
 
-    std::shared_ptr<SlowDisks> disks = std::make_shared<SlowDisks>();
+    std::shared_ptr<test::FakeDisk> disks = std::make_shared<test::FakeDisk>();
     std::shared_ptr<std::atomic<QueryPool::Clock::duration>> clock =
         std::make_shared<std::atomic<QueryPool::Clock::duration>>(1h);
 };
@@ -233,7 +159,7 @@ TEST_F(QueryPoolTest, TheProgramCanEndWhileAQueryIsStuck) {
 }
 
 // The catalog's looks: 1 GiB for every path, or blocked by the same disks.
-DriveLookFn lookThrough(std::shared_ptr<SlowDisks> disks) {
+DriveLookFn lookThrough(std::shared_ptr<test::FakeDisk> disks) {
     return [disks](const std::string& path, DriveLook& out) {
         DiskFigures figures;
         const bool ok = disks->query(path, figures);

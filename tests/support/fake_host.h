@@ -36,7 +36,7 @@ struct FakeHost {
             disk.drives[root] = DiskFigures{1'073'741'824, 805'306'368, 805'306'368};
         }
     }
-    ~FakeHost() { disk.release(); }
+    ~FakeHost() { disk.releaseAll(); }
     // Moves the clock that says when a query that has not answered is not responding.
     void advance(std::chrono::milliseconds by) { clock->store(clock->load() + by); }
 };
