@@ -80,8 +80,8 @@ TEST_F(DriveRows, TheFirstFrameShowsUsedBytesAndColoursThenTicksBeep) {
     EXPECT_EQ(host.beeper.beeps, 3) << "every tick, every ticked row in alarm";
     // One notice, for the ticked row whose alarm started; none for the greyed row, nor for
     // the row whose box was ticked while its alarm went on.
-    EXPECT_EQ(host.notifier.calls,
-              (std::vector<std::string>{"show 0: Disk space: / above its threshold"}));
+    EXPECT_EQ(host.notifier.calls, (std::vector<std::string>{"show 0"}));
+    EXPECT_EQ(host.notifier.notices[0].summary, "Disk space: / above its threshold");
     EXPECT_EQ(host.notifier.notices[0].body,
               "256.0 MiB in use of 1.00 GiB (25.0 %); 768.0 MiB available to you, "
               "768.0 MiB free");

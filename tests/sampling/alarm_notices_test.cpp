@@ -2,6 +2,7 @@
 
 #include "platform/host.h"
 #include "support/case_name.h"
+#include "support/recording_notifier.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Records what would reach the desktop, one line per call.
-class RecordingNotifier final : public Notifier {
-public:
-    void show(int slot, const Notice& notice) override {
-        calls.push_back("show " + std::to_string(slot));
-        notices.push_back(notice);
-    }
-    void withdraw(int slot) override { calls.push_back("withdraw " + std::to_string(slot)); }
-
-    std::vector<std::string> calls;
-    std::vector<Notice> notices;
-};
-
 constexpr std::int64_t kMiB = 1024 * 1024;
 constexpr DiskFigures kTmpfs{10 * kMiB, 1 * kMiB, 1 * kMiB};
 
@@ -37,7 +25,7 @@ RowAlarm rowOn(std::string_view drive, int beepBox, bool alarm, bool started) {
 
 class AlarmNoticesTest : public testing::Test {
 protected:
-    RecordingNotifier desktop;
+    test::RecordingNotifier desktop;
     AlarmNotices notices{desktop, "."};
 };
 
@@ -104,7 +92,7 @@ std::vector<Hold> operator+(std::vector<Hold> a, const std::vector<Hold>& b) {
 
 // The samples (seconds from the first) at which a notice popped up.
 std::vector<int> popUps(const std::vector<Hold>& holds, std::string_view drive = "/media/usb") {
-    RecordingNotifier desktop;
+    test::RecordingNotifier desktop;
     AlarmNotices notices{desktop, "."};
     const AlarmNotices::Clock::time_point start{};
     int second = 0;
