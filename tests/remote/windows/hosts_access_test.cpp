@@ -92,7 +92,7 @@ TEST(HostsFileAccess, PasswordThatOthersMayReadRefusesTheWholeFile) {
         const char* removed; // the entries of the file's own that the command takes away
     } const cases[] = {
         {"the owner and the system alone", "D:" + self, false, ""},
-        {"and the administrators", "D:P" + self + "(A;;FA;;;BA)", false, ""},
+        {"the owner, the system and the administrators", "D:P" + self + "(A;;FA;;;BA)", false, ""},
         {"Everyone may read", "D:" + self + "(A;;0x1200a9;;;WD)", true, " /remove:g *S-1-1-0"},
         {"Users may read", "D:P" + self + "(A;;FR;;;BU)", true, " /remove:g *S-1-5-32-545"},
         {"Authenticated Users may read", "D:P" + self + "(A;;FR;;;AU)", true,
@@ -103,7 +103,7 @@ TEST(HostsFileAccess, PasswordThatOthersMayReadRefusesTheWholeFile) {
         {"no access list lets everyone in", "", true, ""},
         {"Users may read by inheritance", "D:AI" + self + "(A;ID;FR;;;BU)", true, ""},
         {"an entry for the files of a folder only", "D:P" + self + "(A;OICIIO;FR;;;WD)", false, ""},
-        {"Everyone is denied", "D:P(D;;FA;;;WD)" + self, false, ""},
+        {"Guests are denied", "D:P(D;;FA;;;BG)" + self, false, ""},
     };
     test::TempDir dir;
     std::string faked;
