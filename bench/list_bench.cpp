@@ -9,6 +9,7 @@
 #include "widgets/drive_list.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -168,6 +169,14 @@ void FleetRefillFourLists(benchmark::State& state) {
     }
 }
 BENCHMARK(FleetRefillFourLists)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with a screen reader listening (Qt's side of it: the events made and dropped).
+void FleetRefillFourListsA11y(benchmark::State& state) {
+    QAccessible::setActive(true);
+    FleetRefillFourLists(state);
+    QAccessible::setActive(false);
+}
+BENCHMARK(FleetRefillFourListsA11y)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
