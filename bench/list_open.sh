@@ -7,6 +7,7 @@
 #
 #     bench/list_open.sh [--hosts 20] [--per-host 500] [--runs 5] [--shot FILE.png]
 #
+# --shot: a picture of the screen with the open list after typing "fleet-07:/srv/data4" in it.
 # Needs the bench preset built (build/bench/vistrel, build/bench/bench/popup_probe), Xvfb,
 # openbox, xdotool, x11-utils; --shot needs ImageMagick's import.
 set -euo pipefail
@@ -108,7 +109,8 @@ measure() {
         # one after another, each logging its entries when it is done.
         local before
         before=$(grep -c 'offers' "$dir/err")
-        sed 's|/m"|/n"|; s|/dev/m|/dev/n|' "$work/moving" >>"$work/moving"
+        sed 's|"/m"|"/n"|; s|/dev/m|/dev/n|' "$work/moving" >"$work/n"
+        cat "$work/n" >>"$work/moving"
         for _ in $(seq 100); do
             [ "$(grep -c 'offers' "$dir/err")" -ge $((before + 4)) ] && break
             sleep 0.1
@@ -121,8 +123,11 @@ measure() {
         sleep 4
         echo "lists refilled in 4 s with nothing changed: $(( $(grep -c 'offers' "$dir/err") - unchanged ))"
         if [ -n "$shot" ]; then
+            # The open list after typing a machine's drive: it has jumped there.
             xdotool key alt+Down
             sleep 1
+            xdotool type --delay 30 "fleet-07:/srv/data4"
+            sleep 0.5
             import -window root "$shot"
             xdotool key Escape
         fi
