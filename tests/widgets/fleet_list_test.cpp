@@ -36,8 +36,10 @@ std::string hostName(int i) {
 std::string fsLines(const std::string& mount, const std::string& device) {
     std::string body;
     for (const char* series : {"size_bytes", "free_bytes", "avail_bytes"}) {
-        body += std::string("node_filesystem_") + series + "{device=\"/dev/" + device +
-                "\",fstype=\"ext4\",mountpoint=\"" + mount + "\"} 1e12\n";
+        body += "node_filesystem_";
+        body += series;
+        body += "{device=\"/dev/" + device + "\",fstype=\"ext4\",mountpoint=\"";
+        body += mount + "\"} 1e12\n";
     }
     return body;
 }
