@@ -10,14 +10,26 @@ namespace vistrel {
 RemoteCatalog::RemoteCatalog(DriveCatalog& local, const RemoteReadings& readings)
     : m_local(local), m_readings(readings) {}
 
-std::vector<std::string> RemoteCatalog::remoteEntries() const {
+namespace {
+
+std::vector<std::vector<std::string>>
+offeredBy(const std::vector<std::shared_ptr<const ExporterAnswer>>& answers) {
+    std::vector<std::vector<std::string>> out;
+    out.reserve(answers.size());
+    for (const auto& answer : answers) {
+        out.push_back(answer ? answer->offered() : std::vector<std::string>());
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string>
+RemoteCatalog::named(const std::vector<std::vector<std::string>>& offered) const {
     std::vector<RemoteDrive> drives;
-    const auto answers = m_readings.answers();
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        if (answers[i]) {
-            for (std::string& mount : answers[i]->offered()) {
-                drives.push_back({m_readings.hostNames()[i], std::move(mount)});
-            }
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        for (const std::string& mount : offered[i]) {
+            drives.push_back({m_readings.hostNames()[i], mount});
         }
     }
     // A fleet's thousands of drives are found by their names: host by host, in order.
@@ -30,14 +42,15 @@ std::vector<std::string> RemoteCatalog::remoteEntries() const {
     return out;
 }
 
+std::vector<std::string> RemoteCatalog::remoteEntries() const {
+    return named(offeredBy(m_readings.answers()));
+}
+
 std::vector<std::string> RemoteCatalog::entries(DriveLooks& looks) {
     std::vector<std::string> out = m_local.entries(looks);
     m_seen = m_readings.answers();
-    m_offered.clear();
-    for (const auto& answer : m_seen) {
-        m_offered.push_back(answer ? answer->offered() : std::vector<std::string>());
-    }
-    const std::vector<std::string> remote = remoteEntries();
+    m_offered = offeredBy(m_seen);
+    const std::vector<std::string> remote = named(m_offered);
     out.insert(out.end(), remote.begin(), remote.end());
     return out;
 }

@@ -35,6 +35,9 @@ public:
     std::vector<std::string> remoteEntries() const;
 
 private:
+    // The entries of each host's offered mount points (by the hosts' order), in list order.
+    std::vector<std::string> named(const std::vector<std::vector<std::string>>& offered) const;
+
     DriveCatalog& m_local;
     const RemoteReadings& m_readings;
     // Each host's answer and its offered mount points as the lists were last given them.
