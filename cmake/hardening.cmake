@@ -11,7 +11,7 @@ include(CheckPIESupported)
 
 option(VISTREL_HARDENING "Build optimised builds with Debian's hardening flags" ON)
 
-if(VISTREL_HARDENING AND NOT WIN32 AND NOT VISTREL_SANITIZE AND NOT VISTREL_BUILD_FUZZ
+if(VISTREL_HARDENING AND NOT VISTREL_SANITIZE AND NOT VISTREL_BUILD_FUZZ
    AND CMAKE_BUILD_TYPE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     # PIE: the executable is position independent, so its address is randomised at each start.
     check_pie_supported(LANGUAGES CXX)

@@ -173,11 +173,12 @@ HostsFile readHostsFile(const std::string& path, bool mustExist) {
         out.messages.push_back(shown + ", line " + std::to_string(bad.line) + ": " + bad.cause +
                                "; the line is left out");
     }
-    if (parsed.holdsPassword() && othersMayRead(path)) {
+    if (const std::string remedy = parsed.holdsPassword() ? commandToMakePrivate(path, shown) : "";
+        !remedy.empty()) {
         out.messages.push_back("hosts file " + shown +
                                " holds a password and others may read it: no remote drives until "
-                               "it is yours alone (chmod 600 " +
-                               shown + ")");
+                               "it is yours alone (" +
+                               remedy + ")");
         return out;
     }
     out.hosts = std::move(parsed.hosts);

@@ -49,15 +49,18 @@ struct HostsFile {
 
 // Reads the hosts file at `path`. A missing file names no hosts and, unless `mustExist` (the
 // user named it with --hosts), says nothing: the program is then exactly as without the
-// feature. A file that holds a password and that the user's group or others may read is refused
-// whole, with a message that says to chmod 600 it, the way ssh treats a private key. The file
-// is read only if it is a regular file of a sensible size.
+// feature. A file that holds a password and that others than its owner may read is refused
+// whole, with a message that says what to run to make it the user's alone (chmod 600 it, on
+// Linux), the way ssh treats a private key. The file is read only if it is a regular file of a
+// sensible size.
 HostsFile readHostsFile(const std::string& path, bool mustExist);
 
-// Whether users other than the owner may read the file at `path`: its group or others, by its
-// mode bits, on Linux; on Windows, whose access lists this does not read, false. Throws nothing;
-// false where the file cannot be examined.
-bool othersMayRead(const std::string& path);
+// Where users other than the owner may read the file at `path`, the command that makes it the
+// user's alone, naming the file as `shown`; "" where it is private already, or cannot be
+// examined. On Linux, "chmod 600 FILE" where its group or others may read it by its mode bits;
+// on Windows, an icacls command where its access list lets anyone read it but its owner, the
+// user, the system and the administrators. Throws nothing.
+std::string commandToMakePrivate(const std::string& path, const std::string& shown);
 
 inline constexpr std::size_t kMaxHostsFileSize = 1 << 20;
 

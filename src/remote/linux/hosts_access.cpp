@@ -4,9 +4,10 @@
 
 namespace vistrel {
 
-bool othersMayRead(const std::string& path) {
+std::string commandToMakePrivate(const std::string& path, const std::string& shown) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
+    const bool shared = ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
+    return shared ? "chmod 600 " + shown : std::string();
 }
 
 } // namespace vistrel

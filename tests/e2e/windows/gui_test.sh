@@ -22,6 +22,12 @@
 #     outside the code page ("Réglages ü 测试") holds the settings.
 #  6. A file that cannot be read is reset, and the program, which has no console, says so in a
 #     message box that leaves the window running.
+#  7. A row on another machine: a hosts file beside monitor.dat names an exporter on 127.0.0.1
+#     (tests/e2e/answer_server.py, serving a file the test rewrites). Row 1 stored on one of its
+#     filesystems shows that answer's exact figures and follows a change of them; row 2's list
+#     offers its filesystems after the drives, and the one the user picks there is watched and
+#     kept. A hosts file with a password that Everyone may read (Wine's access list for a file
+#     that others may read) is refused, with the icacls command that makes it the user's alone.
 #
 #     gui_test.sh PACKAGE.zip LINUX-VISTREL
 # WINEPREFIX names a ready Wine prefix (scripts/test.d/windows-gui.sh makes one); without it
@@ -275,5 +281,78 @@ fi
 check "the former bytes are kept in monitor.dat.bad" cmp -s "$dir/monitor.dat.bad" "$E2E_ROOT/bad.dat"
 close_windows
 expect "vistrel.exe ends with status 0 after Exit" "$STATUS" 0
+
+# --- 7. a row on another machine -------------------------------------------------------------------
+# metrics USED-FREE-OF-/srv/media: the exporter's answer, as the server reads it at each request.
+metrics() {
+    cat >"$E2E_ROOT/metrics.tmp" <<METRICS
+node_filesystem_size_bytes{device="/dev/sda1",fstype="ext4",mountpoint="/"} 1.0502754304e+11
+node_filesystem_free_bytes{device="/dev/sda1",fstype="ext4",mountpoint="/"} 5.5734882304e+10
+node_filesystem_avail_bytes{device="/dev/sda1",fstype="ext4",mountpoint="/"} 5.0342895616e+10
+node_filesystem_size_bytes{device="/dev/sdb1",fstype="xfs",mountpoint="/srv/media"} 4000000000000
+node_filesystem_free_bytes{device="/dev/sdb1",fstype="xfs",mountpoint="/srv/media"} $1
+node_filesystem_avail_bytes{device="/dev/sdb1",fstype="xfs",mountpoint="/srv/media"} $1
+METRICS
+    mv "$E2E_ROOT/metrics.tmp" "$E2E_ROOT/metrics"
+}
+metrics 1000000000000
+python3 "$here/../answer_server.py" --metrics "$E2E_ROOT/metrics" >"$E2E_ROOT/server.out" 2>&1 &
+E2E_PIDS+=("$!")
+wait_for 10 grep -qs '^port ' "$E2E_ROOT/server.out" || { echo "FAIL - no answer server"; exit 1; }
+port=$(sed -n 's/^port //p' "$E2E_ROOT/server.out")
+dir=$(new_dir remote)
+printf '# the exporter\nnas http://127.0.0.1:%s/metrics\n' "$port" >"$dir/hosts"
+write_settings "$dir/monitor.dat" 2="nas:/srv/media" 3="c:" 4="c:" 5="c:" 17=" 1"
+start_windows "$dir"
+win=$(main_window "$VPID" 120) || { echo "FAIL - no window titled Vistrel"; cat "$VERR"; exit 1; }
+figures_are() { # ROW USED TOTAL: the row's last shown figures, digits alone
+    local line
+    line=$(last_row "$1")
+    [ "$(digits "$(cut -f3 <<<"$line")")" = "$2" ] && [ "$(digits "$(cut -f4 <<<"$line")")" = "$3" ]
+}
+check "row 1 shows nas:/srv/media's used space and size as the exporter gives them" \
+    wait_for 30 figures_are 1 3000000000000 4000000000000
+last_row 1 | grep -qP '^row 1\tnas:/srv/media\t' || echo "    row 1: $(last_row 1)"
+metrics 400000000000
+check "row 1 follows the exporter's new figures" wait_for 15 figures_are 1 3600000000000 4000000000000
+mapfile -t offered < <(shown | grep -P '^Drive 2 offers\t' | tail -1 | cut -f2- | tr '\t' '\n')
+index=-1
+for i in "${!offered[@]}"; do [ "${offered[$i]}" = "nas:/" ] && index=$i; done
+expect "row 2's list offers nas's filesystems after the drives" \
+    "$(printf '%s\n' "${offered[@]}" | grep -n '^nas:' | tr '\n' ' ')" \
+    "$((${#offered[@]} - 1)):nas:/ ${#offered[@]}:nas:/srv/media "
+# The focus starts on row 1's list: Tab to row 2's, Alt+Down opens it, the mouse picks nas:/.
+xdotool key --clearmodifiers Tab
+press "$win" alt+Down
+if [ "$index" -ge 0 ] && wait_for 5 popup_item "$index" ${#offered[@]}; then
+    check "row 2 shows the figures of nas:/, picked in its list" \
+        wait_for 15 figures_are 2 $((105027543040 - 55734882304)) 105027543040
+else
+    echo "FAIL - row 2's list did not open, or offers no nas:/"
+    E2E_FAILS=$((E2E_FAILS + 1))
+fi
+import -frame -window "$win" "$E2E_ROOT/remote.png" 2>/dev/null
+[ -n "${VISTREL_SCREENSHOT:-}" ] && cp "$E2E_ROOT/remote.png" "${VISTREL_SCREENSHOT%.png}-remote.png"
+close_windows
+expect "vistrel.exe ends with status 0 after Exit" "$STATUS" 0
+expect "the close keeps row 1 on the other machine" "$(record "$dir/monitor.dat" 2)" "nas:/srv/media"
+expect "the close keeps the drive picked in row 2" "$(record "$dir/monitor.dat" 3)" "nas:/"
+
+dir=$(new_dir remote-password)
+printf 'vps https://admin:s3cret@127.0.0.1:%s/metrics\n' "$port" >"$dir/hosts"
+chmod 644 "$dir/hosts"
+write_settings "$dir/monitor.dat" 2="vps:/srv/media" 17=" 1"
+start_windows "$dir"
+win=$(main_window "$VPID" 120) || { echo "FAIL - no window titled Vistrel"; cat "$VERR"; exit 1; }
+wait_for 30 eval '[ -n "$(last_row 1)" ]'
+refusal=$(tr -d '\r' <"$VERR" | grep 'holds a password' | head -1)
+check "a password that Everyone may read is refused, naming the file" \
+    grep -qF 'hosts file "hosts" holds a password and others may read it' <<<"$refusal"
+check "the refusal says what to run: icacls with the user alone, Everyone removed" \
+    grep -qP '\(icacls "hosts" /inheritance:r /grant:r "[^"]+:F" /remove:g \*S-1-1-0\)$' <<<"$refusal"
+[ -n "$refusal" ] && echo "    $refusal"
+expect "the row reads n/a" "$(last_row 1 | cut -f3)" "n/a"
+expect "the password is not on stderr" "$(grep -c s3cret "$VERR")" 0
+close_windows
 
 finish

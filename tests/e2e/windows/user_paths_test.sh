@@ -21,22 +21,6 @@ row_field() { last_row "$1" | cut -f"$2"; }
 row_is() { [ "$(row_field "$1" "$2")" = "$3" ]; }
 wait_row() { wait_for "${4:-20}" row_is "$1" "$2" "$3"; }
 
-# popup_item INDEX COUNT: clicks the INDEX-th (from 0) of COUNT items in the open drop-down list,
-# found as the program's shown override-redirect window.
-popup_item() {
-    local w x y width height
-    for w in $(xdotool search --onlyvisible --pid "$VPID" 2>/dev/null); do
-        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
-        read -r x y width height < <(xwininfo -id "$w" | awk '
-            /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-            /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print x, y, w, h}')
-        [ "$height" -gt 4 ] || continue
-        xdotool mousemove $((x + width / 2)) $((y + height * (2 * $1 + 1) / (2 * $2))) \
-            sleep 0.3 click 1
-        return 0
-    done
-    return 1
-}
 above() { xprop -id "$win" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
 row_lines() { shown | grep -cP "^row 1\t"; }
 

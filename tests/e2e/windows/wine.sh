@@ -103,3 +103,19 @@ digits() { tr -cd 0-9 <<<"$1"; }
 near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && -d <= t) }'; }
 memory_lines() { shown | grep -c '^memory'; }
 distinct_memory() { shown | grep '^memory' | sort -u | wc -l; }
+# popup_item INDEX COUNT: clicks the INDEX-th (from 0) of COUNT items in the open drop-down list,
+# found as the program's shown override-redirect window.
+popup_item() {
+    local w x y width height
+    for w in $(xdotool search --onlyvisible --pid "$VPID" 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+        read -r x y width height < <(xwininfo -id "$w" | awk '
+            /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+            /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print x, y, w, h}')
+        [ "$height" -gt 4 ] || continue
+        xdotool mousemove $((x + width / 2)) $((y + height * (2 * $1 + 1) / (2 * $2))) \
+            sleep 0.3 click 1
+        return 0
+    done
+    return 1
+}
