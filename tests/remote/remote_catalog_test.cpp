@@ -2,6 +2,7 @@
 
 #include "platform/stored_drive.h"
 #include "remote/remote_drive.h"
+#include "support/fake_catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,6 @@
 
 namespace vistrel {
 namespace {
-
-// The local drives: two, never changing.
-class TwoDrives final : public DriveCatalog {
-public:
-    using DriveCatalog::entries;
-    std::vector<std::string> entries(DriveLooks& /*looks*/) override { return {"/", "/home"}; }
-    bool changed() override { return false; }
-};
 
 std::string fsLines(std::string_view mount, std::string_view size) {
     std::string out;
@@ -36,7 +29,7 @@ protected:
             host, HostOutcome{std::make_shared<const ExporterAnswer>(readExporterAnswer(body)), "",
                               false});
     }
-    TwoDrives m_local;
+    test::FakeCatalog m_local{{"/", "/home"}};
     RemoteReadings m_readings{{"nas", "vps"}};
     RemoteCatalog m_catalog{m_local, m_readings};
 };
@@ -60,7 +53,7 @@ TEST_F(RemoteCatalogTest, ListsTheHostsFilesystemsAfterTheLocalDrives) {
 // A fleet is found by its names: the hosts in order whatever the hosts file's order, each
 // host's mounts in order whatever its answer's.
 TEST(RemoteCatalog, ListsTheFleetHostByHost) {
-    TwoDrives local;
+    test::FakeCatalog local{{"/", "/home"}};
     RemoteReadings readings{{"web-10", "db", "web-9"}};
     RemoteCatalog catalog{local, readings};
     const auto answer = [&](int host, const std::string& body) {

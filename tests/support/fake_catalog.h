@@ -6,16 +6,23 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vistrel::test {
 
+// The drives a test lists, and their stable names: a catalog whose drives come and go on
+// demand. `dirty` says the list changed, until it is read again; the reads are counted.
 class FakeCatalog final : public DriveCatalog {
 public:
+    FakeCatalog() = default;
+    explicit FakeCatalog(std::vector<std::string> drives) : list(std::move(drives)) {}
+
     std::vector<std::string> list{"/", "/home", "/boot"};
     bool dirty = false;
     int reads = 0;
-    std::vector<std::string> entries(DriveLooks&) override {
+    using DriveCatalog::entries;
+    std::vector<std::string> entries(DriveLooks& /*looks*/) override {
         ++reads;
         dirty = false;
         return list;
