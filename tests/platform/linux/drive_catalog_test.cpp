@@ -1,6 +1,7 @@
 #include "platform/linux/drive_catalog.h"
 
 #include "support/case_name.h"
+#include "support/fake_looks.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -142,32 +143,23 @@ TEST(LinuxDriveCatalog, WithoutAMountTableOffersTheRoot) {
     EXPECT_FALSE(catalog.changed());
 }
 
-// Looks that answer 1 GiB for every path but those it is told did not answer in time.
-class LateLooks final : public DriveLooks {
-public:
-    std::vector<std::string> late;
-    std::vector<std::string> asked;
-    void lookAll(const DriveLookFn&, const std::vector<std::string>& rootPaths,
-                 std::vector<std::optional<DriveLook>>& answers) override {
-        asked = rootPaths;
-        answers.clear();
-        for (const std::string& path : rootPaths) {
-            const bool isLate = std::find(late.begin(), late.end(), path) != late.end();
-            answers.push_back(
-                isLate ? std::nullopt
-                       : std::optional(
-                             DriveLook{path == "/mnt/empty/" || path == "/mnt/ramfs/" ? 0 : 1 << 30,
-                                       "", std::nullopt}));
-        }
-    }
-};
+// Looks that answer 1 GiB for every path (0 for the empty filesystems) but those in their
+// `late`, which did not answer in time.
+test::FakeLooks gibLooks() {
+    test::FakeLooks looks;
+    looks.answer = [](const std::string& path) {
+        return DriveLook{path == "/mnt/empty/" || path == "/mnt/ramfs/" ? 0 : 1 << 30, "",
+                         std::nullopt};
+    };
+    return looks;
+}
 
 TEST(LinuxDriveCatalog, ListsAMountThatDidNotAnswerInTimeByItsMountPoint) {
     test::TempDir proc;
     std::filesystem::create_directory(proc.path() / "self");
     test::writeBytes(proc.file("self/mountinfo"), kDesktop);
     LinuxDriveCatalog catalog(proc.path().string(), (proc.path() / "no-labels").string());
-    LateLooks looks;
+    test::FakeLooks looks = gibLooks();
     looks.late = {"/mnt/empty/", "/srv/home/"};
 
     const std::vector<std::string> entries = catalog.entries(looks);
@@ -190,7 +182,7 @@ TEST(LinuxDriveCatalog, ARereadForALateAnswerLooksOnlyAtTheMountsStillUnknown) {
     std::filesystem::create_directory(proc.path() / "self");
     test::writeBytes(proc.file("self/mountinfo"), kDesktop);
     LinuxDriveCatalog catalog(proc.path().string(), (proc.path() / "no-labels").string());
-    LateLooks looks;
+    test::FakeLooks looks = gibLooks();
     looks.late = {"/mnt/empty/"};
     const std::vector<std::string> first = catalog.entries(looks);
 
