@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -114,16 +113,10 @@ std::vector<int> popUps(const std::vector<Hold>& holds, std::string_view drive =
     return shown;
 }
 
-struct FlapCase {
-    const char* name;
+struct FlapCase : test::NamedCase {
     std::vector<Hold> holds;
     std::vector<int> popUps;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const FlapCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AlarmNoticesMemory : public ::testing::TestWithParam<FlapCase> {};
 

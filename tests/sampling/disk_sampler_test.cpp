@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,19 +99,13 @@ TEST_F(DiskSampling, AFirstTickWithoutARefreshShowsTheTotal) {
     EXPECT_EQ(sampler.tick(rowsOn("/", 0, 0))[0].total, (Figure{true, 536'870'912}));
 }
 
-struct AlarmCase {
-    const char* name;
+struct AlarmCase : test::NamedCase {
     DiskFigures drive;
     std::int64_t threshold;
     int beepBox;
     bool alarm;
     bool beep;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const AlarmCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AlarmRule : public testing::TestWithParam<AlarmCase> {};
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 #include <vector>
 
 namespace vistrel {
@@ -43,8 +42,7 @@ TEST(MemoryTotalCaption, KibibytesWithSuffix) {
 }
 
 // One tick: the snapshot the query gives, the bars' ranges, and what the reading must say.
-struct TickCase {
-    const char* name;
+struct TickCase : test::NamedCase {
     MemoryStatus status;
     std::int64_t physRange;
     std::int64_t pageFileRange;
@@ -54,11 +52,6 @@ struct TickCase {
     std::optional<std::int64_t> newPhysTotal;
     std::optional<std::int64_t> newPageFileTotal;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const TickCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SampleMemoryTick : public ::testing::TestWithParam<TickCase> {};
 

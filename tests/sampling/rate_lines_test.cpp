@@ -7,15 +7,10 @@
 namespace vistrel {
 namespace {
 
-struct LineCase {
-    const char* name;
+struct LineCase : test::NamedCase {
     std::int32_t value;
     const char* line;
 };
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class MemoryLine : public ::testing::TestWithParam<LineCase> {};
 
@@ -56,15 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "1 Disk sample every  2147483.647 second(s)"}),
     test::CaseName{});
 
-struct RateCase {
-    const char* name;
+struct RateCase : test::NamedCase {
     const char* text;
     std::int32_t expected;
 };
-
-void PrintTo(const RateCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StoredRate : public ::testing::TestWithParam<RateCase> {};
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace vistrel {
 namespace {
 
@@ -13,17 +11,11 @@ constexpr std::int64_t KiB = 1024;
 constexpr std::int64_t MiB = KiB * 1024;
 constexpr std::int64_t GiB = MiB * 1024;
 
-struct AmountCase {
-    const char* name;
+struct AmountCase : test::NamedCase {
     std::int64_t bytes;
     std::string_view decimal;
     std::string_view expected;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const AmountCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ByteAmount : public testing::TestWithParam<AmountCase> {};
 
@@ -46,17 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AmountCase{"LargestFigure", INT64_MAX, ".", "8.00 EiB"}),
     test::CaseName{});
 
-struct MemoryCase {
-    const char* name;
+struct MemoryCase : test::NamedCase {
     MemoryKind kind;
     std::int64_t inUse;
     std::int64_t total;
     std::string_view expected;
 };
-
-void PrintTo(const MemoryCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DescribeMemory : public testing::TestWithParam<MemoryCase> {};
 
@@ -82,16 +69,11 @@ TEST(DescribeLoad, IsThePercentage) {
     EXPECT_EQ(describeLoad(100), "100 %");
 }
 
-struct DriveCase {
-    const char* name;
+struct DriveCase : test::NamedCase {
     DiskFigures figures;
     std::string_view decimal;
     std::string_view expected;
 };
-
-void PrintTo(const DriveCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DescribeDrive : public testing::TestWithParam<DriveCase> {};
 
