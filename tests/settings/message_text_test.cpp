@@ -1,5 +1,7 @@
 #include "settings/message_text.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,15 +9,10 @@
 namespace vistrel {
 namespace {
 
-struct QuoteCase {
-    const char* name;
+struct QuoteCase : test::NamedCase {
     std::string text;
     std::string quoted;
 };
-
-void PrintTo(const QuoteCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class QuotedTextTest : public testing::TestWithParam<QuoteCase> {};
 

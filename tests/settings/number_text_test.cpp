@@ -9,22 +9,15 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <ostream>
 #include <string>
 
 namespace vistrel {
 namespace {
 
-struct IntegerTextCase {
-    const char* name;
+struct IntegerTextCase : test::NamedCase {
     std::int64_t value;
     const char* text;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const IntegerTextCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class NumberTextTest : public testing::TestWithParam<IntegerTextCase> {};
 
@@ -47,15 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     " 9223372036854775807"}),
     test::CaseName{});
 
-struct SingleTextCase {
-    const char* name;
+struct SingleTextCase : test::NamedCase {
     float value;
     const char* text;
 };
-
-void PrintTo(const SingleTextCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class NumberTextSingleTest : public testing::TestWithParam<SingleTextCase> {};
 
@@ -84,15 +72,10 @@ TEST(NumberTextSingle, RejectsWhatNoTextHolds) {
     EXPECT_THROW(numberTextSingle(std::numeric_limits<float>::quiet_NaN()), SettingsError);
 }
 
-struct ValueCase {
-    const char* name;
+struct ValueCase : test::NamedCase {
     const char* text;
     double value;
 };
-
-void PrintTo(const ValueCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class NumberValueTest : public testing::TestWithParam<ValueCase> {};
 
@@ -127,16 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 enum class Width { Bits16, Bits32, Bits64 };
 
-struct ConversionCase {
-    const char* name;
+struct ConversionCase : test::NamedCase {
     Width width;
     double value;
     std::optional<std::int64_t> result; // none: a range error
 };
-
-void PrintTo(const ConversionCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ConversionTest : public testing::TestWithParam<ConversionCase> {};
 

@@ -58,17 +58,12 @@ TEST(SettingsFile, OpenCreatesAMissingFileUntilTheCloseAndNeverTruncates) {
     EXPECT_EQ(readBytes(path), kept);
 }
 
-struct WriteCase {
-    const char* name;
+struct WriteCase : test::NamedCase {
     std::string before;
     int record;
     std::string text;
     std::string after;
 };
-
-void PrintTo(const WriteCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class SettingsFileWriteTest : public testing::TestWithParam<WriteCase> {};
 
@@ -101,17 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                               record("one") + record("q")}),
     test::CaseName{});
 
-struct ReadCase {
-    const char* name;
+struct ReadCase : test::NamedCase {
     std::string bytes;
     int record;
     std::optional<std::string> text; // none: a SettingsError whose message holds fault
     const char* fault = "";
 };
-
-void PrintTo(const ReadCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class SettingsFileReadTest : public testing::TestWithParam<ReadCase> {};
 

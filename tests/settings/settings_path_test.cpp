@@ -4,23 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 namespace vistrel {
 namespace {
 
-struct PathCase {
-    const char* name;
+struct PathCase : test::NamedCase {
     const char* directory;
     char separator;
     const char* path;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const PathCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SettingsPathTest : public testing::TestWithParam<PathCase> {};
 

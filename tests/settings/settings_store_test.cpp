@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <exception>
 #include <numeric>
-#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -194,18 +193,13 @@ TEST(Settings, AFailingRecordLeavesTheLaterOnesUnread) {
     EXPECT_THAT(window.applied, ElementsAre(2));
 }
 
-struct LoadCase {
-    const char* name;
+struct LoadCase : test::NamedCase {
     int record;
     std::string bytes;
     double (*field)(const FakeWindow&) = nullptr; // what the record sets, when it loads
     double expected = 0;
     const char* fault = ""; // in the message, when it fails
 };
-
-void PrintTo(const LoadCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class LoadRecordTest : public testing::TestWithParam<LoadCase> {};
 
@@ -367,14 +361,9 @@ INSTANTIATE_TEST_SUITE_P(Records, SaveFailureTest, testing::Values(2, 6, 10, 11,
 
 // What the close writes, the next start loads: one limit for both, whatever size the window
 // manager gave the window.
-struct SizeCase {
-    const char* name;
+struct SizeCase : test::NamedCase {
     float twips;
 };
-
-void PrintTo(const SizeCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class WindowSizeTest : public testing::TestWithParam<SizeCase> {};
 
@@ -426,15 +415,10 @@ TEST(Settings, TheRecoveryKeepsTheReplacedBytes) {
     EXPECT_EQ(recoverSettings(dir.file(), "/", window), "");
 }
 
-struct DriveTextCase {
-    const char* name;
+struct DriveTextCase : test::NamedCase {
     std::string selection;
     std::string stored;
 };
-
-void PrintTo(const DriveTextCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class StoredDriveTextTest : public testing::TestWithParam<DriveTextCase> {};
 

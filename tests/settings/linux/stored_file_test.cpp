@@ -3,6 +3,7 @@
 #include "settings/settings_error.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
+#include "support/case_name.h"
 #include "support/child_process.h"
 #include "support/error_of.h"
 #include "support/held_settings.h"
@@ -42,16 +43,11 @@ using test::TempDir;
 using test::writeBytes;
 using testing::HasSubstr;
 
-struct RefusedCase {
-    const char* name;
+struct RefusedCase : test::NamedCase {
     // Makes dir/monitor.dat; gives "" or the reason to skip.
     std::string (*make)(const fs::path& dir);
     const char* cause;
 };
-
-void PrintTo(const RefusedCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class RefusedFileTest : public testing::TestWithParam<RefusedCase> {};
 
@@ -276,15 +272,10 @@ TEST(LinuxStoredFile, AFailedFirstSaveLeavesNoFileAndSaysSo) {
 
 // The file stops being a regular file between the load and the save: the save writes nothing
 // there or beside it, and says what took its place.
-struct ReplacedCase {
-    const char* name;
+struct ReplacedCase : test::NamedCase {
     std::function<void(const std::string& path)> replace;
     const char* cause;
 };
-
-void PrintTo(const ReplacedCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class ReplacedFileTest : public testing::TestWithParam<ReplacedCase> {};
 

@@ -4,6 +4,7 @@
 
 #include "settings/settings_error.h"
 #include "settings/settings_file.h"
+#include "support/case_name.h"
 #include "support/error_of.h"
 #include "support/test_files.h"
 
@@ -138,15 +139,10 @@ TEST(WindowsStoredFile, AFileWithASecondNameIsWrittenInPlace) {
 
 // Another program opens the file between the load and the save, not letting it be deleted: the
 // new file cannot take its place.
-struct HeldOpenCase {
-    const char* name;
+struct HeldOpenCase : test::NamedCase {
     DWORD share;
     bool saved; // false: the save fails and the file is as it was
 };
-
-void PrintTo(const HeldOpenCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class HeldOpenTest : public testing::TestWithParam<HeldOpenCase> {};
 
