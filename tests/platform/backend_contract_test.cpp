@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -111,11 +110,9 @@ std::string stableNameOfNothingMounted(DriveCatalog& catalog) {
 
 // A drive text a settings file may hold, made by the backend or fixed, and whether its drive is
 // there.
-struct StoredCase {
-    const char* name;
+struct StoredCase : test::NamedCase {
     std::string (*text)(DriveCatalog& catalog); // "": the backend has no such text
     bool present;
-    friend void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // The load's target as the main window is one: a drive text goes where placeStoredDrive puts

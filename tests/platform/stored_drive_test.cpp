@@ -28,11 +28,9 @@ namespace {
 
 using Way = StoredDrive::Way;
 
-struct PlaceCase {
-    const char* name;
+struct PlaceCase : test::NamedCase {
     std::string text;
     Way way;
-    friend void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StoredDrivePlace : public ::testing::TestWithParam<PlaceCase> {};

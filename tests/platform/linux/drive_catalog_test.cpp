@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <ostream>
 
 namespace vistrel {
 namespace {
@@ -74,16 +73,10 @@ constexpr std::string_view kBindsAndOvermount = "29 1 8:1 / / rw - ext4 /dev/sda
 // A chroot whose root is no mount point of its own.
 constexpr std::string_view kNoRootEntry = "60 1 8:5 / /data rw - xfs /dev/sde1 rw\n";
 
-struct CatalogCase {
-    const char* name;
+struct CatalogCase : test::NamedCase {
     std::string_view mountinfo;
     std::vector<std::string> expected;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const CatalogCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DriveEntries : public testing::TestWithParam<CatalogCase> {};
 

@@ -10,24 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <ostream>
 #include <sstream>
 #include <string>
 
 namespace vistrel {
 namespace {
 
-struct MeminfoCase {
-    const char* name;
+struct MeminfoCase : test::NamedCase {
     const char* text;
     bool ok;
     MemoryStatus expected;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const MeminfoCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr std::int64_t K = 1024;
 

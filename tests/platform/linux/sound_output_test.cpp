@@ -12,22 +12,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace vistrel {
 namespace {
 
-struct CardsCase {
-    const char* name;
+struct CardsCase : test::NamedCase {
     const char* text;
     bool listed;
 };
-
-void PrintTo(const CardsCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ListsASoundCard : public testing::TestWithParam<CardsCase> {};
 

@@ -1,5 +1,6 @@
 #include "platform/linux/stable_drive_name.h"
 
+#include "support/case_name.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -60,16 +61,11 @@ std::string resolved(const std::vector<MountEntry>& table, std::string_view name
     return resolveStableDriveName(table, name, names, others);
 }
 
-struct NameCase {
-    const char* name;
+struct NameCase : test::NamedCase {
     std::string drivePart;
     std::string stable; // "" where none
     std::string resolved;
 };
-
-void PrintTo(const NameCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class StableDriveNameTest : public testing::TestWithParam<NameCase> {};
 
@@ -178,15 +174,10 @@ TEST(StableDriveName, ALabelTwoDisksCarryTakesTheLinkedOneAndNamesTheOther) {
 
 // "LABEL=Data" names the disk labelled Data and never one whose label only begins so
 // (DataBackup), whether the Data disk is plugged in beside it or not.
-struct LabelCase {
-    const char* name;
+struct LabelCase : test::NamedCase {
     bool dataPlugged;
     std::string resolved;
 };
-
-void PrintTo(const LabelCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class LabelMatchTest : public testing::TestWithParam<LabelCase> {};
 

@@ -13,19 +13,16 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace vistrel {
 namespace {
 
-struct EntryCase {
-    const char* name;
+struct EntryCase : test::NamedCase {
     const char* root;
     const char* label;
     const char* text;
-    friend void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DriveEntryText : public ::testing::TestWithParam<EntryCase> {};

@@ -5,17 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 #include <string>
 
 namespace vistrel::windows {
 namespace {
 
-struct WideCase {
-    const char* name;
+struct WideCase : test::NamedCase {
     std::string utf8;
     std::optional<std::wstring> wide;
-    friend void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ToWide : public ::testing::TestWithParam<WideCase> {};
