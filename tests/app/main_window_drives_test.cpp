@@ -16,7 +16,6 @@
 #include <QToolTip>
 
 #include <chrono>
-#include <ostream>
 
 namespace vistrel {
 namespace {
@@ -302,16 +301,10 @@ double contrast(const QColor& a, const QColor& b) {
     return contrastRatio(rgb(a), rgb(b));
 }
 
-struct PaletteCase {
-    const char* name;
+struct PaletteCase : test::NamedCase {
     QColor window;
     QColor text;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const PaletteCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AlarmOnPalette : public DriveRows, public ::testing::WithParamInterface<PaletteCase> {};
 

@@ -1,4 +1,5 @@
 #include "app/window_fixture.h"
+#include "support/case_name.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
@@ -87,13 +88,9 @@ struct DesktopFont14 {
 // Families whose metrics differ: the URW font (which the test set-up's image tools bring in)
 // is taller than the design's drive list already at the usual size, and it is the sans-serif
 // font fontconfig picks on a machine without DejaVu.
-struct FontFamily {
-    const char* name;
+struct FontFamily : test::NamedCase {
     const char* family;
 };
-void PrintTo(const FontFamily& f, std::ostream* os) {
-    *os << f.name;
-}
 
 class LargeDesktopFont : public ::testing::WithParamInterface<FontFamily>,
                          public DesktopFont14,

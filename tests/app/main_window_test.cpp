@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 
 namespace vistrel {
 namespace {
@@ -238,16 +237,10 @@ TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
         << "sampling resumes";
 }
 
-struct ResizeCase {
-    const char* name;
+struct ResizeCase : test::NamedCase {
     double windowWidth;
     double stretched;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const ResizeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ResizeRule : public MainWindowTest, public ::testing::WithParamInterface<ResizeCase> {};
 

@@ -169,18 +169,13 @@ TEST_F(SampleRatesDialogTest, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
 
 enum class Way { Exit, CloseBox };
 
-struct CloseCase {
-    const char* name;
+struct CloseCase : test::NamedCase {
     Way way;
     int memoryRate;
     int diskRate;
     const char* memoryText;
     const char* diskText;
 };
-
-void PrintTo(const CloseCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SampleRatesClose : public SampleRatesDialogTest,
                          public ::testing::WithParamInterface<CloseCase> {};
@@ -227,8 +222,7 @@ TEST_F(SampleRatesDialogTest, EscapeLeavesItOpenAndWritesNothing) {
     EXPECT_EQ(d.memoryRateSlider()->value(), 25);
 }
 
-struct OddRecordCase {
-    const char* name;
+struct OddRecordCase : test::NamedCase {
     const char* memoryRecord;
     const char* diskRecord;
     int memoryRate;
@@ -239,10 +233,6 @@ struct OddRecordCase {
     int diskRunning;
     const char* lines; // the memory line, then the disk line: the rates that run
 };
-
-void PrintTo(const OddRecordCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class OddRecords : public SampleRatesDialogTest,
                    public ::testing::WithParamInterface<OddRecordCase> {};

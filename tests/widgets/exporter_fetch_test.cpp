@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 
 namespace vistrel {
@@ -96,15 +95,10 @@ TEST_F(ExporterFetchTest, GivesTheExportersFigures) {
     EXPECT_EQ(look.figures.availableBytes, 999000000000);
 }
 
-struct BadAnswer {
-    const char* name;
+struct BadAnswer : test::NamedCase {
     const char* path;
     std::string_view cause;
 };
-
-void PrintTo(const BadAnswer& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ExporterFetchBad : public ExporterFetchTest, public testing::WithParamInterface<BadAnswer> {};
 

@@ -4,21 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace vistrel {
 namespace {
 
-struct CentreCase {
-    const char* name;
+struct CentreCase : test::NamedCase {
     double screenW, screenH, width, height;
     float left, top;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CentreCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Centring : public ::testing::TestWithParam<CentreCase> {};
 
@@ -37,16 +29,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CentreCase{"LargerThanScreen", 4000, 3000, 5670, 5355, -835, -1177.5f}),
     test::CaseName{});
 
-struct ScreenCase {
-    const char* name;
+struct ScreenCase : test::NamedCase {
     TwipsRect frame;
     float left, top;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const ScreenCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class KeptOnScreen : public ::testing::TestWithParam<ScreenCase> {};
 
