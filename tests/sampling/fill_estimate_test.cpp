@@ -36,8 +36,7 @@ double scatter(int i) {
     return static_cast<double>(x % 2001) / 1000.0 - 1.0;
 }
 
-struct SeriesCase {
-    const char* name;
+struct SeriesCase : test::NamedCase {
     int intervalSeconds;
     int samples;
     // The bytes in use at second t of the series (sample i).
@@ -137,8 +136,7 @@ constexpr double kB = 1000;
 constexpr double kMB = 1000 * kB;
 constexpr double kMiBd = static_cast<double>(kMiB);
 
-struct ShapeCase {
-    const char* name;
+struct ShapeCase : test::NamedCase {
     // What is available to the user at the start.
     double available;
     // The bytes written from the start to second t (negative for a clean-up); what would
