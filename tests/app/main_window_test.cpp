@@ -26,7 +26,7 @@
 namespace vistrel {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowControls : public ::testing::Test {
 protected:
     test::FakeHost host;
     MainWindow window{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(MainWindowTest, DesignCaptionsNamesAndPlaces) {
+TEST_F(MainWindowControls, DesignCaptionsNamesAndPlaces) {
     EXPECT_EQ(window.windowTitle(), "Vistrel");
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, DesignCaptionsNamesAndPlaces) {
     EXPECT_EQ(child<GaugeBar>("BarDisk(2)")->max(), 100);
 }
 
-TEST_F(MainWindowTest, MenuBarOrderCaptionsAndAccessKeys) {
+TEST_F(MainWindowControls, MenuBarOrderCaptionsAndAccessKeys) {
     const QList<QAction*> bar = window.menuBar()->actions();
     ASSERT_EQ(bar.size(), 3);
     EXPECT_EQ(bar[0]->objectName(), "ExitMenu");
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, MenuBarOrderCaptionsAndAccessKeys) {
     }
 }
 
-TEST_F(MainWindowTest, FocusOrderDrivesThenSlidersThenBoxes) {
+TEST_F(MainWindowControls, FocusOrderDrivesThenSlidersThenBoxes) {
     std::vector<std::string> order;
     QWidget* w = child("Drive(1)");
     for (int i = 0; i < 12 && w != nullptr; ++i) {
@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, FocusOrderDrivesThenSlidersThenBoxes) {
     EXPECT_EQ(order, expected);
 }
 
-TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
+TEST_F(MainWindowControls, TotalsThenTicksDriveTheMemoryBars) {
     window.showMemoryTotals();
     EXPECT_EQ(host.memory.queries.load(), 1) << "both totals from one reading";
     EXPECT_EQ(window.physicalBar()->max(), 16318464);
@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
               QStringLiteral("28.6 MiB of 76.3 MiB of RAM and swap together in use (37.5 %)"));
 }
 
-TEST_F(MainWindowTest, APausedMemoryRateIsSaidAndAGaugeNeverSampledNamesNoFigure) {
+TEST_F(MainWindowControls, APausedMemoryRateIsSaidAndAGaugeNeverSampledNamesNoFigure) {
     const auto description = [](QWidget* bar) {
         return QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Description);
     };
@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, APausedMemoryRateIsSaidAndAGaugeNeverSampledNamesNoFigure
     EXPECT_EQ(description(window.physicalBar()), figures) << "sampled: the figures alone";
 }
 
-TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
+TEST_F(MainWindowControls, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
     int ticks = 0;
     QObject::connect(&window.memoryTimer(), &SampleTimer::tick, [&ticks] { ++ticks; });
     const auto spinUntil = [](const std::function<bool()>& done) {
@@ -242,7 +242,7 @@ struct ResizeCase : test::NamedCase {
     double stretched;
 };
 
-class ResizeRule : public MainWindowTest, public ::testing::WithParamInterface<ResizeCase> {};
+class ResizeRule : public MainWindowControls, public ::testing::WithParamInterface<ResizeCase> {};
 
 TEST_P(ResizeRule, StretchesGaugesAndSlidersOnly) {
     const ResizeCase& c = GetParam();
@@ -265,14 +265,14 @@ INSTANTIATE_TEST_SUITE_P(Widths, ResizeRule,
                                            ResizeCase{"Narrow", 1800, 1450}),
                          test::CaseName{});
 
-TEST_F(MainWindowTest, CannotBeNarrowerThanItsDriveLists) {
+TEST_F(MainWindowControls, CannotBeNarrowerThanItsDriveLists) {
     window.show();
     window.frame().setOuterSize(100, 6045);
     EXPECT_GE(window.frame().outerWidth(), 1440);
     EXPECT_GE(child("mLoad")->width(), 0);
 }
 
-TEST_F(MainWindowTest, AlwaysOnTopFlipsTheHintAndTheMark) {
+TEST_F(MainWindowControls, AlwaysOnTopFlipsTheHintAndTheMark) {
     window.show();
     const QRect before = window.frameGeometry();
     QAction* onTop = window.onTopItem();

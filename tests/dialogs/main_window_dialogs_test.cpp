@@ -28,7 +28,7 @@ using test::SettingsDir;
 using test::settingsFile;
 
 // The dialogs as the main window's menu opens them, over a settings file made here.
-class MainWindowDialogsTest : public ::testing::Test {
+class MainWindowDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         errors::setReporterForTest([this](const QString& what) { messages.push_back(what); });
@@ -64,7 +64,7 @@ protected:
     MainWindow window{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
 };
 
-TEST_F(MainWindowDialogsTest, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {
+TEST_F(MainWindowDialogs, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {
     choose("SampleRates");
     SampleRatesDialog* first = samples();
     ASSERT_NE(first, nullptr);
@@ -88,7 +88,7 @@ TEST_F(MainWindowDialogsTest, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {
     EXPECT_EQ(window.diskTimer().interval(), 10000);
 }
 
-TEST_F(MainWindowDialogsTest, SampleRatesReopensAtItsPlaceFromTheLastClose) {
+TEST_F(MainWindowDialogs, SampleRatesReopensAtItsPlaceFromTheLastClose) {
     choose("SampleRates");
     samples()->memoryRateSlider()->setValue(1500);
     samples()->move(0, 0);
@@ -102,7 +102,7 @@ TEST_F(MainWindowDialogsTest, SampleRatesReopensAtItsPlaceFromTheLastClose) {
     EXPECT_EQ(samples()->frameGeometry().topLeft(), twipsRect(2715, 4140, 0, 0).topLeft());
 }
 
-TEST_F(MainWindowDialogsTest, FailedSampleRatesLoadShowsNoWindowAndNamesTheFile) {
+TEST_F(MainWindowDialogs, FailedSampleRatesLoadShowsNoWindowAndNamesTheFile) {
     std::string bytes = dir.bytes();
     bytes[16 * 30] = 29; // record 17 holds more than a record can
     test::writeBytes(dir.path(), bytes);
@@ -121,7 +121,7 @@ TEST_F(MainWindowDialogsTest, FailedSampleRatesLoadShowsNoWindowAndNamesTheFile)
     EXPECT_EQ(after.substr(5 * 30, 7), std::string("\x05\x00 4242", 7)) << "record 6 saved";
 }
 
-TEST_F(MainWindowDialogsTest, AboutIsANormalWindowAsDesigned) {
+TEST_F(MainWindowDialogs, AboutIsANormalWindowAsDesigned) {
     choose("AboutMenu");
     AboutDialog* a = about();
     ASSERT_NE(a, nullptr);
@@ -153,7 +153,7 @@ TEST_F(MainWindowDialogsTest, AboutIsANormalWindowAsDesigned) {
     EXPECT_EQ(a->exitButton()->geometry(), button);
 }
 
-TEST_F(MainWindowDialogsTest, AboutComesToTheFrontWhereMovedAndReopensCentred) {
+TEST_F(MainWindowDialogs, AboutComesToTheFrontWhereMovedAndReopensCentred) {
     choose("AboutMenu");
     AboutDialog* first = about();
     ASSERT_NE(first, nullptr);
@@ -188,7 +188,7 @@ void PrintTo(Way way, std::ostream* os) {
     *os << wayName(way);
 }
 
-TEST_F(MainWindowDialogsTest, AboutOpensAboveAnAlwaysOnTopWindowAndFollowsIt) {
+TEST_F(MainWindowDialogs, AboutOpensAboveAnAlwaysOnTopWindowAndFollowsIt) {
     window.show();
     window.onTopItem()->trigger();
     choose("AboutMenu");
@@ -205,7 +205,7 @@ TEST_F(MainWindowDialogsTest, AboutOpensAboveAnAlwaysOnTopWindowAndFollowsIt) {
     EXPECT_FALSE(about()->windowFlags() & Qt::WindowStaysOnTopHint) << "an ordinary window";
 }
 
-class AboutClose : public MainWindowDialogsTest, public ::testing::WithParamInterface<Way> {};
+class AboutClose : public MainWindowDialogs, public ::testing::WithParamInterface<Way> {};
 
 TEST_P(AboutClose, ByCloseBoxOrExitDestroysItAndLeavesTheMainWindow) {
     window.show();
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, AboutClose, ::testing::Values(Way::Exit, Way::Clo
 
 // Neither Esc nor Ctrl+Q closes anything, in any of the program's windows: the menu bar's
 // access keys are the only keys that act, and no item has a shortcut key.
-TEST_F(MainWindowDialogsTest, EscAndCtrlQCloseNoWindow) {
+TEST_F(MainWindowDialogs, EscAndCtrlQCloseNoWindow) {
     window.show();
     choose("SampleRates");
     choose("AboutMenu");
@@ -252,7 +252,7 @@ TEST_F(MainWindowDialogsTest, EscAndCtrlQCloseNoWindow) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(MainWindowDialogsTest, ClosingTheMainWindowClosesBothAndStoresTheRates) {
+TEST_F(MainWindowDialogs, ClosingTheMainWindowClosesBothAndStoresTheRates) {
     window.show();
     choose("SampleRates");
     choose("AboutMenu");

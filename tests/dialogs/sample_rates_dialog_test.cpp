@@ -27,7 +27,7 @@ using test::withRecord;
 
 // The dialog on its own, with timers that run at rates the file does not hold, so a load that
 // touched them would show.
-class SampleRatesDialogTest : public ::testing::Test {
+class SampleRatesDialogAlone : public ::testing::Test {
 protected:
     void SetUp() override {
         errors::setReporterForTest([this](const QString& what) { messages.push_back(what); });
@@ -59,7 +59,7 @@ protected:
     std::vector<QString> messages;
 };
 
-TEST_F(SampleRatesDialogTest, FixedToolWindowAtItsDesignPlace) {
+TEST_F(SampleRatesDialogAlone, FixedToolWindowAtItsDesignPlace) {
     SampleRatesDialog& d = open();
     EXPECT_EQ(d.objectName(), "Samples");
     EXPECT_EQ(d.windowTitle(), "Sample Rates");
@@ -95,7 +95,7 @@ TEST_F(SampleRatesDialogTest, FixedToolWindowAtItsDesignPlace) {
     EXPECT_EQ(child<QLabel>("Label10")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 
-TEST_F(SampleRatesDialogTest, SliderRangesAndSteps) {
+TEST_F(SampleRatesDialogAlone, SliderRangesAndSteps) {
     SampleRatesDialog& d = open();
     struct Expect {
         QSlider* slider;
@@ -114,7 +114,7 @@ TEST_F(SampleRatesDialogTest, SliderRangesAndSteps) {
     }
 }
 
-TEST_F(SampleRatesDialogTest, FocusOrderAndNoDefaultButton) {
+TEST_F(SampleRatesDialogAlone, FocusOrderAndNoDefaultButton) {
     SampleRatesDialog& d = open();
     EXPECT_EQ(d.focusWidget(), d.memoryRateSlider());
     std::vector<QWidget*> order;
@@ -129,7 +129,7 @@ TEST_F(SampleRatesDialogTest, FocusOrderAndNoDefaultButton) {
     EXPECT_FALSE(d.exitButton()->autoDefault());
 }
 
-TEST_F(SampleRatesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
+TEST_F(SampleRatesDialogAlone, OpensAtTheStoredRatesAndLeavesTheTimers) {
     SampleRatesDialog& d = open(" 500", " 3");
     EXPECT_EQ(d.memoryRateSlider()->value(), 500);
     EXPECT_EQ(d.diskRateSlider()->value(), 3);
@@ -140,7 +140,7 @@ TEST_F(SampleRatesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
     EXPECT_EQ(diskTimer.interval(), 4567);
 }
 
-TEST_F(SampleRatesDialogTest, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
+TEST_F(SampleRatesDialogAlone, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
     SampleRatesDialog& d = open();
     const std::string before = dir->bytes();
 
@@ -177,7 +177,7 @@ struct CloseCase : test::NamedCase {
     const char* diskText;
 };
 
-class SampleRatesClose : public SampleRatesDialogTest,
+class SampleRatesClose : public SampleRatesDialogAlone,
                          public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(SampleRatesClose, WritesRecords16And17AndNothingElse) {
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"CloseBoxAtZero", Way::CloseBox, 0, 0, " 0", " 0"}),
     test::CaseName{});
 
-TEST_F(SampleRatesDialogTest, EscapeLeavesItOpenAndWritesNothing) {
+TEST_F(SampleRatesDialogAlone, EscapeLeavesItOpenAndWritesNothing) {
     SampleRatesDialog& d = open(" 500", " 3");
     d.memoryRateSlider()->setValue(25);
     const std::string before = dir->bytes();
@@ -234,7 +234,7 @@ struct OddRecordCase : test::NamedCase {
     const char* lines; // the memory line, then the disk line: the rates that run
 };
 
-class OddRecords : public SampleRatesDialogTest,
+class OddRecords : public SampleRatesDialogAlone,
                    public ::testing::WithParamInterface<OddRecordCase> {};
 
 TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatRuns) {
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The main window's end stops the timers before the dialog closes: the close stores the rates
 // that ran before the end began, untouched or as last moved.
-TEST_F(SampleRatesDialogTest, TheCloseStoresTheRatesThatRanBeforeTheTimersStopped) {
+TEST_F(SampleRatesDialogAlone, TheCloseStoresTheRatesThatRanBeforeTheTimersStopped) {
     memoryTimer.setInterval(250);
     diskTimer.setInterval(5000);
     open(" 250", " 5");
@@ -295,7 +295,7 @@ TEST_F(SampleRatesDialogTest, TheCloseStoresTheRatesThatRanBeforeTheTimersStoppe
     EXPECT_EQ(dir->bytes().substr(15 * 30, 60), test::record(" 250") + test::record(" 7"));
 }
 
-TEST_F(SampleRatesDialogTest, RecordsPastTheEndShowTheirDefaults) {
+TEST_F(SampleRatesDialogAlone, RecordsPastTheEndShowTheirDefaults) {
     dir = std::make_unique<SettingsDir>(settingsFile(" 25", " 7").substr(0, 450));
     dialog = std::make_unique<SampleRatesDialog>(memoryTimer, diskTimer, dir->path());
     dialog->load();
@@ -303,7 +303,7 @@ TEST_F(SampleRatesDialogTest, RecordsPastTheEndShowTheirDefaults) {
     EXPECT_EQ(dialog->diskRateSlider()->value(), 3);
 }
 
-TEST_F(SampleRatesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
+TEST_F(SampleRatesDialogAlone, UnreadableRecordFailsTheLoadNamingTheFile) {
     dir = std::make_unique<SettingsDir>(settingsFile(" 500", " 3"));
     std::string bytes = dir->bytes();
     bytes[15 * 30] = 29; // a length no record holds
@@ -317,7 +317,7 @@ TEST_F(SampleRatesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
     }
 }
 
-TEST_F(SampleRatesDialogTest, CloseThatCannotWriteEndsTheProgramNamingTheFile) {
+TEST_F(SampleRatesDialogAlone, CloseThatCannotWriteEndsTheProgramNamingTheFile) {
     SampleRatesDialog& d = open();
     std::filesystem::remove(dir->path());
     std::filesystem::create_directory(dir->path()); // opens as no file can

@@ -21,7 +21,7 @@ std::string fsLines(std::string_view mount, std::string_view size) {
     return out;
 }
 
-class RemoteCatalogTest : public testing::Test {
+class RemoteCatalogOfTwoHosts : public testing::Test {
 protected:
     void answer(int host, const std::string& body) {
         ASSERT_TRUE(m_readings.startFetch(host, RemoteReadings::Clock::now()));
@@ -34,7 +34,7 @@ protected:
     RemoteCatalog m_catalog{m_local, m_readings};
 };
 
-TEST_F(RemoteCatalogTest, ListsTheHostsFilesystemsAfterTheLocalDrives) {
+TEST_F(RemoteCatalogOfTwoHosts, ListsTheHostsFilesystemsAfterTheLocalDrives) {
     EXPECT_FALSE(m_catalog.changed());
     EXPECT_EQ(m_catalog.entries(), (std::vector<std::string>{"/", "/home"}));
     answer(1, fsLines("/", "100"));
@@ -84,7 +84,7 @@ TEST(RemoteCatalog, ListsTheFleetHostByHost) {
     EXPECT_FALSE(catalog.changed());
 }
 
-TEST_F(RemoteCatalogTest, KeepsRemoteDrivesAsStableNames) {
+TEST_F(RemoteCatalogOfTwoHosts, KeepsRemoteDrivesAsStableNames) {
     const std::string longMount = "/srv/a/mount/point/too/long/for/a/record";
     const std::string part = remoteDrivePart("nas", longMount);
     const std::string shortName = m_catalog.stableName(part, 28);

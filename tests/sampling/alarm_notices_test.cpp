@@ -22,13 +22,13 @@ RowAlarm rowOn(std::string_view drive, int beepBox, bool alarm, bool started) {
     return RowAlarm{drive, beepBox, alarm, started, kTmpfs, std::nullopt};
 }
 
-class AlarmNoticesTest : public testing::Test {
+class RowNotices : public testing::Test {
 protected:
     test::RecordingNotifier desktop;
     AlarmNotices notices{desktop, "."};
 };
 
-TEST_F(AlarmNoticesTest, OneNoticeWhenATickedRowsAlarmStartsWithdrawnWhenItEnds) {
+TEST_F(RowNotices, OneNoticeWhenATickedRowsAlarmStartsWithdrawnWhenItEnds) {
     const AlarmNotices::Clock::time_point t{};
     notices.tickAt(1, rowOn("/media/usb", 1, false, false), t);
     notices.tickAt(1, rowOn("/media/usb", 1, true, true), t + 3s);
@@ -41,7 +41,7 @@ TEST_F(AlarmNoticesTest, OneNoticeWhenATickedRowsAlarmStartsWithdrawnWhenItEnds)
     EXPECT_EQ(desktop.calls, (std::vector<std::string>{"show 1", "withdraw 1", "show 1"}));
 }
 
-TEST_F(AlarmNoticesTest, RowsWhoseBoxIsClearOrGreyedNeverNotify) {
+TEST_F(RowNotices, RowsWhoseBoxIsClearOrGreyedNeverNotify) {
     // The first start's thresholds of one byte put every row in alarm, its boxes clear.
     for (int row = 0; row < 4; ++row) {
         notices.tick(row, rowOn("/", row == 3 ? 2 : 0, true, true));
@@ -50,7 +50,7 @@ TEST_F(AlarmNoticesTest, RowsWhoseBoxIsClearOrGreyedNeverNotify) {
     EXPECT_TRUE(desktop.calls.empty());
 }
 
-TEST_F(AlarmNoticesTest, WithdrawnWhenTheBoxIsClearedTheDriveChangesOrCannotBeRead) {
+TEST_F(RowNotices, WithdrawnWhenTheBoxIsClearedTheDriveChangesOrCannotBeRead) {
     notices.tick(0, rowOn("/", 1, true, true));
     notices.tick(0, rowOn("/", 0, true, false));
     notices.tick(2, rowOn("/", 1, true, true));
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 10, 23}}),
     test::CaseName{});
 
-TEST_F(AlarmNoticesTest, TheMemoryIsOfTheDriveAndOutlivesAClearedBox) {
+TEST_F(RowNotices, TheMemoryIsOfTheDriveAndOutlivesAClearedBox) {
     const DiskFigures above{kDrive, kDrive - kAbove, kDrive - kAbove};
     const DiskFigures below{kDrive, kDrive - kBelow, kDrive - kBelow};
     const AlarmNotices::Clock::time_point t{};
@@ -180,7 +180,7 @@ TEST_F(AlarmNoticesTest, TheMemoryIsOfTheDriveAndOutlivesAClearedBox) {
     EXPECT_EQ(desktop.calls, (std::vector<std::string>{"show 1", "withdraw 1", "show 1"}));
 }
 
-TEST_F(AlarmNoticesTest, TheNoticeNamesTheDriveSaysItsFiguresAndOpensIt) {
+TEST_F(RowNotices, TheNoticeNamesTheDriveSaysItsFiguresAndOpensIt) {
     // The drive as its list shows it, and the folder a file manager opens.
     const bool onLinux = host::pathSeparator() == '/';
     RowAlarm row = rowOn(onLinux ? "/mnt/my\\040disk [Backup]" : "D: [Backup]", 1, true, true);

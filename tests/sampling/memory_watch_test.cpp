@@ -28,7 +28,7 @@ bool waitFor(const std::function<bool()>& done) {
     return true;
 }
 
-class MemoryWatchTest : public ::testing::Test {
+class MemoryWatching : public ::testing::Test {
 protected:
     test::FakeMemory host{kStart};
     std::atomic<int> told{0};
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(MemoryWatchTest, TellsTheFirstReadingThenOnlyAReadingThatDiffersFromTheWindows) {
+TEST_F(MemoryWatching, TellsTheFirstReadingThenOnlyAReadingThatDiffersFromTheWindows) {
     watch.setInterval(1);
     ASSERT_TRUE(waitFor([&] { return told == 1; }));
     MemoryStatus shown;
@@ -70,7 +70,7 @@ TEST_F(MemoryWatchTest, TellsTheFirstReadingThenOnlyAReadingThatDiffersFromTheWi
     EXPECT_TRUE(waitFor([&] { return told == 3; }));
 }
 
-TEST_F(MemoryWatchTest, AFailedReadingTellsNothingAndTheNextGoodOneIsCompared) {
+TEST_F(MemoryWatching, AFailedReadingTellsNothingAndTheNextGoodOneIsCompared) {
     host.set(8000000, true);
     watch.setInterval(1);
     letItRead(20);
@@ -79,7 +79,7 @@ TEST_F(MemoryWatchTest, AFailedReadingTellsNothingAndTheNextGoodOneIsCompared) {
     EXPECT_TRUE(waitFor([&] { return told == 1; })) << "the start's first good reading shows";
 }
 
-TEST_F(MemoryWatchTest, ZeroStopsTheReadingsAndEachStartShowsItsFirstReading) {
+TEST_F(MemoryWatching, ZeroStopsTheReadingsAndEachStartShowsItsFirstReading) {
     EXPECT_FALSE(watch.lastReading());
     MemoryStatus shown;
     EXPECT_TRUE(watch.query(shown)) << "stopped, the window still reads the host";
@@ -99,7 +99,7 @@ TEST_F(MemoryWatchTest, ZeroStopsTheReadingsAndEachStartShowsItsFirstReading) {
         << "the gauges take the first reading of a start, though the figures are the same";
 }
 
-TEST_F(MemoryWatchTest, AfterHaltNothingIsReadOrTold) {
+TEST_F(MemoryWatching, AfterHaltNothingIsReadOrTold) {
     watch.setInterval(1);
     ASSERT_TRUE(waitFor([&] { return told == 1; }));
     watch.halt();
@@ -111,9 +111,7 @@ TEST_F(MemoryWatchTest, AfterHaltNothingIsReadOrTold) {
     EXPECT_EQ(told, 1);
 }
 
-TEST(MemoryWatch, RefusesANegativeInterval) {
-    test::FakeMemory host;
-    MemoryWatch watch(host, [] {});
+TEST_F(MemoryWatching, RefusesANegativeInterval) {
     EXPECT_THROW(watch.setInterval(-1), std::invalid_argument);
     EXPECT_EQ(watch.interval(), 0);
 }

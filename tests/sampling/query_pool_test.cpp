@@ -21,14 +21,14 @@ constexpr DiskFigures kTwoGiB{std::int64_t{2} << 30, 1 << 29, 1 << 29};
 
 // A pool over slow disks, on a clock the test moves. The wait for a round is generous: only a
 // round that starts a blocked query waits it out, and the others must answer within it.
-class QueryPoolTest : public testing::Test {
+class PooledQueries : public testing::Test {
 protected:
-    QueryPoolTest() {
+    PooledQueries() {
         for (const char* path : {"/a/", "/b/", "/c/", "/d/"}) {
             disks->set(path, kGiB);
         }
     }
-    ~QueryPoolTest() override { disks->releaseAll(); }
+    ~PooledQueries() override { disks->releaseAll(); }
 
     std::unique_ptr<QueryPool> makePool() {
         QueryPool::Options options;
@@ -50,7 +50,7 @@ std::array<RowInput, kDriveRowCount> rows(std::string_view a, std::string_view b
     return {RowInput{a, 0, 1}, RowInput{b, 0, 1}, RowInput{c, 0, 1}, RowInput{d, 0, 1}};
 }
 
-TEST_F(QueryPoolTest, AnswersEachRoundFromOneWorker) {
+TEST_F(PooledQueries, AnswersEachRoundFromOneWorker) {
     auto pool = makePool();
     DiskSampler sampler(*pool, '/');
     for (int tick = 0; tick < 50; ++tick) {
@@ -64,7 +64,7 @@ TEST_F(QueryPoolTest, AnswersEachRoundFromOneWorker) {
     EXPECT_EQ(disks->started("/a/"), 50);
 }
 
-TEST_F(QueryPoolTest, ABlockedRowTurnsNotRespondingAfterTheBoundAndComesBack) {
+TEST_F(PooledQueries, ABlockedRowTurnsNotRespondingAfterTheBoundAndComesBack) {
     disks->block("/b/");
     auto pool = makePool();
     DiskSampler sampler(*pool, '/');
@@ -103,7 +103,7 @@ TEST_F(QueryPoolTest, ABlockedRowTurnsNotRespondingAfterTheBoundAndComesBack) {
     EXPECT_LE(pool->workers(), 2);
 }
 
-TEST_F(QueryPoolTest, RowsOnTwoStuckSharesHoldUpNeitherTheOthersNorEachOther) {
+TEST_F(PooledQueries, RowsOnTwoStuckSharesHoldUpNeitherTheOthersNorEachOther) {
     disks->block("/b/");
     disks->block("/c/");
     auto pool = makePool();
@@ -122,7 +122,7 @@ TEST_F(QueryPoolTest, RowsOnTwoStuckSharesHoldUpNeitherTheOthersNorEachOther) {
     EXPECT_EQ(pool->workers(), 3) << "no thread per tick";
 }
 
-TEST_F(QueryPoolTest, ASlowShareStartsNoThreadPerTick) {
+TEST_F(PooledQueries, ASlowShareStartsNoThreadPerTick) {
     disks->slow("/a/", 20ms);
     auto pool = makePool();
     DiskSampler sampler(*pool, '/');
@@ -133,7 +133,7 @@ TEST_F(QueryPoolTest, ASlowShareStartsNoThreadPerTick) {
     EXPECT_LE(pool->workersStarted(), 2) << "the worker held by the slow share and one more";
 }
 
-TEST_F(QueryPoolTest, AQueryLateForItsRoundLeavesTheLastAnswerShown) {
+TEST_F(PooledQueries, AQueryLateForItsRoundLeavesTheLastAnswerShown) {
     auto pool = makePool();
     DiskSampler sampler(*pool, '/');
     sampler.tick(rows("/a", "/b", "/c", "/d"));
@@ -146,7 +146,7 @@ TEST_F(QueryPoolTest, AQueryLateForItsRoundLeavesTheLastAnswerShown) {
     EXPECT_TRUE(updates[1].beep) << "its alarm still stands";
 }
 
-TEST_F(QueryPoolTest, TheProgramCanEndWhileAQueryIsStuck) {
+TEST_F(PooledQueries, TheProgramCanEndWhileAQueryIsStuck) {
     disks->block("/b/");
     {
         auto pool = makePool();
@@ -189,7 +189,7 @@ RowUpdates tickUntil(DiskSampler& sampler, const std::array<RowInput, kDriveRowC
     return updates;
 }
 
-TEST_F(QueryPoolTest, MoreDeadMountsThanWorkersLeaveTheRowsTheirWorkers) {
+TEST_F(PooledQueries, MoreDeadMountsThanWorkersLeaveTheRowsTheirWorkers) {
     // Twelve dead mounts, none watched, looked at by two catalog reads: at start and when
     // the table changed.
     std::vector<std::string> paths = deadPaths(12);
@@ -226,7 +226,7 @@ TEST_F(QueryPoolTest, MoreDeadMountsThanWorkersLeaveTheRowsTheirWorkers) {
     EXPECT_LE(pool->workers(), 8);
 }
 
-TEST_F(QueryPoolTest, ARowAndALookAtOneSlowShareShareOneAnswer) {
+TEST_F(PooledQueries, ARowAndALookAtOneSlowShareShareOneAnswer) {
     disks->slow("/s/", 700ms); // slower than a round's wait, well within the bound
     disks->set("/s/", kTwoGiB);
     auto pool = makePool();
@@ -252,7 +252,7 @@ TEST_F(QueryPoolTest, ARowAndALookAtOneSlowShareShareOneAnswer) {
     EXPECT_EQ(disks->started("/s/"), 1);
 }
 
-TEST_F(QueryPoolTest, ALateLookIsKeptWhileRowsAskForOtherDrives) {
+TEST_F(PooledQueries, ALateLookIsKeptWhileRowsAskForOtherDrives) {
     disks->slow("/s/", 700ms);
     auto pool = makePool();
     std::vector<std::optional<DriveLook>> answers;
@@ -273,7 +273,7 @@ TEST_F(QueryPoolTest, ALateLookIsKeptWhileRowsAskForOtherDrives) {
     EXPECT_EQ(disks->started("/s/"), 1) << "not looked at again";
 }
 
-TEST_F(QueryPoolTest, ALookAskedWhileARowsQueryRunsTakesItsAnswer) {
+TEST_F(PooledQueries, ALookAskedWhileARowsQueryRunsTakesItsAnswer) {
     disks->slow("/s/", 1200ms); // outlasts the tick's wait and the read's
     disks->set("/s/", kTwoGiB);
     auto pool = makePool();
@@ -293,7 +293,7 @@ TEST_F(QueryPoolTest, ALookAskedWhileARowsQueryRunsTakesItsAnswer) {
     EXPECT_EQ(disks->started("/s/"), 1);
 }
 
-TEST_F(QueryPoolTest, ALookStuckAfterItOnceAnsweredIsNotRespondingAndAnEarlierOneIsTaken) {
+TEST_F(PooledQueries, ALookStuckAfterItOnceAnsweredIsNotRespondingAndAnEarlierOneIsTaken) {
     auto pool = makePool();
     std::vector<std::optional<DriveLook>> answers;
     const std::vector<std::string> paths{"/a/", "/c/"};
@@ -334,7 +334,7 @@ TEST_F(QueryPoolTest, ALookStuckAfterItOnceAnsweredIsNotRespondingAndAnEarlierOn
     EXPECT_EQ(updates[0].total, (Figure{true, std::int64_t{2} << 30})) << "the look's figures";
 }
 
-TEST_F(QueryPoolTest, ARefreshWhileARowIsStuckSaysNotResponding) {
+TEST_F(PooledQueries, ARefreshWhileARowIsStuckSaysNotResponding) {
     auto pool = makePool();
     DiskSampler sampler(*pool, '/');
     const auto fourRows = rows("/a", "/b", "/c", "/d");
@@ -353,7 +353,7 @@ TEST_F(QueryPoolTest, ARefreshWhileARowIsStuckSaysNotResponding) {
     EXPECT_EQ(disks->started("/b/"), 2);
 }
 
-TEST_F(QueryPoolTest, ALookThatDoesNotAnswerInTimeIsLeftOutAndNotStartedAgain) {
+TEST_F(PooledQueries, ALookThatDoesNotAnswerInTimeIsLeftOutAndNotStartedAgain) {
     disks->block("/c/");
     auto pool = makePool();
     std::vector<std::optional<DriveLook>> answers;

@@ -14,14 +14,14 @@ struct QuoteCase : test::NamedCase {
     std::string quoted;
 };
 
-class QuotedTextTest : public testing::TestWithParam<QuoteCase> {};
+class QuotedText : public testing::TestWithParam<QuoteCase> {};
 
-TEST_P(QuotedTextTest, ShowsEveryByteAndHidesNone) {
+TEST_P(QuotedText, ShowsEveryByteAndHidesNone) {
     EXPECT_EQ(quotedText(GetParam().text), GetParam().quoted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, QuotedTextTest,
+    Texts, QuotedText,
     testing::Values(QuoteCase{"Plain", "/home/me/monitor.dat", "\"/home/me/monitor.dat\""},
                     QuoteCase{"Empty", "", "\"\""},
                     QuoteCase{"Utf8Kept", "/media/\xc3\xa9t\xc3\xa9",

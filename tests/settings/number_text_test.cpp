@@ -19,9 +19,9 @@ struct IntegerTextCase : test::NamedCase {
     const char* text;
 };
 
-class NumberTextTest : public testing::TestWithParam<IntegerTextCase> {};
+class NumberText : public testing::TestWithParam<IntegerTextCase> {};
 
-TEST_P(NumberTextTest, WritesTheTextAndReadsTheNumberBack) {
+TEST_P(NumberText, WritesTheTextAndReadsTheNumberBack) {
     const auto& c = GetParam();
     EXPECT_EQ(numberText(c.value), c.text);
     if (std::abs(static_cast<double>(c.value)) <= 9007199254740992.0) { // 2^53: exact in a double
@@ -30,7 +30,7 @@ TEST_P(NumberTextTest, WritesTheTextAndReadsTheNumberBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Integers, NumberTextTest,
+    Integers, NumberText,
     testing::Values(IntegerTextCase{"Zero", 0, " 0"}, IntegerTextCase{"Positive", 3000, " 3000"},
                     IntegerTextCase{"MinusOne", -1, "-1"}, IntegerTextCase{"Height", 6045, " 6045"},
                     IntegerTextCase{"FiveTerabytes", 5'000'000'000'000, " 5000000000000"},
@@ -45,15 +45,15 @@ struct SingleTextCase : test::NamedCase {
     const char* text;
 };
 
-class NumberTextSingleTest : public testing::TestWithParam<SingleTextCase> {};
+class NumberTextSingle : public testing::TestWithParam<SingleTextCase> {};
 
-TEST_P(NumberTextSingleTest, WritesSevenSignificantDigitsAtMost) {
+TEST_P(NumberTextSingle, WritesSevenSignificantDigitsAtMost) {
     const auto& c = GetParam();
     EXPECT_EQ(numberTextSingle(c.value), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Singles, NumberTextSingleTest,
+    Singles, NumberTextSingle,
     testing::Values(
         SingleTextCase{"WholeWithoutPoint", 6045.0f, " 6045"}, SingleTextCase{"Zero", 0.0f, " 0"},
         SingleTextCase{"NegativeZero", -0.0f, " 0"}, SingleTextCase{"Half", 0.5f, " 0.5"},
@@ -77,9 +77,9 @@ struct ValueCase : test::NamedCase {
     double value;
 };
 
-class NumberValueTest : public testing::TestWithParam<ValueCase> {};
+class NumberValue : public testing::TestWithParam<ValueCase> {};
 
-TEST_P(NumberValueTest, ReadsTheNumberAtTheStart) {
+TEST_P(NumberValue, ReadsTheNumberAtTheStart) {
     const auto& c = GetParam();
     EXPECT_EQ(numberValue(c.text), c.value) << '"' << c.text << '"';
 }
@@ -87,7 +87,7 @@ TEST_P(NumberValueTest, ReadsTheNumberAtTheStart) {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, NumberValueTest,
+    Texts, NumberValue,
     testing::Values(
         ValueCase{"Zero", " 0", 0}, ValueCase{"Positive", " 3000", 3000},
         ValueCase{"Negative", "-1", -1}, ValueCase{"PlusSign", "+7", 7},
@@ -116,7 +116,7 @@ struct ConversionCase : test::NamedCase {
     std::optional<std::int64_t> result; // none: a range error
 };
 
-class ConversionTest : public testing::TestWithParam<ConversionCase> {};
+class NumberConversion : public testing::TestWithParam<ConversionCase> {};
 
 std::int64_t convert(Width width, double value) {
     switch (width) {
@@ -130,7 +130,7 @@ std::int64_t convert(Width width, double value) {
     return 0;
 }
 
-TEST_P(ConversionTest, RoundsHalvesToEvenWithinTheRange) {
+TEST_P(NumberConversion, RoundsHalvesToEvenWithinTheRange) {
     const auto& c = GetParam();
     if (c.result) {
         EXPECT_EQ(convert(c.width, c.value), *c.result);
@@ -143,7 +143,7 @@ constexpr double kTwo31 = 2147483648.0;
 constexpr double kTwo63 = 9223372036854775808.0;
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, ConversionTest,
+    Values, NumberConversion,
     testing::Values(ConversionCase{"HalfDownToEven", Width::Bits16, 2.5, 2},
                     ConversionCase{"HalfUpToEven", Width::Bits16, 3.5, 4},
                     ConversionCase{"NegativeHalfToEven", Width::Bits16, -2.5, -2},

@@ -65,9 +65,9 @@ struct WriteCase : test::NamedCase {
     std::string after;
 };
 
-class SettingsFileWriteTest : public testing::TestWithParam<WriteCase> {};
+class SettingsFileWrite : public testing::TestWithParam<WriteCase> {};
 
-TEST_P(SettingsFileWriteTest, WritesTheWholeRecordInPlaceAndReadsItBack) {
+TEST_P(SettingsFileWrite, WritesTheWholeRecordInPlaceAndReadsItBack) {
     const auto& c = GetParam();
     TempDir dir;
     writeBytes(dir.file(), c.before);
@@ -82,7 +82,7 @@ TEST_P(SettingsFileWriteTest, WritesTheWholeRecordInPlaceAndReadsItBack) {
 const std::string kTwentyEight = "0123456789abcdefghijklmnopqr";
 
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, SettingsFileWriteTest,
+    Layouts, SettingsFileWrite,
     testing::Values(WriteCase{"IntoAnEmptyFileBehindZeroedRecords", "", 3, "ab",
                               zeros(60) + std::string("\x02\x00", 2) + "ab" + zeros(26)},
                     WriteCase{"TwentyEightBytesFillTheRecord", "", 1, kTwentyEight,
@@ -103,9 +103,9 @@ struct ReadCase : test::NamedCase {
     const char* fault = "";
 };
 
-class SettingsFileReadTest : public testing::TestWithParam<ReadCase> {};
+class SettingsFileRead : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(SettingsFileReadTest, ReadsTheLengthAndTheTextOnly) {
+TEST_P(SettingsFileRead, ReadsTheLengthAndTheTextOnly) {
     const auto& c = GetParam();
     TempDir dir;
     writeBytes(dir.file(), c.bytes);
@@ -122,7 +122,7 @@ TEST_P(SettingsFileReadTest, ReadsTheLengthAndTheTextOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, SettingsFileReadTest,
+    Layouts, SettingsFileRead,
     testing::Values(
         ReadCase{"PastTheEnd", record("one"), 2, ""},
         ReadCase{"LengthFieldCutShortIsPastTheEnd", record("one") + "\x01", 2, ""},

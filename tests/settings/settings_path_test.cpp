@@ -15,15 +15,15 @@ struct PathCase : test::NamedCase {
     const char* path;
 };
 
-class SettingsPathTest : public testing::TestWithParam<PathCase> {};
+class SettingsPath : public testing::TestWithParam<PathCase> {};
 
-TEST_P(SettingsPathTest, AppendsTheSeparatorWithoutLooking) {
+TEST_P(SettingsPath, AppendsTheSeparatorWithoutLooking) {
     const auto& c = GetParam();
     EXPECT_EQ(settingsPath(c.directory, c.separator), c.path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Directories, SettingsPathTest,
+    Directories, SettingsPath,
     testing::Values(PathCase{"Root", "/", '/', "//monitor.dat"},
                     PathCase{"Directory", "/home/u", '/', "/home/u/monitor.dat"},
                     PathCase{"DriveRoot", "C:\\", '\\', "C:\\\\monitor.dat"},

@@ -75,7 +75,7 @@ RemoteLook fetchOnce(const std::string& line, milliseconds bound = milliseconds(
     return readings.look("nas", "/srv/media", RemoteReadings::Clock::now(), bound);
 }
 
-class ExporterFetchTest : public testing::Test {
+class ExporterFetches : public testing::Test {
 protected:
     static void SetUpTestSuite() { s_server = std::make_unique<AnswerServer>(); }
     static void TearDownTestSuite() { s_server.reset(); }
@@ -84,9 +84,9 @@ protected:
     }
     static std::unique_ptr<AnswerServer> s_server;
 };
-std::unique_ptr<AnswerServer> ExporterFetchTest::s_server;
+std::unique_ptr<AnswerServer> ExporterFetches::s_server;
 
-TEST_F(ExporterFetchTest, GivesTheExportersFigures) {
+TEST_F(ExporterFetches, GivesTheExportersFigures) {
     ASSERT_NE(s_server->port(), 0);
     const RemoteLook look = fetchOnce("nas " + url("/metrics"));
     ASSERT_EQ(look.state, RemoteState::Answered) << look.cause;
@@ -100,7 +100,7 @@ struct BadAnswer : test::NamedCase {
     std::string_view cause;
 };
 
-class ExporterFetchBad : public ExporterFetchTest, public testing::WithParamInterface<BadAnswer> {};
+class ExporterFetchBad : public ExporterFetches, public testing::WithParamInterface<BadAnswer> {};
 
 TEST_P(ExporterFetchBad, IsNoFigureButACause) {
     ASSERT_NE(s_server->port(), 0);
@@ -127,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadAnswer{"OwnQueryKept", "/query?collect[]=cpu", "HTTP 404"}),
     test::CaseName{});
 
-TEST_F(ExporterFetchTest, AsksForTheFilesystemCollectorAlone) {
+TEST_F(ExporterFetches, AsksForTheFilesystemCollectorAlone) {
     ASSERT_NE(s_server->port(), 0);
     EXPECT_EQ(fetchOnce("nas " + url("/query")).state, RemoteState::Answered);
 }
 
-TEST_F(ExporterFetchTest, AStuckExporterIsNotRespondingAndHoldsNothingUp) {
+TEST_F(ExporterFetches, AStuckExporterIsNotRespondingAndHoldsNothingUp) {
     ASSERT_NE(s_server->port(), 0);
     QElapsedTimer took;
     took.start();
@@ -151,7 +151,7 @@ TEST_F(ExporterFetchTest, AStuckExporterIsNotRespondingAndHoldsNothingUp) {
     EXPECT_LT(took.elapsed(), 1500);
 }
 
-TEST_F(ExporterFetchTest, ARefusedConnectionIsSaid) {
+TEST_F(ExporterFetches, ARefusedConnectionIsSaid) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const int port = closed.serverPort();

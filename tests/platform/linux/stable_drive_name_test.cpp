@@ -67,9 +67,9 @@ struct NameCase : test::NamedCase {
     std::string resolved;
 };
 
-class StableDriveNameTest : public testing::TestWithParam<NameCase> {};
+class StableDriveNameRoundTrip : public testing::TestWithParam<NameCase> {};
 
-TEST_P(StableDriveNameTest, NamesTheSameDriveAndResolvesBack) {
+TEST_P(StableDriveNameRoundTrip, NamesTheSameDriveAndResolvesBack) {
     const auto& c = GetParam();
     const std::string stable = stableDriveName(mounts(), c.drivePart, names(), 28);
     EXPECT_EQ(stable, c.stable);
@@ -82,7 +82,7 @@ TEST_P(StableDriveNameTest, NamesTheSameDriveAndResolvesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Drives, StableDriveNameTest,
+    Drives, StableDriveNameRoundTrip,
     testing::Values(
         NameCase{"Label", "/media/kim/a\\040very\\040long\\040mount\\040point",
                  "LABEL=KIMS\\x20STICK", "/media/kim/a\\040very\\040long\\040mount\\040point"},
@@ -179,9 +179,9 @@ struct LabelCase : test::NamedCase {
     std::string resolved;
 };
 
-class LabelMatchTest : public testing::TestWithParam<LabelCase> {};
+class LabelMatch : public testing::TestWithParam<LabelCase> {};
 
-TEST_P(LabelMatchTest, IsTheWholeLabel) {
+TEST_P(LabelMatch, IsTheWholeLabel) {
     std::string table = "29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
                         "70 29 8:33 / /media/kim/DataBackup rw - ext4 /dev/sdc1 rw\n";
     DeviceNames disks;
@@ -202,7 +202,7 @@ TEST_P(LabelMatchTest, IsTheWholeLabel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, LabelMatchTest,
+INSTANTIATE_TEST_SUITE_P(Disks, LabelMatch,
                          testing::Values(LabelCase{"BothPlugged", true, "/media/kim/Data"},
                                          LabelCase{"OnlyTheLongerLabelPlugged", false, ""}),
                          [](const auto& info) { return std::string(info.param.name); });

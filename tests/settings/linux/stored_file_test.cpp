@@ -49,9 +49,9 @@ struct RefusedCase : test::NamedCase {
     const char* cause;
 };
 
-class RefusedFileTest : public testing::TestWithParam<RefusedCase> {};
+class RefusedFile : public testing::TestWithParam<RefusedCase> {};
 
-TEST_P(RefusedFileTest, IsRefusedNamingItAndNothingIsWritten) {
+TEST_P(RefusedFile, IsRefusedNamingItAndNothingIsWritten) {
     const auto& c = GetParam();
     TempDir dir;
     if (const std::string skip = c.make(dir.path()); !skip.empty()) {
@@ -73,7 +73,7 @@ TEST_P(RefusedFileTest, IsRefusedNamingItAndNothingIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, RefusedFileTest,
+    Kinds, RefusedFile,
     testing::Values(
         RefusedCase{"NamedPipe",
                     [](const fs::path& d) {
@@ -277,9 +277,9 @@ struct ReplacedCase : test::NamedCase {
     const char* cause;
 };
 
-class ReplacedFileTest : public testing::TestWithParam<ReplacedCase> {};
+class ReplacedFile : public testing::TestWithParam<ReplacedCase> {};
 
-TEST_P(ReplacedFileTest, TheSaveRefusesWhatTookItsPlace) {
+TEST_P(ReplacedFile, TheSaveRefusesWhatTookItsPlace) {
     TempDir dir;
     writeBytes(dir.file(), markedFile());
     SettingsFile file;
@@ -295,7 +295,7 @@ TEST_P(ReplacedFileTest, TheSaveRefusesWhatTookItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, ReplacedFileTest,
+    Kinds, ReplacedFile,
     testing::Values(
         ReplacedCase{"NamedPipe",
                      [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },

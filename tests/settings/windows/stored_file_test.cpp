@@ -144,9 +144,9 @@ struct HeldOpenCase : test::NamedCase {
     bool saved; // false: the save fails and the file is as it was
 };
 
-class HeldOpenTest : public testing::TestWithParam<HeldOpenCase> {};
+class HeldOpenFile : public testing::TestWithParam<HeldOpenCase> {};
 
-TEST_P(HeldOpenTest, TheSaveIsWrittenInPlaceOrNotAtAll) {
+TEST_P(HeldOpenFile, TheSaveIsWrittenInPlaceOrNotAtAll) {
     const auto& c = GetParam();
     TempDir dir;
     const std::string before = markedFile() + std::string(4096, 'x');
@@ -175,7 +175,7 @@ TEST_P(HeldOpenTest, TheSaveIsWrittenInPlaceOrNotAtAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sharing, HeldOpenTest,
+    Sharing, HeldOpenFile,
     testing::Values(
         // As the C library opens a file: reading and writing shared, deleting not.
         HeldOpenCase{"ReadingAndWriting", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
