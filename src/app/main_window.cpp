@@ -34,22 +34,6 @@
 #include <stdexcept>
 
 namespace vistrel {
-namespace {
-
-// A wait for another program's save is told on screen this long after the save said it waits
-// (which it does after half a second): an ordinary save of the other program is done by then.
-constexpr auto kWaitToldAfter = std::chrono::milliseconds(1000);
-
-// The memory totals are in the desktop's font: a large one would cut off their " k". The
-// label widens to the right, where nothing else stands; it never gets narrower than designed.
-void fitToText(QLabel& label) {
-    const int wanted = label.sizeHint().width();
-    if (wanted > label.width()) {
-        label.resize(wanted, label.height());
-    }
-}
-
-} // namespace
 
 void keepOnTop(QWidget& window, bool on) {
     // Change the hint in place: setWindowFlag() followed by show() would destroy and recreate
@@ -196,80 +180,6 @@ void MainWindow::load() {
     saveOnExit();
 }
 
-namespace {
-
-void showTotal(GaugeBar* bar, QLabel* caption, std::int64_t total) {
-    bar->setMax(total);
-    caption->setText(QString::fromStdString(memoryTotalCaption(total)));
-    fitToText(*caption);
-}
-
-} // namespace
-
-void MainWindow::keepRowsWhole() {
-    // A large desktop font needs larger drive lists: the rows make room for them.
-    QSize room(0, 0);
-    for (const DriveRow* row : m_rows) {
-        room = room.expandedTo(row->driveList()->roomForFont(DriveList::designSize()));
-    }
-    if (!room.isNull()) {
-        for (DriveRow* row : m_rows) {
-            row->layOut(room);
-        }
-        applyResizeRule();
-    }
-    // A window at least as large as the default shows all four rows whole. Where the desktop's
-    // font or scaling makes the menu bar or the rows taller, it grows at start rather than cut
-    // off the last row; a smaller stored size is the user's choice and stays. No minimum: the
-    // user may make it smaller again.
-    const QRect content = centralWidget()->childrenRect();
-    QSize floor(0, 0);
-    if (windowHeight() >= records::kDefaultHeight) {
-        int menu = menuBar()->heightForWidth(width());
-        if (menu < 0) {
-            menu = menuBar()->sizeHint().height();
-        }
-        floor.setHeight(menu + content.bottom() + 1);
-    }
-    if (!room.isNull() && windowWidth() >= records::kDefaultWidth) {
-        floor.setWidth(content.right() + 1);
-    }
-    m_frame->setStartFloor(floor);
-}
-
-void MainWindow::showMemoryTotals() {
-    const MemoryTotals totals = takeMemoryTotals(*m_memoryWatch);
-    if (totals.physKnown) {
-        showTotal(m_physicalBar, m_physicalTotalLabel, totals.physTotal);
-    }
-    if (totals.pageFileKnown) {
-        showTotal(m_virtualBar, m_virtualTotalLabel, totals.pageFileTotal);
-    }
-}
-
-void MainWindow::showMemorySample() {
-    const MemoryReading r = sampleMemory(*m_memoryWatch, m_physicalBar->max(), m_virtualBar->max());
-    if (r.newPhysTotal) {
-        showTotal(m_physicalBar, m_physicalTotalLabel, *r.newPhysTotal);
-    }
-    if (r.newPageFileTotal) {
-        showTotal(m_virtualBar, m_virtualTotalLabel, *r.newPageFileTotal);
-    }
-    if (r.physKnown) {
-        m_physicalBar->setGaugeValue(r.physInUse);
-    }
-    if (r.pageFileKnown) {
-        m_virtualBar->setGaugeValue(r.pageFileInUse);
-    }
-    if (r.loadKnown) {
-        m_loadBar->setGaugeValue(r.load);
-    }
-    m_memorySampled.stamp();
-    qCInfo(shownLog).nospace() << "memory\t" << m_loadBar->gaugeValue() << '\t'
-                               << m_physicalBar->gaugeValue() << '\t' << m_physicalBar->max()
-                               << '\t' << m_virtualBar->gaugeValue() << '\t' << m_virtualBar->max();
-}
-
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     applyResizeRule();
@@ -291,17 +201,6 @@ void MainWindow::changeEvent(QEvent* event) {
     }
 }
 
-void MainWindow::applyResizeRule() {
-    // The outer width less 350 twips, read afresh from the window; heights and left edges stay.
-    const int width = twipsToPixels(stretchedWidth(m_frame ? m_frame->outerWidth() : 0));
-    for (GaugeBar* bar : {m_virtualBar, m_physicalBar, m_loadBar}) {
-        bar->resize(width, bar->height());
-    }
-    for (DriveRow* row : m_rows) {
-        row->stretchTo(width);
-    }
-}
-
 void MainWindow::setAlwaysOnTop(bool on) {
     keepOnTop(*this, on);
     // About is a window of its own: opened from an always-on-top window it must not open, or
@@ -317,24 +216,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     hide(); // at once: the save may wait for another program's
     guarded([this] { unload(Unload::OffThread); });
     closeDialogs();
-}
-
-void MainWindow::saveWaits(const std::string& path) {
-    if (!m_savingOffThread) {
-        return; // a save on the window's thread: it is over by now
-    }
-    QTimer::singleShot(kWaitToldAfter, this, [this, path] {
-        if (m_savingOffThread) {
-            m_messages->tell(UserMessages::Topic::SaveWait, saveWaitMessage(path));
-        }
-    });
-}
-
-void MainWindow::saveNow() {
-    if (m_unloaded || !m_loaded) {
-        return;
-    }
-    guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
 }
 
 void MainWindow::unload(Unload how) {

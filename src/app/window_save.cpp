@@ -1,7 +1,6 @@
-// The main window as the target of the settings load and the source of the save: its
-// settings live in its controls.
+// The main window's save: the snapshot for the end of the program, the exit hook, the
+// close's save on a thread of its own.
 #include "app/main_window.h"
-
 #include "platform/host.h"
 #include "settings/drive_text.h"
 #include "settings/message_text.h"
@@ -9,13 +8,16 @@
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
+#include "widgets/error_guard.h"
 #include "widgets/outer_frame.h"
 #include "widgets/range_slider.h"
 #include "widgets/sample_timer.h"
 
 #include <QEventLoop>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -35,19 +37,15 @@ namespace {
 // saves one at a time, and the snapshot whole while one reads it.
 std::mutex g_endSave;
 MainWindow* g_savedAtExit = nullptr;
-
-// A sentence of a message as stderr writes it, after "vistrel: ", without its final stop.
-std::string lowerFirst(std::string sentence) {
-    sentence.front() = static_cast<char>(sentence.front() - 'A' + 'a');
-    sentence.pop_back();
-    return sentence;
-}
 // How far the close's own save came: for an end that the window's thread took and then did not
 // finish (held in a call to a frozen display on the way out), and for the exit hook, which must
 // not end the process under a save that runs on a thread of its own.
 enum class CloseSave { None, Running, Saved, Failed };
 CloseSave g_closeSave = CloseSave::None;
 std::condition_variable g_closeSaveDone;
+// A wait for another program's save is told on screen this long after the save said it waits
+// (which it does after half a second): an ordinary save of the other program is done by then.
+constexpr auto kWaitToldAfter = std::chrono::milliseconds(1000);
 } // namespace
 
 void MainWindow::snapshotDrives() {
@@ -228,90 +226,22 @@ void MainWindow::saveOffThread(const std::function<void(bool saved)>& done) {
     }
 }
 
-DriveRow& MainWindow::row(int number) const {
-    if (number < 1 || number > kRows) {
-        throw std::out_of_range("no drive row " + std::to_string(number));
+void MainWindow::saveWaits(const std::string& path) {
+    if (!m_savingOffThread) {
+        return; // a save on the window's thread: it is over by now
     }
-    return *m_rows[static_cast<std::size_t>(number - 1)];
+    QTimer::singleShot(kWaitToldAfter, this, [this, path] {
+        if (m_savingOffThread) {
+            m_messages->tell(UserMessages::Topic::SaveWait, saveWaitMessage(path));
+        }
+    });
 }
 
-void MainWindow::selectDrive(int row, const std::string& text) {
-    selectStoredDrive(row, text);
-}
-
-void MainWindow::setThreshold(int row, std::int64_t bytes) {
-    DriveRow& target = this->row(row);
-    target.thresholdSlider()->setThreshold(bytes);
-    target.updateThresholdTip(false);
-}
-
-void MainWindow::setWindowHeight(float twips) {
-    m_frame->setOuterHeight(twips); // the load took it within the limits of a window
-}
-
-void MainWindow::setWindowWidth(float twips) {
-    m_frame->setOuterWidth(twips);
-}
-
-void MainWindow::setBeepBox(int row, std::int16_t value) {
-    this->row(row).beepBox()->setBoxValue(value);
-}
-
-void MainWindow::setMemoryInterval(std::int32_t ms) {
-    m_memoryTimer->setInterval(ms);
-}
-
-void MainWindow::setDiskInterval(std::int32_t ms) {
-    m_diskTimer->setInterval(ms);
-}
-
-std::string MainWindow::driveText(int row) const {
-    const std::string& text = this->row(row).driveList()->drive();
-    const std::string part(drivePart(text));
-    if (text.size() <= SettingsFile::kMaxTextSize || part.size() <= SettingsFile::kMaxTextSize) {
-        return text; // the save drops the label where the whole text does not fit
+void MainWindow::saveNow() {
+    if (m_unloaded || !m_loaded) {
+        return;
     }
-    // A mount point longer than a record: a short name of the same drive, else the system
-    // drive, which the user should know of.
-    if (std::string name = m_services.catalog.stableName(part, SettingsFile::kMaxTextSize);
-        !name.empty()) {
-        return name;
-    }
-    std::string system = host::systemDrive();
-    const std::string sentence = "The drive " + quotedText(part) + " of row " +
-                                 std::to_string(row) +
-                                 " has no name short enough for the settings file; " +
-                                 quotedText(system) + " is stored in its place.";
-    std::fprintf(stderr, "vistrel: %s\n", lowerFirst(sentence).c_str());
-    if (!m_unloaded) {
-        m_messages->tell(UserMessages::Topic::Drive,
-                         driveMessage("A drive is stored as the system drive", sentence));
-    }
-    return system;
-}
-
-std::int64_t MainWindow::threshold(int row) const {
-    return this->row(row).thresholdSlider()->threshold();
-}
-
-float MainWindow::windowHeight() const {
-    return static_cast<float>(m_frame->storedHeight()); // a size larger than the screen stays
-}
-
-float MainWindow::windowWidth() const {
-    return static_cast<float>(m_frame->storedWidth());
-}
-
-std::int16_t MainWindow::beepBox(int row) const {
-    return this->row(row).beepBox()->boxValue();
-}
-
-std::int32_t MainWindow::memoryInterval() const {
-    return m_unloaded ? m_memoryRateAtEnd : m_memoryTimer->interval();
-}
-
-std::int32_t MainWindow::diskInterval() const {
-    return m_unloaded ? m_diskRateAtEnd : m_diskTimer->interval();
+    guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
 }
 
 } // namespace vistrel
