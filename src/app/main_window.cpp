@@ -1,34 +1,28 @@
 #include "app/main_window.h"
 
+#include "app/window_layout.h"
 #include "platform/host.h"
 #include "sampling/memory_gauges.h"
 #include "settings/message_text.h"
-#include "settings/record_map.h"
 #include "settings/settings_path.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/error_guard.h"
 #include "widgets/gauge_bar.h"
+#include "widgets/memory_area.h"
 #include "widgets/outer_frame.h"
-#include "widgets/placement.h"
 #include "widgets/range_slider.h"
 #include "widgets/resources.h"
 #include "widgets/sample_timer.h"
-#include "widgets/shown_log.h"
-#include "widgets/twips.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QIcon>
-#include <QLabel>
 #include <QLocale>
-#include <QMenuBar>
-#include <QTimer>
 #include <QWindow>
 
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -56,7 +50,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
               host::pathSeparator()),
       m_notices(services.notifier, QLocale().decimalPoint().toStdString()),
       m_groupSeparator(QLocale().groupSeparator().toStdString()),
-      m_messages(makeUserMessages(services.notifier, *this)) {
+      m_messages(makeUserMessages(services.notifier, *this)),
+      m_settings(*this, services.catalog, *m_messages), m_save(m_settings, *m_messages, *this) {
     initResources();
     setObjectName("MainWindow");
     setWindowTitle(QStringLiteral("Vistrel"));
@@ -69,7 +64,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     auto* client = new QWidget(this);
     client->setObjectName("client");
     setCentralWidget(client);
-    buildMemoryArea(client);
+    m_memory = new MemoryArea(*client, this);
     buildDriveRows(client);
     buildMenus();
     buildTabOrder();
@@ -79,6 +74,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     m_memoryWatch = std::make_unique<MemoryWatch>(m_services.memory,
                                                   [timer = m_memoryTimer] { timer->tickSoon(); });
     m_memoryTimer->setPacer([this](int ms) { m_memoryWatch->setInterval(ms); });
+    m_memory->setPausedWhen([this] { return m_memoryTimer->interval() == 0; });
+    m_memory->setLastReading(
+        [this] { return m_memoryWatch ? m_memoryWatch->lastReading() : std::nullopt; });
     m_diskTimer = new SampleTimer(this);
     m_diskTimer->setObjectName("Timer2");
     connect(m_memoryTimer, &SampleTimer::tick, this,
@@ -90,36 +88,33 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
             if (!m_loading) {
                 guarded([this] { refreshDriveRows(); });
             }
-            if (m_loaded && !m_unloaded) {
-                guarded([this] { snapshotDrives(); });
-            }
+            guarded([this] { m_save.snapshotDrives(); });
         });
         connect(row->thresholdSlider(), &RangeSlider::thresholdMoved, this,
-                [this] { snapshotSettings(); });
-        connect(row->beepBox(), &QCheckBox::stateChanged, this, [this] { snapshotSettings(); });
+                [this] { m_save.snapshotSettings(); });
+        connect(row->beepBox(), &QCheckBox::stateChanged, this,
+                [this] { m_save.snapshotSettings(); });
     }
     for (SampleTimer* timer : {m_memoryTimer, m_diskTimer}) {
-        connect(timer, &SampleTimer::intervalChanged, this, [this] { snapshotSettings(); });
+        connect(timer, &SampleTimer::intervalChanged, this, [this] { m_save.snapshotSettings(); });
     }
     // Drives come and go (a stick plugged in, a share mounted); the check costs one poll().
     m_driveWatch = new SampleTimer(this);
     m_driveWatch->setObjectName("DriveWatch");
     connect(m_driveWatch, &SampleTimer::tick, this, [this] {
         guarded([this] { updateDriveLists(); });
-        snapshotSettings();
+        m_save.snapshotSettings();
     });
 
     connect(m_onTopItem, &QAction::toggled, this,
             [this](bool on) { guarded([this, on] { setAlwaysOnTop(on); }); });
 
-    m_frame = new OuterFrame(*this);
-    setMinimumWidth(twipsToPixels(kMinimumWindowWidth));
-    m_frame->setOuterSize(kDesignWidth, kDesignHeight);
+    m_layout = std::make_unique<WindowLayout>(*this, *m_memory, m_rows);
 }
 
 MainWindow::~MainWindow() {
     errors::setLastStep(nullptr);
-    forgetAtExit();
+    m_save.forgetAtEnd();
     // A dialog still open goes with the window's widgets, after this body: it must not call
     // back into the window then.
     if (m_sampleRatesDialog != nullptr) {
@@ -144,15 +139,16 @@ void MainWindow::load() {
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Cannot find the settings file: ") + e.what());
     }
-    m_settingsPath = settingsPath(directory, host::pathSeparator());
+    m_save.setPath(settingsPath(directory, host::pathSeparator()));
+    const std::string& path = m_save.path();
     try {
-        centreWindow(*this, *m_frame, kDesignWidth, kDesignHeight);
-        loadSettings(m_settingsPath, host::systemDrive(), *this);
+        centreWindow(*this, frame(), WindowLayout::kDesignWidth, WindowLayout::kDesignHeight);
+        loadSettings(path, host::systemDrive(), m_settings);
     } catch (const std::exception& e) {
         const std::string cause = e.what();
         // Not caught here: an error while writing or loading the defaults ends start-up, and
         // then nothing was reset.
-        const std::string kept = recoverSettings(m_settingsPath, host::systemDrive(), *this);
+        const std::string kept = recoverSettings(path, host::systemDrive(), m_settings);
         std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", cause.c_str());
         if (!kept.empty()) {
             std::fprintf(stderr, "vistrel: the settings file's former bytes are kept in %s\n",
@@ -161,11 +157,11 @@ void MainWindow::load() {
         m_messages->tell(UserMessages::Topic::Reset, resetMessage(cause, kept, directory));
     }
     m_loading = false;
-    keepRowsWhole();
+    m_layout->keepRowsWhole();
     // The centring stands for the design size; the stored size may take the frame off the
     // screen, or be larger than the screen: for this run the window is no larger than the
     // screen's free area, and on it.
-    fitOnScreen(*this, *m_frame);
+    fitOnScreen(*this, frame());
     refreshDriveRows();
     showMemoryTotals();
     setEnabled(true);
@@ -174,21 +170,47 @@ void MainWindow::load() {
     // An error elsewhere that ends the program does not lose the window's settings.
     errors::setLastStep([this] { unload(); });
     // Nor does the end of the display connection, on which the toolkit calls exit().
-    m_systemDrive = host::systemDrive();
-    snapshotDrives();
-    snapshotSettings();
-    saveOnExit();
+    m_save.saveAtEnd(host::systemDrive(), [this] {
+        if (m_unloaded) {
+            return false;
+        }
+        m_memoryWatch->halt(); // its thread would post ticks to a toolkit being torn down
+        m_unloaded = true;
+        return true;
+    });
+}
+
+void MainWindow::showMemoryTotals() {
+    m_memory->showTotals(takeMemoryTotals(*m_memoryWatch));
+}
+
+void MainWindow::showMemorySample() {
+    m_memory->apply(sampleMemory(*m_memoryWatch, m_memory->physicalBar()->max(),
+                                 m_memory->virtualBar()->max()));
+}
+
+OuterFrame& MainWindow::frame() const {
+    return m_layout->frame();
+}
+
+DriveRow& MainWindow::row(int number) const {
+    if (number < 1 || number > kRows) {
+        throw std::out_of_range("no drive row " + std::to_string(number));
+    }
+    return *m_rows[static_cast<std::size_t>(number - 1)];
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    applyResizeRule();
-    snapshotSettings();
+    if (m_layout) {
+        m_layout->applyResizeRule();
+    }
+    m_save.snapshotSettings();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    snapshotSettings(); // the frame's margins become known here
+    m_save.snapshotSettings(); // the frame's margins become known here
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -224,12 +246,18 @@ void MainWindow::unload(Unload how) {
     }
     m_unloaded = true;
     errors::setLastStep(nullptr);
-    m_memoryRateAtEnd = m_memoryTimer->interval();
-    m_diskRateAtEnd = m_diskTimer->interval();
+    m_settings.keepRatesAtEnd();
     m_memoryTimer->setInterval(0);
     m_diskTimer->setInterval(0);
     m_driveWatch->setInterval(0);
-    saveAtTheClose(how);
+    m_save.saveAtTheClose(how == Unload::OffThread);
+}
+
+void MainWindow::saveNow() {
+    if (m_unloaded || !m_loaded) {
+        return;
+    }
+    guarded([this] { m_save.saveNow(); });
 }
 
 } // namespace vistrel

@@ -1,19 +1,26 @@
-// The main window's layout arithmetic: the rows made whole for the desktop's font, and the
-// resize rule.
-#include "app/main_window.h"
+#include "app/window_layout.h"
+
 #include "settings/record_map.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
-#include "widgets/gauge_bar.h"
+#include "widgets/memory_area.h"
 #include "widgets/outer_frame.h"
 #include "widgets/placement.h"
 #include "widgets/twips.h"
 
+#include <QMainWindow>
 #include <QMenuBar>
 
 namespace vistrel {
 
-void MainWindow::keepRowsWhole() {
+WindowLayout::WindowLayout(QMainWindow& window, MemoryArea& memory,
+                           const std::array<DriveRow*, kDriveRowCount>& rows)
+    : m_window(window), m_memory(memory), m_rows(rows), m_frame(new OuterFrame(window)) {
+    window.setMinimumWidth(twipsToPixels(kMinimumWindowWidth));
+    m_frame->setOuterSize(kDesignWidth, kDesignHeight);
+}
+
+void WindowLayout::keepRowsWhole() {
     // A large desktop font needs larger drive lists: the rows make room for them.
     QSize room(0, 0);
     for (const DriveRow* row : m_rows) {
@@ -29,27 +36,25 @@ void MainWindow::keepRowsWhole() {
     // font or scaling makes the menu bar or the rows taller, it grows at start rather than cut
     // off the last row; a smaller stored size is the user's choice and stays. No minimum: the
     // user may make it smaller again.
-    const QRect content = centralWidget()->childrenRect();
+    const QRect content = m_window.centralWidget()->childrenRect();
     QSize floor(0, 0);
-    if (windowHeight() >= records::kDefaultHeight) {
-        int menu = menuBar()->heightForWidth(width());
+    if (static_cast<float>(m_frame->storedHeight()) >= records::kDefaultHeight) {
+        int menu = m_window.menuBar()->heightForWidth(m_window.width());
         if (menu < 0) {
-            menu = menuBar()->sizeHint().height();
+            menu = m_window.menuBar()->sizeHint().height();
         }
         floor.setHeight(menu + content.bottom() + 1);
     }
-    if (!room.isNull() && windowWidth() >= records::kDefaultWidth) {
+    if (!room.isNull() && static_cast<float>(m_frame->storedWidth()) >= records::kDefaultWidth) {
         floor.setWidth(content.right() + 1);
     }
     m_frame->setStartFloor(floor);
 }
 
-void MainWindow::applyResizeRule() {
+void WindowLayout::applyResizeRule() {
     // The outer width less 350 twips, read afresh from the window; heights and left edges stay.
-    const int width = twipsToPixels(stretchedWidth(m_frame ? m_frame->outerWidth() : 0));
-    for (GaugeBar* bar : {m_virtualBar, m_physicalBar, m_loadBar}) {
-        bar->resize(width, bar->height());
-    }
+    const int width = twipsToPixels(stretchedWidth(m_frame->outerWidth()));
+    m_memory.stretchTo(width);
     for (DriveRow* row : m_rows) {
         row->stretchTo(width);
     }

@@ -1,21 +1,14 @@
-// The main window's save: the snapshot for the end of the program, the exit hook, the
-// close's save on a thread of its own.
-#include "app/main_window.h"
+#include "app/window_save.h"
+
+#include "app/user_messages.h"
 #include "platform/host.h"
-#include "settings/drive_text.h"
-#include "settings/message_text.h"
-#include "settings/settings_file.h"
-#include "widgets/beep_box.h"
-#include "widgets/drive_list.h"
-#include "widgets/drive_row.h"
-#include "widgets/error_guard.h"
-#include "widgets/outer_frame.h"
-#include "widgets/range_slider.h"
-#include "widgets/sample_timer.h"
+#include "sampling/disk_sampler.h"
 
 #include <QEventLoop>
+#include <QObject>
 #include <QTimer>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,7 +17,6 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -36,7 +28,7 @@ namespace {
 // the window's thread does not take saves them on another thread: the lock keeps the end's
 // saves one at a time, and the snapshot whole while one reads it.
 std::mutex g_endSave;
-MainWindow* g_savedAtExit = nullptr;
+WindowSave* g_savedAtExit = nullptr;
 // How far the close's own save came: for an end that the window's thread took and then did not
 // finish (held in a call to a frozen display on the way out), and for the exit hook, which must
 // not end the process under a save that runs on a thread of its own.
@@ -46,12 +38,44 @@ std::condition_variable g_closeSaveDone;
 // A wait for another program's save is told on screen this long after the save said it waits
 // (which it does after half a second): an ordinary save of the other program is done by then.
 constexpr auto kWaitToldAfter = std::chrono::milliseconds(1000);
+constexpr int kRows = kDriveRowCount;
+
+void closeSaveEnded(bool saved) {
+    {
+        const std::lock_guard lock(g_endSave);
+        g_closeSave = saved ? CloseSave::Saved : CloseSave::Failed;
+    }
+    g_closeSaveDone.notify_all();
+}
+
 } // namespace
 
-void MainWindow::snapshotDrives() {
+WindowSave::WindowSave(const SettingsTarget& controls, UserMessages& messages, QObject& context)
+    : m_controls(controls), m_messages(messages), m_context(context) {}
+
+WindowSave::~WindowSave() {
+    forgetAtEnd();
+}
+
+void WindowSave::write(const SettingsSnapshot& values, const std::string& systemDrive,
+                       bool rates) const {
+    saveSettings(m_path, systemDrive, values);
+    if (rates) {
+        saveSampleRates(m_path, values.memoryMs, values.diskMs);
+    }
+}
+
+void WindowSave::saveNow() const {
+    write(snapshotOf(m_controls), host::systemDrive(), false);
+}
+
+void WindowSave::snapshotDrives() {
+    if (!m_following) {
+        return;
+    }
     std::array<std::string, kRows + 1> drives{};
     for (int number = 1; number <= kRows; ++number) {
-        drives.at(static_cast<std::size_t>(number)) = driveText(number);
+        drives.at(static_cast<std::size_t>(number)) = m_controls.driveText(number);
     }
     const std::lock_guard lock(g_endSave);
     for (int number = 1; number <= kRows; ++number) {
@@ -60,8 +84,8 @@ void MainWindow::snapshotDrives() {
     }
 }
 
-void MainWindow::snapshotSettings() {
-    if (!m_loaded || m_unloaded) {
+void WindowSave::snapshotSettings() {
+    if (!m_following) {
         return;
     }
     // Read from the controls first: the lock is never held across a call into the toolkit.
@@ -69,13 +93,13 @@ void MainWindow::snapshotSettings() {
     std::array<std::int16_t, kRows + 1> beepBoxes{};
     for (int number = 1; number <= kRows; ++number) {
         const auto at = static_cast<std::size_t>(number);
-        thresholds.at(at) = threshold(number);
-        beepBoxes.at(at) = beepBox(number);
+        thresholds.at(at) = m_controls.threshold(number);
+        beepBoxes.at(at) = m_controls.beepBox(number);
     }
-    const float height = windowHeight();
-    const float width = windowWidth();
-    const std::int32_t memoryMs = memoryInterval();
-    const std::int32_t diskMs = diskInterval();
+    const float height = m_controls.windowHeight();
+    const float width = m_controls.windowWidth();
+    const std::int32_t memoryMs = m_controls.memoryInterval();
+    const std::int32_t diskMs = m_controls.diskInterval();
     const std::lock_guard lock(g_endSave);
     for (int number = 1; number <= kRows; ++number) {
         const auto at = static_cast<std::size_t>(number);
@@ -88,15 +112,20 @@ void MainWindow::snapshotSettings() {
     m_snapshot.diskMs = diskMs;
 }
 
-void MainWindow::saveOnExit() {
-    static const bool registered = std::atexit(&MainWindow::saveAtExitHook) == 0;
+void WindowSave::saveAtEnd(std::string systemDrive, std::function<bool()> atExit) {
+    m_systemDrive = std::move(systemDrive);
+    m_atExit = std::move(atExit);
+    m_following = true;
+    snapshotDrives();
+    snapshotSettings();
+    static const bool registered = std::atexit(&WindowSave::saveAtExitHook) == 0;
     if (registered) {
         const std::lock_guard lock(g_endSave);
         g_savedAtExit = this;
     }
 }
 
-void MainWindow::forgetAtExit() {
+void WindowSave::forgetAtEnd() {
     const std::lock_guard lock(g_endSave);
     if (g_savedAtExit == this) {
         g_savedAtExit = nullptr;
@@ -106,7 +135,7 @@ void MainWindow::forgetAtExit() {
     }
 }
 
-void MainWindow::saveAtExitHook() {
+void WindowSave::saveAtExitHook() {
     std::unique_lock lock(g_endSave);
     if (g_savedAtExit != nullptr) {
         std::exchange(g_savedAtExit, nullptr)->saveAtExit();
@@ -116,21 +145,20 @@ void MainWindow::saveAtExitHook() {
     g_closeSaveDone.wait(lock, [] { return g_closeSave != CloseSave::Running; });
 }
 
-void MainWindow::saveAtExit() {
+void WindowSave::saveAtExit() {
     // Runs inside exit(): plain values and the file only, no widget, no event.
-    if (!m_loaded || m_unloaded) {
+    if (!m_atExit()) {
         return;
     }
-    m_memoryWatch->halt(); // its thread would post ticks to a toolkit being torn down
-    m_unloaded = true;
+    m_following = false;
     saveSnapshot();
 }
 
-EndSave MainWindow::saveUnanswered() {
+EndSave WindowSave::saveUnanswered() {
     // The window's thread is held where it is; the memory watch's posts wait for it harmlessly.
     std::unique_lock lock(g_endSave);
-    if (MainWindow* window = std::exchange(g_savedAtExit, nullptr)) {
-        return window->saveSnapshot() ? EndSave::Saved : EndSave::Failed;
+    if (WindowSave* save = std::exchange(g_savedAtExit, nullptr)) {
+        return save->saveSnapshot() ? EndSave::Saved : EndSave::Failed;
     }
     // The close's own save runs or ran: it is the one. Its thread, or the window's, tells how
     // it ended.
@@ -147,14 +175,10 @@ EndSave MainWindow::saveUnanswered() {
     return EndSave::NotLoaded;
 }
 
-bool MainWindow::saveSnapshot() {
+bool WindowSave::saveSnapshot() {
     m_savedFromSnapshot = true;
     try {
-        saveSettings(m_settingsPath, m_systemDrive, m_snapshot);
-        if (m_sampleRatesOpen) {
-            // The Sample Rates window would have stored them as it closed.
-            saveSampleRates(m_settingsPath, m_snapshot.memoryMs, m_snapshot.diskMs);
-        }
+        write(m_snapshot, m_systemDrive, m_sampleRatesOpen);
         return true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vistrel: %s\n", e.what());
@@ -162,9 +186,10 @@ bool MainWindow::saveSnapshot() {
     }
 }
 
-void MainWindow::saveAtTheClose(Unload how) {
+void WindowSave::saveAtTheClose(bool offThread) {
     {
         const std::lock_guard lock(g_endSave);
+        m_following = false;
         if (g_savedAtExit == this) {
             g_savedAtExit = nullptr;
         }
@@ -174,42 +199,46 @@ void MainWindow::saveAtTheClose(Unload how) {
         }
         g_closeSave = CloseSave::Running;
     }
-    const auto done = [](bool saved) {
-        {
-            const std::lock_guard lock(g_endSave);
-            g_closeSave = saved ? CloseSave::Saved : CloseSave::Failed;
-        }
-        g_closeSaveDone.notify_all();
-    };
-    if (how == Unload::OffThread) {
-        saveOffThread(done);
-        return;
-    }
+    SettingsSnapshot values;
+    std::string systemDrive;
     try {
-        saveSettings(m_settingsPath, host::systemDrive(), *this);
+        // The controls are read here; a save off this thread has plain values only.
+        values = snapshotOf(m_controls);
+        systemDrive = host::systemDrive();
     } catch (...) {
-        done(false);
+        closeSaveEnded(false);
         throw;
     }
-    done(true);
+    if (offThread) {
+        saveOffThread(values, systemDrive);
+    } else {
+        writeClosing(values, systemDrive);
+    }
 }
 
-void MainWindow::saveOffThread(const std::function<void(bool saved)>& done) {
-    // The controls are read here; the thread has plain values only.
-    const SettingsSnapshot values = snapshotOf(*this);
-    const std::string systemDrive = host::systemDrive();
+void WindowSave::writeClosing(const SettingsSnapshot& values,
+                              const std::string& systemDrive) const {
+    try {
+        write(values, systemDrive, false);
+    } catch (...) {
+        closeSaveEnded(false);
+        throw;
+    }
+    closeSaveEnded(true);
+}
+
+void WindowSave::saveOffThread(const SettingsSnapshot& values, const std::string& systemDrive) {
     std::exception_ptr error;
     std::atomic<bool> finished{false};
     QEventLoop events;
     m_savingOffThread = true;
     m_saver = std::thread([&] {
         try {
-            saveSettings(m_settingsPath, systemDrive, values);
+            // Told here, not on the window's thread, which a frozen display may hold.
+            writeClosing(values, systemDrive);
         } catch (...) {
             error = std::current_exception();
         }
-        // Told here, not on the window's thread, which a frozen display may hold.
-        done(error == nullptr);
         finished.store(true);
         QMetaObject::invokeMethod(&events, &QEventLoop::quit, Qt::QueuedConnection);
     });
@@ -220,28 +249,21 @@ void MainWindow::saveOffThread(const std::function<void(bool saved)>& done) {
     }
     m_saver.join();
     m_savingOffThread = false;
-    m_messages->withdraw(UserMessages::Topic::SaveWait);
+    m_messages.withdraw(UserMessages::Topic::SaveWait);
     if (error) {
         std::rethrow_exception(error);
     }
 }
 
-void MainWindow::saveWaits(const std::string& path) {
+void WindowSave::saveWaits(const std::string& path) {
     if (!m_savingOffThread) {
         return; // a save on the window's thread: it is over by now
     }
-    QTimer::singleShot(kWaitToldAfter, this, [this, path] {
+    QTimer::singleShot(kWaitToldAfter, &m_context, [this, path] {
         if (m_savingOffThread) {
-            m_messages->tell(UserMessages::Topic::SaveWait, saveWaitMessage(path));
+            m_messages.tell(UserMessages::Topic::SaveWait, saveWaitMessage(path));
         }
     });
-}
-
-void MainWindow::saveNow() {
-    if (m_unloaded || !m_loaded) {
-        return;
-    }
-    guarded([this] { saveSettings(m_settingsPath, host::systemDrive(), *this); });
 }
 
 } // namespace vistrel

@@ -1,10 +1,8 @@
-// The main window's memory area: the three gauges, their captions and the two totals.
-#include "app/main_window.h"
-#include "sampling/memory_gauges.h"
+#include "widgets/memory_area.h"
+
 #include "sampling/usage_text.h"
 #include "widgets/design_font.h"
 #include "widgets/gauge_bar.h"
-#include "widgets/sample_timer.h"
 #include "widgets/shown_log.h"
 #include "widgets/twips.h"
 
@@ -48,52 +46,46 @@ void showTotal(GaugeBar* bar, QLabel* caption, std::int64_t total) {
 
 } // namespace
 
-void MainWindow::buildMemoryArea(QWidget* client) {
-    place(label(client, "Label3", "Percent Total Memory Load", true), 120, 0, 2415, 255);
-    m_loadBar = memoryBar(client, "mLoad", "Percent Total Memory Load", 100, 240);
+MemoryArea::MemoryArea(QWidget& client, QObject* parent) : QObject(parent) {
+    place(label(&client, "Label3", "Percent Total Memory Load", true), 120, 0, 2415, 255);
+    m_loadBar = memoryBar(&client, "mLoad", "Percent Total Memory Load", 100, 240);
 
-    place(label(client, "Label1", "Percent Physical Memory Used", true), 120, 480, 2655, 195);
-    place(label(client, "Label4", "of", false), 2760, 480, 255, 255);
-    m_physicalTotalLabel = new QLabel(client);
+    place(label(&client, "Label1", "Percent Physical Memory Used", true), 120, 480, 2655, 195);
+    place(label(&client, "Label4", "of", false), 2760, 480, 255, 255);
+    m_physicalTotalLabel = new QLabel(&client);
     m_physicalTotalLabel->setObjectName("Label6");
     place(m_physicalTotalLabel, 3000, 480, 1575, 255);
-    m_physicalBar = memoryBar(client, "pmemory", "Percent Physical Memory Used", 16000000, 720);
+    m_physicalBar = memoryBar(&client, "pmemory", "Percent Physical Memory Used", 16000000, 720);
 
-    place(label(client, "Label2", "Percent Virtual Memory Used", true), 120, 960, 2535, 255);
-    place(label(client, "Label5", "of", false), 2760, 960, 255, 255);
-    m_virtualTotalLabel = new QLabel(client);
+    place(label(&client, "Label2", "Percent Virtual Memory Used", true), 120, 960, 2535, 255);
+    place(label(&client, "Label5", "of", false), 2760, 960, 255, 255);
+    m_virtualTotalLabel = new QLabel(&client);
     m_virtualTotalLabel->setObjectName("Label7");
     place(m_virtualTotalLabel, 3000, 960, 1575, 255);
-    m_virtualBar = memoryBar(client, "vmemory", "Percent Virtual Memory Used", 100, 1200);
+    m_virtualBar = memoryBar(&client, "vmemory", "Percent Virtual Memory Used", 100, 1200);
 
     // The bars carry no text; asked, they say their figures, and while the memory rate is 0
     // that they are not being sampled.
-    const auto paused = [this] {
-        return m_memoryTimer != nullptr && m_memoryTimer->interval() == 0;
-    };
-    // The window hears only of readings that moved a figure; the others confirm what it shows.
-    const auto sampled = [this]() -> const SampleStamp& {
-        if (m_memoryWatch) {
-            m_memorySampled.confirm(m_memoryWatch->lastReading());
-        }
-        return m_memorySampled;
-    };
-    m_loadBar->setDescriber([paused, sampled, bar = m_loadBar] {
-        return sampled().describe(paused(), describeLoad(bar->gaugeValue()));
-    });
-    const auto describeAs = [paused, sampled](GaugeBar* bar, MemoryKind kind) {
-        bar->setDescriber([paused, sampled, bar, kind] {
-            return sampled().describe(paused(),
-                                      describeMemory(kind, bar->gaugeValue(), bar->max(),
-                                                     QLocale().decimalPoint().toStdString()));
+    m_loadBar->setDescriber([this] { return described(describeLoad(m_loadBar->gaugeValue())); });
+    const auto describeAs = [this](GaugeBar* bar, MemoryKind kind) {
+        bar->setDescriber([this, bar, kind] {
+            return described(describeMemory(kind, bar->gaugeValue(), bar->max(),
+                                            QLocale().decimalPoint().toStdString()));
         });
     };
     describeAs(m_physicalBar, MemoryKind::Physical);
     describeAs(m_virtualBar, MemoryKind::Virtual);
 }
 
-void MainWindow::showMemoryTotals() {
-    const MemoryTotals totals = takeMemoryTotals(*m_memoryWatch);
+QString MemoryArea::described(std::string_view figures) {
+    // The window hears only of readings that moved a figure; the others confirm what it shows.
+    if (m_lastReading) {
+        m_sampled.confirm(m_lastReading());
+    }
+    return m_sampled.describe(m_paused && m_paused(), figures);
+}
+
+void MemoryArea::showTotals(const MemoryTotals& totals) {
     if (totals.physKnown) {
         showTotal(m_physicalBar, m_physicalTotalLabel, totals.physTotal);
     }
@@ -102,8 +94,7 @@ void MainWindow::showMemoryTotals() {
     }
 }
 
-void MainWindow::showMemorySample() {
-    const MemoryReading r = sampleMemory(*m_memoryWatch, m_physicalBar->max(), m_virtualBar->max());
+void MemoryArea::apply(const MemoryReading& r) {
     if (r.newPhysTotal) {
         showTotal(m_physicalBar, m_physicalTotalLabel, *r.newPhysTotal);
     }
@@ -119,10 +110,16 @@ void MainWindow::showMemorySample() {
     if (r.loadKnown) {
         m_loadBar->setGaugeValue(r.load);
     }
-    m_memorySampled.stamp();
+    m_sampled.stamp();
     qCInfo(shownLog).nospace() << "memory\t" << m_loadBar->gaugeValue() << '\t'
                                << m_physicalBar->gaugeValue() << '\t' << m_physicalBar->max()
                                << '\t' << m_virtualBar->gaugeValue() << '\t' << m_virtualBar->max();
+}
+
+void MemoryArea::stretchTo(int width) {
+    for (GaugeBar* bar : {m_virtualBar, m_physicalBar, m_loadBar}) {
+        bar->resize(width, bar->height());
+    }
 }
 
 } // namespace vistrel
