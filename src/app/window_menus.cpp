@@ -1,5 +1,4 @@
-// The main window's memory area, drive rows and menus at their design places, sizes and fonts (all
-// in twips).
+// The main window's menu bar.
 #include "app/main_window.h"
 
 #include "sampling/usage_text.h"
@@ -19,16 +18,6 @@
 #include <QMenuBar>
 
 namespace vistrel {
-
-void MainWindow::buildDriveRows(QWidget* client) {
-    const QPixmap speaker(QStringLiteral(":/icons/speaker-32.png"));
-    int number = 1;
-    for (DriveRow*& row : m_rows) {
-        row = new DriveRow(number++, *client, speaker, m_groupSeparator, this);
-        row->setPausedWhen(
-            [this] { return m_diskTimer != nullptr && m_diskTimer->interval() == 0; });
-    }
-}
 
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
@@ -53,26 +42,6 @@ void MainWindow::buildMenus() {
     QAction* about = bar->addAction(QStringLiteral("&About"));
     about->setObjectName("AboutMenu");
     connect(about, &QAction::triggered, this, [this] { guarded([this] { showAbout(); }); });
-}
-
-void MainWindow::buildTabOrder() {
-    // The focus order of the design; labels and bars take no focus.
-    QWidget* previous = nullptr;
-    const auto next = [&previous](QWidget* w) {
-        if (previous != nullptr) {
-            QWidget::setTabOrder(previous, w);
-        }
-        previous = w;
-    };
-    for (const DriveRow* row : m_rows) {
-        next(row->driveList());
-    }
-    for (const DriveRow* row : m_rows) {
-        next(row->thresholdSlider());
-    }
-    for (const DriveRow* row : m_rows) {
-        next(row->beepBox());
-    }
 }
 
 } // namespace vistrel
