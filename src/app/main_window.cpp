@@ -66,7 +66,11 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     setCentralWidget(client);
     m_memory = new MemoryArea(*client, this);
     buildDriveRows(client);
-    buildMenus();
+    m_menus = buildMenus(*menuBar());
+    connect(m_menus.exit, &QAction::triggered, this, &QWidget::close);
+    connect(m_menus.sampleRates, &QAction::triggered, this,
+            [this] { guarded([this] { showSampleRates(); }); });
+    connect(m_menus.about, &QAction::triggered, this, [this] { guarded([this] { showAbout(); }); });
     buildTabOrder();
 
     m_memoryTimer = new SampleTimer(this);
@@ -106,7 +110,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
         m_save.snapshotSettings();
     });
 
-    connect(m_onTopItem, &QAction::toggled, this,
+    connect(m_menus.onTop, &QAction::toggled, this,
             [this](bool on) { guarded([this, on] { setAlwaysOnTop(on); }); });
 
     m_layout = std::make_unique<WindowLayout>(*this, *m_memory, m_rows);
@@ -170,22 +174,7 @@ void MainWindow::load() {
         throw std::runtime_error(std::string("Cannot find the settings file: ") + e.what());
     }
     m_save.setPath(settingsPath(directory, host::pathSeparator()));
-    const std::string& path = m_save.path();
-    try {
-        centreWindow(*this, frame(), WindowLayout::kDesignWidth, WindowLayout::kDesignHeight);
-        loadSettings(path, host::systemDrive(), m_settings);
-    } catch (const std::exception& e) {
-        const std::string cause = e.what();
-        // Not caught here: an error while writing or loading the defaults ends start-up, and
-        // then nothing was reset.
-        const std::string kept = recoverSettings(path, host::systemDrive(), m_settings);
-        std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", cause.c_str());
-        if (!kept.empty()) {
-            std::fprintf(stderr, "vistrel: the settings file's former bytes are kept in %s\n",
-                         quotedText(kept).c_str());
-        }
-        m_messages->tell(UserMessages::Topic::Reset, resetMessage(cause, kept, directory));
-    }
+    m_settings.load(m_save.path(), directory);
     m_loading = false;
     m_layout->keepRowsWhole();
     // The centring stands for the design size; the stored size may take the frame off the

@@ -2,6 +2,7 @@
 
 #include "app/end_requests.h"
 #include "app/user_messages.h"
+#include "app/window_menus.h"
 #include "app/window_save.h"
 #include "app/window_settings.h"
 #include "platform/beeper.h"
@@ -109,7 +110,7 @@ public:
     OuterFrame& frame() const;
     // Keeps the window above ordinary windows, or stacks it like one again.
     void setAlwaysOnTop(bool on);
-    QAction* onTopItem() const { return m_onTopItem; }
+    QAction* onTopItem() const { return m_menus.onTop; }
 
     SampleTimer& memoryTimer() const { return *m_memoryTimer; }
     SampleTimer& diskTimer() const { return *m_diskTimer; }
@@ -131,7 +132,6 @@ protected:
 
 private:
     void buildDriveRows(QWidget* client);
-    void buildMenus();
     void buildTabOrder();
     // Asks the disk sampler for the rows as they are (a refresh or a tick), shows the updates
     // and sounds the beeps, row by row in order.
@@ -166,7 +166,7 @@ private:
     // A member, so it ends before the timers, which are children, go.
     std::unique_ptr<MemoryWatch> m_memoryWatch;
     SampleTimer* m_diskTimer = nullptr;
-    QAction* m_onTopItem = nullptr;
+    WindowMenus m_menus;
 };
 
 } // namespace vistrel

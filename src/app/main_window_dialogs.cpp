@@ -55,7 +55,7 @@ void MainWindow::showAbout() {
     AboutDialog* about = dialog.release();
     connect(this, &QObject::destroyed, about, [about] { delete about; });
     m_aboutDialog = about;
-    keepOnTop(*about, m_onTopItem->isChecked());
+    keepOnTop(*about, m_menus.onTop->isChecked());
     about->show();
     // Chosen from the main window, it belongs in front of it; some window managers would put
     // a new window of the same program underneath.

@@ -1,47 +1,30 @@
-// The main window's menu bar.
-#include "app/main_window.h"
-
-#include "sampling/usage_text.h"
-#include "widgets/beep_box.h"
-#include "widgets/design_font.h"
-#include "widgets/drive_list.h"
-#include "widgets/drive_row.h"
-#include "widgets/error_guard.h"
-#include "widgets/gauge_bar.h"
-#include "widgets/range_slider.h"
-#include "widgets/sample_timer.h"
-#include "widgets/twips.h"
+#include "app/window_menus.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 
 namespace vistrel {
 
-void MainWindow::buildMenus() {
-    QMenuBar* bar = menuBar();
-    QAction* exitItem = bar->addAction(QStringLiteral("E&xit"));
-    exitItem->setObjectName("ExitMenu");
-    connect(exitItem, &QAction::triggered, this, &QWidget::close);
-    // No item has a shortcut key, and no other key ends the program: Alt+X chooses Exit.
+WindowMenus buildMenus(QMenuBar& bar) {
+    WindowMenus items;
+    items.exit = bar.addAction(QStringLiteral("E&xit"));
+    items.exit->setObjectName("ExitMenu");
 
-    QMenu* setup = bar->addMenu(QStringLiteral("&Setup"));
+    QMenu* setup = bar.addMenu(QStringLiteral("&Setup"));
     setup->setObjectName("SetupMenu");
     setup->menuAction()->setObjectName("SetupMenu");
-    m_onTopItem = setup->addAction(QStringLiteral("Always on top"));
-    m_onTopItem->setObjectName("OnTop");
-    m_onTopItem->setCheckable(true);
+    items.onTop = setup->addAction(QStringLiteral("Always on top"));
+    items.onTop->setObjectName("OnTop");
+    items.onTop->setCheckable(true);
     QAction* separator = setup->addSeparator();
     separator->setObjectName("Nul1");
-    QAction* sampleRates = setup->addAction(QStringLiteral("Sample Rates"));
-    sampleRates->setObjectName("SampleRates");
-    connect(sampleRates, &QAction::triggered, this,
-            [this] { guarded([this] { showSampleRates(); }); });
+    items.sampleRates = setup->addAction(QStringLiteral("Sample Rates"));
+    items.sampleRates->setObjectName("SampleRates");
 
-    QAction* about = bar->addAction(QStringLiteral("&About"));
-    about->setObjectName("AboutMenu");
-    connect(about, &QAction::triggered, this, [this] { guarded([this] { showAbout(); }); });
+    items.about = bar.addAction(QStringLiteral("&About"));
+    items.about->setObjectName("AboutMenu");
+    return items;
 }
 
 } // namespace vistrel

@@ -2,11 +2,13 @@
 
 #include "app/main_window.h"
 #include "app/user_messages.h"
+#include "app/window_layout.h"
 #include "platform/drive_catalog.h"
 #include "platform/host.h"
 #include "settings/drive_text.h"
 #include "settings/message_text.h"
 #include "settings/settings_file.h"
+#include "settings/settings_store.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
@@ -15,6 +17,7 @@
 #include "widgets/sample_timer.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 namespace vistrel {
@@ -31,6 +34,25 @@ std::string lowerFirst(std::string sentence) {
 
 WindowSettings::WindowSettings(MainWindow& window, DriveCatalog& catalog, UserMessages& messages)
     : m_window(window), m_catalog(catalog), m_messages(messages) {}
+
+void WindowSettings::load(const std::string& path, const std::string& directory) {
+    try {
+        centreWindow(m_window, m_window.frame(), WindowLayout::kDesignWidth,
+                     WindowLayout::kDesignHeight);
+        loadSettings(path, host::systemDrive(), *this);
+    } catch (const std::exception& e) {
+        const std::string cause = e.what();
+        // Not caught here: an error while writing or loading the defaults ends start-up, and
+        // then nothing was reset.
+        const std::string kept = recoverSettings(path, host::systemDrive(), *this);
+        std::fprintf(stderr, "vistrel: settings reset to their defaults: %s\n", cause.c_str());
+        if (!kept.empty()) {
+            std::fprintf(stderr, "vistrel: the settings file's former bytes are kept in %s\n",
+                         quotedText(kept).c_str());
+        }
+        m_messages.tell(UserMessages::Topic::Reset, resetMessage(cause, kept, directory));
+    }
+}
 
 void WindowSettings::selectDrive(int row, const std::string& text) {
     m_window.selectStoredDrive(row, text);

@@ -22,6 +22,11 @@ public:
     // none does.
     WindowSettings(MainWindow& window, DriveCatalog& catalog, UserMessages& messages);
 
+    // The load of the file at `path`, each record applied to its control, the window centred at
+    // its design size first. A file that cannot be used is reset to the defaults, its bytes
+    // kept; stderr and the user are told (naming `directory`). Throws where the reset failed.
+    void load(const std::string& path, const std::string& directory);
+
     // What the load applies.
     void selectDrive(int row, const std::string& text) override;
     void setThreshold(int row, std::int64_t bytes) override;
