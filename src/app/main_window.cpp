@@ -65,13 +65,14 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     client->setObjectName("client");
     setCentralWidget(client);
     m_memory = new MemoryArea(*client, this);
-    buildDriveRows(client);
+    m_drives = new DriveArea(
+        *client, m_groupSeparator,
+        [this] { return m_diskTimer != nullptr && m_diskTimer->interval() == 0; }, this);
     m_menus = buildMenus(*menuBar());
     connect(m_menus.exit, &QAction::triggered, this, &QWidget::close);
     connect(m_menus.sampleRates, &QAction::triggered, this,
             [this] { guarded([this] { showSampleRates(); }); });
     connect(m_menus.about, &QAction::triggered, this, [this] { guarded([this] { showAbout(); }); });
-    buildTabOrder();
 
     m_memoryTimer = new SampleTimer(this);
     m_memoryTimer->setObjectName("Timer1");
@@ -86,19 +87,14 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     connect(m_memoryTimer, &SampleTimer::tick, this,
             [this] { guarded([this] { showMemorySample(); }); });
     connect(m_diskTimer, &SampleTimer::tick, this, [this] { guarded([this] { sampleDisks(); }); });
-    for (DriveRow* row : m_rows) {
-        connect(row, &DriveRow::driveChanged, this, [this] {
-            // Selections made by the load itself are followed by one refresh at its end.
-            if (!m_loading) {
-                guarded([this] { refreshDriveRows(); });
-            }
-            guarded([this] { m_save.snapshotDrives(); });
-        });
-        connect(row->thresholdSlider(), &RangeSlider::thresholdMoved, this,
-                [this] { m_save.snapshotSettings(); });
-        connect(row->beepBox(), &QCheckBox::stateChanged, this,
-                [this] { m_save.snapshotSettings(); });
-    }
+    connect(m_drives, &DriveArea::driveChanged, this, [this] {
+        // Selections made by the load itself are followed by one refresh at its end.
+        if (!m_loading) {
+            guarded([this] { refreshDriveRows(); });
+        }
+        guarded([this] { m_save.snapshotDrives(); });
+    });
+    connect(m_drives, &DriveArea::controlChanged, this, [this] { m_save.snapshotSettings(); });
     for (SampleTimer* timer : {m_memoryTimer, m_diskTimer}) {
         connect(timer, &SampleTimer::intervalChanged, this, [this] { m_save.snapshotSettings(); });
     }
@@ -113,7 +109,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     connect(m_menus.onTop, &QAction::toggled, this,
             [this](bool on) { guarded([this, on] { setAlwaysOnTop(on); }); });
 
-    m_layout = std::make_unique<WindowLayout>(*this, *m_memory, m_rows);
+    m_layout = std::make_unique<WindowLayout>(*this, *m_memory, *m_drives);
 }
 
 MainWindow::~MainWindow() {
@@ -129,7 +125,7 @@ MainWindow::~MainWindow() {
 void MainWindow::load() {
     // The catalog is read once for all four lists.
     const std::vector<std::string> drives = m_services.catalog.entries(m_services.queries);
-    for (DriveRow* row : m_rows) {
+    for (DriveRow* row : m_drives->rows()) {
         row->driveList()->setEntries(drives);
     }
     m_loading = true;

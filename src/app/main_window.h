@@ -14,6 +14,7 @@
 #include "sampling/memory_watch.h"
 #include "sampling/query_pool.h"
 #include "sampling/remote_disk_answers.h"
+#include "widgets/drive_area.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -115,7 +116,7 @@ public:
     SampleTimer& memoryTimer() const { return *m_memoryTimer; }
     SampleTimer& diskTimer() const { return *m_diskTimer; }
     // Drive row 1 to 4, as the settings number them.
-    DriveRow& row(int number) const;
+    DriveRow& row(int number) const { return m_drives->row(number); }
 
     // The Sample Rates and About dialogs: each exists at most once; choosing its item while it
     // is open brings it to the front. Both close together with the main window.
@@ -131,8 +132,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void buildDriveRows(QWidget* client);
-    void buildTabOrder();
     // Asks the disk sampler for the rows as they are (a refresh or a tick), shows the updates
     // and sounds the beeps, row by row in order.
     RowUpdates showDriveRows(RowUpdates (DiskSampler::*operation)(const RowInputs&));
@@ -159,7 +158,7 @@ private:
     QPointer<QWidget> m_sampleRatesDialog;
     QPointer<QWidget> m_aboutDialog;
     MemoryArea* m_memory = nullptr;
-    std::array<DriveRow*, kRows> m_rows{};
+    DriveArea* m_drives = nullptr;
     std::unique_ptr<WindowLayout> m_layout;
     SampleTimer* m_memoryTimer = nullptr;
     // Paces Timer1 from a thread of its own: the window hears of the memory only when it moved.

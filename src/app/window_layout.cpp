@@ -1,8 +1,7 @@
 #include "app/window_layout.h"
 
 #include "settings/record_map.h"
-#include "widgets/drive_list.h"
-#include "widgets/drive_row.h"
+#include "widgets/drive_area.h"
 #include "widgets/memory_area.h"
 #include "widgets/outer_frame.h"
 #include "widgets/placement.h"
@@ -13,23 +12,17 @@
 
 namespace vistrel {
 
-WindowLayout::WindowLayout(QMainWindow& window, MemoryArea& memory,
-                           const std::array<DriveRow*, kDriveRowCount>& rows)
-    : m_window(window), m_memory(memory), m_rows(rows), m_frame(new OuterFrame(window)) {
+WindowLayout::WindowLayout(QMainWindow& window, MemoryArea& memory, DriveArea& drives)
+    : m_window(window), m_memory(memory), m_drives(drives), m_frame(new OuterFrame(window)) {
     window.setMinimumWidth(twipsToPixels(kMinimumWindowWidth));
     m_frame->setOuterSize(kDesignWidth, kDesignHeight);
 }
 
 void WindowLayout::keepRowsWhole() {
     // A large desktop font needs larger drive lists: the rows make room for them.
-    QSize room(0, 0);
-    for (const DriveRow* row : m_rows) {
-        room = room.expandedTo(row->driveList()->roomForFont(DriveList::designSize()));
-    }
+    const QSize room = m_drives.roomForFont();
     if (!room.isNull()) {
-        for (DriveRow* row : m_rows) {
-            row->layOut(room);
-        }
+        m_drives.layOut(room);
         applyResizeRule();
     }
     // A window at least as large as the default shows all four rows whole. Where the desktop's
@@ -55,9 +48,7 @@ void WindowLayout::applyResizeRule() {
     // The outer width less 350 twips, read afresh from the window; heights and left edges stay.
     const int width = twipsToPixels(stretchedWidth(m_frame->outerWidth()));
     m_memory.stretchTo(width);
-    for (DriveRow* row : m_rows) {
-        row->stretchTo(width);
-    }
+    m_drives.stretchTo(width);
 }
 
 } // namespace vistrel

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "sampling/disk_sampler.h"
-
-#include <array>
-
 class QMainWindow;
 
 namespace vistrel {
 
-class DriveRow;
+class DriveArea;
 class MemoryArea;
 class OuterFrame;
 
@@ -21,10 +17,9 @@ public:
     static constexpr double kDesignWidth = 5670;
     static constexpr double kDesignHeight = 5355;
 
-    // Frames `window` at the design size, no narrower than its drive lists; `memory` and `rows`
-    // are the controls of its client area.
-    WindowLayout(QMainWindow& window, MemoryArea& memory,
-                 const std::array<DriveRow*, kDriveRowCount>& rows);
+    // Frames `window` at the design size, no narrower than its drive lists; `memory` and
+    // `drives` are the controls of its client area.
+    WindowLayout(QMainWindow& window, MemoryArea& memory, DriveArea& drives);
 
     // The window's place and size, outer frame, in twips.
     OuterFrame& frame() const { return *m_frame; }
@@ -37,7 +32,7 @@ public:
 private:
     QMainWindow& m_window;
     MemoryArea& m_memory;
-    const std::array<DriveRow*, kDriveRowCount>& m_rows;
+    DriveArea& m_drives;
     OuterFrame* m_frame = nullptr;
 };
 

@@ -1,29 +1,33 @@
-// The main window's four drive rows, made at their design places in the design's focus order.
-#include "app/main_window.h"
+#include "widgets/drive_area.h"
+
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/range_slider.h"
-#include "widgets/sample_timer.h"
 
+#include <QCheckBox>
 #include <QPixmap>
+#include <QWidget>
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace vistrel {
 
-void MainWindow::buildDriveRows(QWidget* client) {
+DriveArea::DriveArea(QWidget& client, const std::string& groupSeparator,
+                     std::function<bool()> paused, QObject* parent)
+    : QObject(parent) {
     const QPixmap speaker(QStringLiteral(":/icons/speaker-32.png"));
     int number = 1;
     for (DriveRow*& row : m_rows) {
-        row = new DriveRow(number++, *client, speaker, m_groupSeparator, this);
-        row->setPausedWhen(
-            [this] { return m_diskTimer != nullptr && m_diskTimer->interval() == 0; });
+        row = new DriveRow(number++, client, speaker, groupSeparator, this);
+        row->setPausedWhen(paused);
+        connect(row, &DriveRow::driveChanged, this, &DriveArea::driveChanged);
+        connect(row->thresholdSlider(), &RangeSlider::thresholdMoved, this,
+                &DriveArea::controlChanged);
+        connect(row->beepBox(), &QCheckBox::stateChanged, this, &DriveArea::controlChanged);
     }
-}
-
-void MainWindow::buildTabOrder() {
     // The focus order of the design; labels and bars take no focus.
     QWidget* previous = nullptr;
     const auto next = [&previous](QWidget* w) {
@@ -43,8 +47,28 @@ void MainWindow::buildTabOrder() {
     }
 }
 
-DriveRow& MainWindow::row(int number) const {
-    if (number < 1 || number > kRows) {
+QSize DriveArea::roomForFont() const {
+    QSize room(0, 0);
+    for (const DriveRow* row : m_rows) {
+        room = room.expandedTo(row->driveList()->roomForFont(DriveList::designSize()));
+    }
+    return room;
+}
+
+void DriveArea::layOut(QSize room) {
+    for (DriveRow* row : m_rows) {
+        row->layOut(room);
+    }
+}
+
+void DriveArea::stretchTo(int width) {
+    for (DriveRow* row : m_rows) {
+        row->stretchTo(width);
+    }
+}
+
+DriveRow& DriveArea::row(int number) const {
+    if (number < 1 || number > kDriveRowCount) {
         throw std::out_of_range("no drive row " + std::to_string(number));
     }
     return *m_rows[static_cast<std::size_t>(number - 1)];
