@@ -79,9 +79,8 @@ public:
     void saveWaits(const std::string& path) { m_save.saveWaits(path); }
 
     // For an end request that the window's thread does not take or does not finish (it is held
-    // in a call to a frozen display): saves the settings from the snapshot, on the caller's
-    // thread, unless the close's own save has run or runs (it is waited for, and what it came
-    // to is given). Failed where the save failed (stderr says why); NotLoaded before the load.
+    // in a call to a frozen display): the snapshot's save, on the caller's thread (see
+    // WindowSave). Failed where the save failed (stderr says why); NotLoaded before the load.
     static EndSave saveUnanswered() { return WindowSave::saveUnanswered(); }
 
     // The full path of the settings file, fixed by the load.
