@@ -3,27 +3,22 @@
 #include "app/window_layout.h"
 #include "platform/host.h"
 #include "sampling/memory_gauges.h"
-#include "settings/message_text.h"
 #include "settings/settings_path.h"
-#include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/error_guard.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/memory_area.h"
 #include "widgets/outer_frame.h"
-#include "widgets/range_slider.h"
 #include "widgets/resources.h"
 #include "widgets/sample_timer.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLocale>
 #include <QWindow>
 
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 

@@ -19,7 +19,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <utility>

@@ -11,12 +11,11 @@
 
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 namespace vistrel {
 
 DriveArea::DriveArea(QWidget& client, const std::string& groupSeparator,
-                     std::function<bool()> paused, QObject* parent)
+                     const std::function<bool()>& paused, QObject* parent)
     : QObject(parent) {
     const QPixmap speaker(QStringLiteral(":/icons/speaker-32.png"));
     int number = 1;

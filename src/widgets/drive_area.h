@@ -26,8 +26,8 @@ public:
 
     // The rows on `client`, figures grouped with `groupSeparator`; while `paused` says so, their
     // words say that disk sampling is stopped.
-    DriveArea(QWidget& client, const std::string& groupSeparator, std::function<bool()> paused,
-              QObject* parent = nullptr);
+    DriveArea(QWidget& client, const std::string& groupSeparator,
+              const std::function<bool()>& paused, QObject* parent = nullptr);
 
     const Rows& rows() const { return m_rows; }
     // Row 1 to 4, as the settings number them.
