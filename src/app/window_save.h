@@ -17,11 +17,11 @@ class UserMessages;
 
 // The main window's save. Every save takes the settings as plain values and writes them one way
 // (write): the close's, taken from the controls and written on a thread of its own while the
-// window's thread answers its events; the desktop session's, from the controls, on the window's
-// thread; and at an end where the controls can no longer be asked (the display connection broke,
-// the window's thread is held by a frozen display), the snapshot's: the values kept up to date
-// as the controls changed. One lock keeps the end's saves one at a time, and the close's save
-// and the snapshot's never both.
+// window's thread answers its events (on the window's thread where an error ends the program);
+// the desktop session's, from the controls, on the window's thread; and at an end where the
+// controls can no longer be asked (the display connection broke, the window's thread is held by
+// a frozen display), the snapshot's: the values kept up to date as the controls changed. One
+// lock keeps the end's saves one at a time, and the close's save and the snapshot's never both.
 class WindowSave final {
 public:
     // `controls` is the window's settings in its controls; the notice of a save that waits for
