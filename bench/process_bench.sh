@@ -285,7 +285,7 @@ remote_case() {
     outer=$!
     started+=("$outer")
     for _ in $(seq 100); do
-        curl -sf "http://127.0.0.1:$exporter_port/metrics?collect[]=filesystem" 2>/dev/null |
+        curl -gsf "http://127.0.0.1:$exporter_port/metrics?collect[]=filesystem" 2>/dev/null |
             grep -q 'mountpoint="/srv/backup"' && break
         sleep 0.1
     done
@@ -346,7 +346,7 @@ remote_case() {
     printf '%-22s | %-11s | %-11s | %-8s\n' "disk interval 1 s" "4 local" "4 remote" ratio
     awk -v lc="$lc" -v rc="$rc" -v w="$remote_window" 'BEGIN {
         printf "%-22s | %9.3f %% | %9.3f %% | %8.2f\n", "CPU", lc, rc, rc / lc
-        printf "%-22s | %9.1f ms | %8.1f ms |\n", "  CPU per second", lc * 10, rc * 10 }'
+        printf "%-22s | %8.2f ms | %8.2f ms |\n", "  CPU per second", lc * 10, rc * 10 }'
     awk -v pd="$(median local '*' private_dirty_kb)" -v rpd="$(median remote '*' private_dirty_kb)" \
         'BEGIN { printf "%-22s | %8.2f MB | %8.2f MB |\n", "Private_Dirty", pd / 1024, rpd / 1024 }'
     printf '\ntargets\n'
