@@ -284,11 +284,17 @@ remote_case() {
         sh "$exporter_port" >"$work/exporter.log" 2>&1 &
     outer=$!
     started+=("$outer")
-    for _ in $(seq 100); do
-        curl -gsf "http://127.0.0.1:$exporter_port/metrics?collect[]=filesystem" 2>/dev/null |
-            grep -q 'mountpoint="/srv/backup"' && break
-        sleep 0.1
-    done
+    python3 - "$exporter_port" <<'PY' 2>/dev/null || true
+import sys, time, urllib.request
+for _ in range(100):
+    try:
+        url = "http://127.0.0.1:%s/metrics?collect[]=filesystem" % sys.argv[1]
+        if b'mountpoint="/srv/backup"' in urllib.request.urlopen(url, timeout=1).read():
+            break
+    except OSError:
+        pass
+    time.sleep(0.1)
+PY
     exporter=$(pgrep -P "$outer" || true)
     if [ -z "$exporter" ]; then
         echo "process_bench.sh: the node exporter did not start:" >&2
