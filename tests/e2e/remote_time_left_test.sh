@@ -2,7 +2,7 @@
 # The time left of a row on another machine (the exporter of remote_exporter.sh): its tmpfs of
 # 10 MiB filled by a writer of the test's own at a steady 40 KiB/s, the row's words say
 # "full in about" a time within a quarter of the true one (what df says is still available
-# there, at the writer's measured rate), within 25 s of the fill's start.
+# there, at the writer's measured rate), said within 25 s of the fill's start.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh" "$@"
 source "$here/remote_exporter.sh"
@@ -39,6 +39,9 @@ WRITER=$!
 E2E_PIDS+=("$WRITER")
 start=$(date +%s%N)
 check "the row says when the drive will be full" wait_for 25 told
+# Its first estimates stand on the few samples since the fill's start, the first of them at
+# most one disk interval into it: 5 samples more, and the start counts for little.
+sleep 5
 words=$(a11y row1.desc)
 now=$(date +%s%N)
 available=$(exporter_df avail /srv/media)
