@@ -15,8 +15,10 @@
 // An answer is read in one pass over its bytes, line by line, with no copy of a line and no
 // allocation per line: every line's syntax is checked (a garbled line anywhere refuses the whole
 // answer), but label values are kept, as views into the answer, only for the series this reader
-// wants. A value with an escape in it is spelled out into a buffer reused from line to line. The
-// filesystems are found again by an open hash of their mount points; sorted once, at the end.
+// wants. Labels as the exporter writes them are taken whole, without a look at each byte; any
+// other spelling is read byte by byte, and a value with an escape in it is spelled out into a
+// buffer reused from line to line. The filesystems are found again by an open hash of their
+// mount points; sorted once, at the end.
 
 namespace vistrel {
 
