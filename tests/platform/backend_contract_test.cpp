@@ -15,13 +15,13 @@
 #include "settings/settings_store.h"
 #include "support/case_name.h"
 #include "support/test_files.h"
+#include "support/window_like_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,24 +115,6 @@ struct StoredCase : test::NamedCase {
     bool present;
 };
 
-// The load's target as the main window is one: a drive text goes where placeStoredDrive puts
-// it, a stable name found under the drive part where it is mounted, and a text that names no
-// drive fails its record, which resets the whole file at the start.
-class WindowLikeSettings final : public SettingsSnapshot {
-public:
-    void selectDrive(int row, const std::string& text) override {
-        const StoredDrive place = placeStoredDrive(*m_catalog, text);
-        if (place.way == StoredDrive::Way::Damaged) {
-            throw std::invalid_argument("no drive \"" + text + "\" on this system");
-        }
-        SettingsSnapshot::selectDrive(row,
-                                      place.way == StoredDrive::Way::Found ? place.drive : text);
-    }
-
-private:
-    std::unique_ptr<DriveCatalog> m_catalog = makeDriveCatalog();
-};
-
 class BackendStoredDrive : public ::testing::TestWithParam<StoredCase> {};
 
 TEST_P(BackendStoredDrive, LoadsWithEverySettingAndAnswersOnlyWhereThere) {
@@ -154,7 +136,7 @@ TEST_P(BackendStoredDrive, LoadsWithEverySettingAndAnswersOnlyWhereThere) {
     }
     test::writeBytes(path, bytes);
 
-    WindowLikeSettings settings;
+    test::WindowLikeSettings settings;
     ASSERT_NO_THROW(loadSettings(path, host::systemDrive(), settings))
         << text << " would reset every setting";
     EXPECT_EQ(settings.thresholds[2], 5000000000000);
