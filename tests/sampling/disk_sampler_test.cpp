@@ -99,37 +99,68 @@ TEST_F(DiskSampling, AFirstTickWithoutARefreshShowsTheTotal) {
     EXPECT_EQ(sampler.tick(rowsOn("/", 0, 0))[0].total, (Figure{true, 536'870'912}));
 }
 
-struct AlarmCase : test::NamedCase {
-    DiskFigures drive;
+// A row's controls: its threshold, and its beep box (0 clear, 1 ticked, 2 greyed).
+struct RowControls {
     std::int64_t threshold;
     int beepBox;
+};
+
+// What the tick must give the row: the alarm (the figures red), and a beep.
+struct RowAlarmShown {
     bool alarm;
     bool beep;
+};
+
+struct AlarmCase : test::NamedCase {
+    DiskFigures drive;
+    RowControls controls;
+    RowAlarmShown shown;
 };
 
 class AlarmRule : public testing::TestWithParam<AlarmCase> {};
 
 TEST_P(AlarmRule, ComparesTheExactUsedBytesWithTheThreshold) {
     const AlarmCase& c = GetParam();
-    RowUpdate row = tickRow(c.drive, c.threshold, c.beepBox);
-    EXPECT_EQ(row.alarm, c.alarm);
-    EXPECT_EQ(row.colour, c.alarm ? FigureColour::Red : FigureColour::Black);
-    EXPECT_EQ(row.beep, c.beep);
-    const RowUpdate refreshed = refreshRow(c.drive, c.threshold);
+    RowUpdate row = tickRow(c.drive, c.controls.threshold, c.controls.beepBox);
+    EXPECT_EQ(row.alarm, c.shown.alarm);
+    EXPECT_EQ(row.colour, c.shown.alarm ? FigureColour::Red : FigureColour::Black);
+    EXPECT_EQ(row.beep, c.shown.beep);
+    const RowUpdate refreshed = refreshRow(c.drive, c.controls.threshold);
     EXPECT_EQ(refreshed.colour, row.colour) << "a refresh colours the figures the same";
     EXPECT_FALSE(refreshed.beep);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , AlarmRule,
-    testing::Values(AlarmCase{"EqualThreshold", kHalfGiB, kHalfGiBUsed, 1, false, false},
-                    AlarmCase{"OneByteBelow", kHalfGiB, kHalfGiBUsed - 1, 1, true, true},
-                    AlarmCase{"Above", kHalfGiB, kHalfGiBUsed + 1, 1, false, false},
-                    AlarmCase{"GreyedBoxIsRedButSilent", kHalfGiB, 0, 2, true, false},
-                    AlarmCase{"ClearBoxIsRedButSilent", kHalfGiB, 0, 0, true, false},
+    testing::Values(AlarmCase{"EqualThreshold",
+                              kHalfGiB,
+                              {.threshold = kHalfGiBUsed, .beepBox = 1},
+                              {.alarm = false, .beep = false}},
+                    AlarmCase{"OneByteBelow",
+                              kHalfGiB,
+                              {.threshold = kHalfGiBUsed - 1, .beepBox = 1},
+                              {.alarm = true, .beep = true}},
+                    AlarmCase{"Above",
+                              kHalfGiB,
+                              {.threshold = kHalfGiBUsed + 1, .beepBox = 1},
+                              {.alarm = false, .beep = false}},
+                    AlarmCase{"GreyedBoxIsRedButSilent",
+                              kHalfGiB,
+                              {.threshold = 0, .beepBox = 2},
+                              {.alarm = true, .beep = false}},
+                    AlarmCase{"ClearBoxIsRedButSilent",
+                              kHalfGiB,
+                              {.threshold = 0, .beepBox = 0},
+                              {.alarm = true, .beep = false}},
                     // Single precision could not tell these apart from the used bytes.
-                    AlarmCase{"TerabytesEqual", kFourTB, kFourTBUsed, 1, false, false},
-                    AlarmCase{"TerabytesOneByteBelow", kFourTB, kFourTBUsed - 1, 1, true, true}),
+                    AlarmCase{"TerabytesEqual",
+                              kFourTB,
+                              {.threshold = kFourTBUsed, .beepBox = 1},
+                              {.alarm = false, .beep = false}},
+                    AlarmCase{"TerabytesOneByteBelow",
+                              kFourTB,
+                              {.threshold = kFourTBUsed - 1, .beepBox = 1},
+                              {.alarm = true, .beep = true}}),
     test::CaseName{});
 
 TEST_F(DiskSampling, FiguresAboveFourGigabytesAreExact) {
