@@ -222,16 +222,18 @@ TEST_F(SampleRatesDialogAlone, EscapeLeavesItOpenAndWritesNothing) {
     EXPECT_EQ(d.memoryRateSlider()->value(), 25);
 }
 
+// The memory figure and the disk figure of one row.
+template <typename T> struct MemoryAndDisk {
+    T memory;
+    T disk;
+};
+
 struct OddRecordCase : test::NamedCase {
-    const char* memoryRecord;
-    const char* diskRecord;
-    int memoryRate;
-    int diskRate;
-    const char* memoryStored;
-    const char* diskStored;
-    int memoryRunning; // ms, as the main window's load of the records set the timers
-    int diskRunning;
-    const char* lines; // the memory line, then the disk line: the rates that run
+    MemoryAndDisk<const char*> records; // records 16 and 17 as the file holds them
+    MemoryAndDisk<int> sliders;         // the positions the dialog opens at
+    MemoryAndDisk<const char*> stored;  // records 16 and 17 as the close writes them
+    MemoryAndDisk<int> running; // ms, as the main window's load of the records set the timers
+    const char* lines;          // the memory line, then the disk line: the rates that run
 };
 
 class OddRecords : public SampleRatesDialogAlone,
@@ -239,39 +241,63 @@ class OddRecords : public SampleRatesDialogAlone,
 
 TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatRuns) {
     const OddRecordCase& c = GetParam();
-    memoryTimer.setInterval(c.memoryRunning);
-    diskTimer.setInterval(c.diskRunning);
-    SampleRatesDialog& d = open(c.memoryRecord, c.diskRecord);
-    EXPECT_EQ(d.memoryRateSlider()->value(), c.memoryRate);
-    EXPECT_EQ(d.diskRateSlider()->value(), c.diskRate);
-    EXPECT_EQ(memoryTimer.interval(), c.memoryRunning);
-    EXPECT_EQ(diskTimer.interval(), c.diskRunning);
+    memoryTimer.setInterval(c.running.memory);
+    diskTimer.setInterval(c.running.disk);
+    SampleRatesDialog& d = open(c.records.memory, c.records.disk);
+    EXPECT_EQ(d.memoryRateSlider()->value(), c.sliders.memory);
+    EXPECT_EQ(d.diskRateSlider()->value(), c.sliders.disk);
+    EXPECT_EQ(memoryTimer.interval(), c.running.memory);
+    EXPECT_EQ(diskTimer.interval(), c.running.disk);
     EXPECT_EQ(d.memoryRateLine()->text() + "|" + d.diskRateLine()->text(), c.lines);
     d.close();
     const std::string bytes = dir->bytes();
-    EXPECT_EQ(bytes.substr(15 * 30, 60), test::record(c.memoryStored) + test::record(c.diskStored));
+    EXPECT_EQ(bytes.substr(15 * 30, 60),
+              test::record(c.stored.memory) + test::record(c.stored.disk));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, OddRecords,
     ::testing::Values(
-        OddRecordCase{"AboveRange", " 99999", " 11", 3000, 10, " 99999", " 11", 99999, 11000,
+        OddRecordCase{"AboveRange",
+                      {.memory = " 99999", .disk = " 11"},
+                      {.memory = 3000, .disk = 10},
+                      {.memory = " 99999", .disk = " 11"},
+                      {.memory = 99999, .disk = 11000},
                       "1 memory sample every  99999 milliseconds|"
                       "1 Disk sample every  11 second(s)"},
-        OddRecordCase{"NoNumber", "abc", "", 0, 0, " 0", " 0", 0, 0,
+        OddRecordCase{"NoNumber",
+                      {.memory = "abc", .disk = ""},
+                      {.memory = 0, .disk = 0},
+                      {.memory = " 0", .disk = " 0"},
+                      {.memory = 0, .disk = 0},
                       "1 memory sample every  0 milliseconds|1 Disk sample every  0 second(s)"},
-        OddRecordCase{"NumberThenLetters", " 12 ms", " 2 s", 12, 2, " 12", " 2", 12, 2000,
+        OddRecordCase{"NumberThenLetters",
+                      {.memory = " 12 ms", .disk = " 2 s"},
+                      {.memory = 12, .disk = 2},
+                      {.memory = " 12", .disk = " 2"},
+                      {.memory = 12, .disk = 2000},
                       "1 memory sample every  12 milliseconds|1 Disk sample every  2 second(s)"},
         // Every millisecond, though the slider's nearest position is the one that stops it.
-        OddRecordCase{"FractionOfASecond", " 500", " 0.001", 500, 0, " 500", " 0.001", 500, 1,
+        OddRecordCase{"FractionOfASecond",
+                      {.memory = " 500", .disk = " 0.001"},
+                      {.memory = 500, .disk = 0},
+                      {.memory = " 500", .disk = " 0.001"},
+                      {.memory = 500, .disk = 1},
                       "1 memory sample every  500 milliseconds|"
                       "1 Disk sample every  0.001 second(s)"},
-        OddRecordCase{"HalfASecondOver", " 500", " 1.5", 500, 2, " 500", " 1.5", 500, 1500,
+        OddRecordCase{"HalfASecondOver",
+                      {.memory = " 500", .disk = " 1.5"},
+                      {.memory = 500, .disk = 2},
+                      {.memory = " 500", .disk = " 1.5"},
+                      {.memory = 500, .disk = 1500},
                       "1 memory sample every  500 milliseconds|"
                       "1 Disk sample every  1.5 second(s)"},
         // Not loadable by the main window, which then runs the defaults.
-        OddRecordCase{"Beyond32Bits", " 99999999999", "-99999999999", 3000, 0, " 500", " 3", 500,
-                      3000,
+        OddRecordCase{"Beyond32Bits",
+                      {.memory = " 99999999999", .disk = "-99999999999"},
+                      {.memory = 3000, .disk = 0},
+                      {.memory = " 500", .disk = " 3"},
+                      {.memory = 500, .disk = 3000},
                       "1 memory sample every  500 milliseconds|1 Disk sample every  3 second(s)"}),
     test::CaseName{});
 
