@@ -4,6 +4,7 @@
 
 namespace vistrel::test {
 
+// Counts the beeps that would sound, and always sounds.
 class CountingBeeper final : public Beeper {
 public:
     int beeps = 0;
