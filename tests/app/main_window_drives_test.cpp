@@ -358,7 +358,7 @@ TEST_P(AlarmOnPalette, FiguresReadAndTheAlarmShowsThreeWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Palettes, AlarmOnPalette,
+    , AlarmOnPalette,
     ::testing::Values(PaletteCase{"Light", QColor(0xef, 0xef, 0xef), Qt::black},
                       PaletteCase{"Dark", QColor(0x22, 0x20, 0x20), QColor(0xee, 0xee, 0xee)}),
     test::CaseName{});

@@ -141,7 +141,7 @@ TEST_P(LargeDesktopFont, CutsOffNoFigureAndNoRow) {
     EXPECT_GE(client->width(), window.row(1).speakerPicture()->geometry().right() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, LargeDesktopFont,
+INSTANTIATE_TEST_SUITE_P(, LargeDesktopFont,
                          ::testing::Values(FontFamily{"DesktopDefault", ""},
                                            FontFamily{"NimbusSans", "Nimbus Sans"},
                                            FontFamily{"DejaVuSans", "DejaVu Sans"},

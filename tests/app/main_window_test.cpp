@@ -264,7 +264,7 @@ TEST_P(ResizeRule, StretchesGaugesAndSlidersOnly) {
     EXPECT_EQ(child("Label3")->width(), twipsToPixels(2415));
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, ResizeRule,
+INSTANTIATE_TEST_SUITE_P(, ResizeRule,
                          ::testing::Values(ResizeCase{"Wide", 6000, 5650},
                                            ResizeCase{"Design", 5670, 5320},
                                            ResizeCase{"Narrow", 1800, 1450}),

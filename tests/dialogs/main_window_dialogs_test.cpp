@@ -225,7 +225,7 @@ TEST_P(AboutClose, ByCloseBoxOrExitDestroysItAndLeavesTheMainWindow) {
     EXPECT_TRUE(messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, AboutClose, ::testing::Values(Way::Exit, Way::CloseBox),
+INSTANTIATE_TEST_SUITE_P(, AboutClose, ::testing::Values(Way::Exit, Way::CloseBox),
                          [](const auto& info) { return std::string(wayName(info.param)); });
 
 // Neither Esc nor Ctrl+Q closes anything, in any of the program's windows: the menu bar's

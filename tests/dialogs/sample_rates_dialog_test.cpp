@@ -202,7 +202,7 @@ TEST_P(SampleRatesClose, WritesRecords16And17AndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, SampleRatesClose,
+    , SampleRatesClose,
     ::testing::Values(CloseCase{"ExitUnmoved", Way::Exit, 500, 3, " 123", " 4.567"},
                       CloseCase{"CloseBoxUnmoved", Way::CloseBox, 500, 3, " 123", " 4.567"},
                       CloseCase{"ExitMoved", Way::Exit, 25, 10, " 25", " 10"},
@@ -256,7 +256,7 @@ TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, OddRecords,
+    , OddRecords,
     ::testing::Values(
         OddRecordCase{"AboveRange",
                       {.memory = " 99999", .disk = " 11"},

@@ -155,7 +155,7 @@ TEST_P(BackendStoredDrive, LoadsWithEverySettingAndAnswersOnlyWhereThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, BackendStoredDrive,
+    , BackendStoredDrive,
     ::testing::Values(
         StoredCase{"TheSystemDrive", [](DriveCatalog& catalog) { return systemEntry(catalog); },
                    true},

@@ -51,7 +51,7 @@ TEST_P(StoredDrivePlace, OfEitherSystemKeptElseDamaged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, StoredDrivePlace,
+    , StoredDrivePlace,
     ::testing::Values(PlaceCase{"Label", "LABEL=VISTREL\\x20NO\\x20SUCH", Way::AsStored},
                       PlaceCase{"UuidPrefix", "UUID=00000000-7e57-4000-8000", Way::AsStored},
                       PlaceCase{"MountDigest", "MOUNT=0123456789abcdef", Way::AsStored},

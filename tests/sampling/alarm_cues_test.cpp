@@ -75,7 +75,7 @@ constexpr Rgb kDarkestRed{102, 0, 0};
 constexpr Rgb kPalestRed{255, 127, 127};
 
 INSTANTIATE_TEST_SUITE_P(
-    Backgrounds, AlarmRed,
+    , AlarmRed,
     ::testing::Values(RedCase{"LightDefault", {0xef, 0xef, 0xef}, true, false, {}},
                       RedCase{"White", {255, 255, 255}, true, false, {}},
                       RedCase{"FusionDark", {0x35, 0x35, 0x35}, true, false, {}},
@@ -135,7 +135,7 @@ constexpr double kText = kMinimumTextContrast;
 constexpr double kCue = kMinimumCueContrast;
 
 INSTANTIATE_TEST_SUITE_P(
-    Qt6ctSchemes, AlarmColour,
+    , AlarmColour,
     ::testing::Values(
         SchemeCase{"Airy", {0xff, 0xff, 0xff}, {0x00, 0x00, 0x00}, true, kText},
         SchemeCase{"AiryInactive", {0xc8, 0xc8, 0xc8}, {0x32, 0x32, 0x32}, true, kText},

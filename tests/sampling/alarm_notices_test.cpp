@@ -126,7 +126,7 @@ TEST_P(AlarmNoticesMemory, PopsUpAgainOnlyAfterAQuietMinuteOrARealClimb) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, AlarmNoticesMemory,
+    , AlarmNoticesMemory,
     ::testing::Values(
         // 128 KiB on and off every second for two minutes: 61 pop-ups once.
         FlapCase{"FlappingTwoMinutes", flapping(120), {0}},

@@ -19,7 +19,7 @@ TEST_P(MemoryLine, TwoBlanksBeforeTheMilliseconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, MemoryLine,
+    , MemoryLine,
     ::testing::Values(LineCase{"Zero", 0, "1 memory sample every  0 milliseconds"},
                       LineCase{"One", 1, "1 memory sample every  1 milliseconds"},
                       LineCase{"TwentyFive", 25, "1 memory sample every  25 milliseconds"},
@@ -37,7 +37,7 @@ TEST_P(DiskLine, TwoBlanksBeforeTheSecondsThatRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, DiskLine,
+    , DiskLine,
     ::testing::Values(LineCase{"Zero", 0, "1 Disk sample every  0 second(s)"},
                       LineCase{"One", 1000, "1 Disk sample every  1 second(s)"},
                       LineCase{"Three", 3000, "1 Disk sample every  3 second(s)"},
@@ -63,7 +63,7 @@ TEST_P(StoredRate, NearestPositionWithinTheSlider) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, StoredRate,
+    , StoredRate,
     ::testing::Values(RateCase{"Stored", " 500", 500}, RateCase{"Top", " 3000", 3000},
                       RateCase{"NumberThenLetters", " 12 ms", 12}, RateCase{"NoNumber", "abc", 0},
                       RateCase{"Empty", "", 0}, RateCase{"HalfToEven", " 2.5", 2},

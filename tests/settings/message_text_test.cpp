@@ -21,7 +21,7 @@ TEST_P(QuotedText, ShowsEveryByteAndHidesNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, QuotedText,
+    , QuotedText,
     testing::Values(QuoteCase{"Plain", "/home/me/monitor.dat", "\"/home/me/monitor.dat\""},
                     QuoteCase{"Empty", "", "\"\""},
                     QuoteCase{"Utf8Kept", "/media/\xc3\xa9t\xc3\xa9",

@@ -30,7 +30,7 @@ TEST_P(NumberText, WritesTheTextAndReadsTheNumberBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Integers, NumberText,
+    , NumberText,
     testing::Values(IntegerTextCase{"Zero", 0, " 0"}, IntegerTextCase{"Positive", 3000, " 3000"},
                     IntegerTextCase{"MinusOne", -1, "-1"}, IntegerTextCase{"Height", 6045, " 6045"},
                     IntegerTextCase{"FiveTerabytes", 5'000'000'000'000, " 5000000000000"},
@@ -45,15 +45,15 @@ struct SingleTextCase : test::NamedCase {
     const char* text;
 };
 
-class NumberTextSingle : public testing::TestWithParam<SingleTextCase> {};
+class NumberTextSingleDigits : public testing::TestWithParam<SingleTextCase> {};
 
-TEST_P(NumberTextSingle, WritesSevenSignificantDigitsAtMost) {
+TEST_P(NumberTextSingleDigits, WritesSevenSignificantDigitsAtMost) {
     const auto& c = GetParam();
     EXPECT_EQ(numberTextSingle(c.value), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Singles, NumberTextSingle,
+    , NumberTextSingleDigits,
     testing::Values(
         SingleTextCase{"WholeWithoutPoint", 6045.0f, " 6045"}, SingleTextCase{"Zero", 0.0f, " 0"},
         SingleTextCase{"NegativeZero", -0.0f, " 0"}, SingleTextCase{"Half", 0.5f, " 0.5"},
@@ -87,7 +87,7 @@ TEST_P(NumberValue, ReadsTheNumberAtTheStart) {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, NumberValue,
+    , NumberValue,
     testing::Values(
         ValueCase{"Zero", " 0", 0}, ValueCase{"Positive", " 3000", 3000},
         ValueCase{"Negative", "-1", -1}, ValueCase{"PlusSign", "+7", 7},
@@ -143,7 +143,7 @@ constexpr double kTwo31 = 2147483648.0;
 constexpr double kTwo63 = 9223372036854775808.0;
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, NumberConversion,
+    , NumberConversion,
     testing::Values(ConversionCase{"HalfDownToEven", Width::Bits16, 2.5, 2},
                     ConversionCase{"HalfUpToEven", Width::Bits16, 3.5, 4},
                     ConversionCase{"NegativeHalfToEven", Width::Bits16, -2.5, -2},

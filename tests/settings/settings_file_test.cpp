@@ -82,7 +82,7 @@ TEST_P(SettingsFileWrite, WritesTheWholeRecordInPlaceAndReadsItBack) {
 const std::string kTwentyEight = "0123456789abcdefghijklmnopqr";
 
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, SettingsFileWrite,
+    , SettingsFileWrite,
     testing::Values(WriteCase{"IntoAnEmptyFileBehindZeroedRecords", "", 3, "ab",
                               zeros(60) + std::string("\x02\x00", 2) + "ab" + zeros(26)},
                     WriteCase{"TwentyEightBytesFillTheRecord", "", 1, kTwentyEight,
@@ -122,7 +122,7 @@ TEST_P(SettingsFileRead, ReadsTheLengthAndTheTextOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, SettingsFileRead,
+    , SettingsFileRead,
     testing::Values(
         ReadCase{"PastTheEnd", record("one"), 2, ""},
         ReadCase{"LengthFieldCutShortIsPastTheEnd", record("one") + "\x01", 2, ""},

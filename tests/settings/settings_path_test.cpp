@@ -23,7 +23,7 @@ TEST_P(SettingsPath, AppendsTheSeparatorWithoutLooking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Directories, SettingsPath,
+    , SettingsPath,
     testing::Values(PathCase{"Root", "/", '/', "//monitor.dat"},
                     PathCase{"Directory", "/home/u", '/', "/home/u/monitor.dat"},
                     PathCase{"DriveRoot", "C:\\", '\\', "C:\\\\monitor.dat"},

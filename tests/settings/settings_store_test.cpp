@@ -236,7 +236,7 @@ double height(const FakeWindow& w) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, LoadRecord,
+    , LoadRecord,
     testing::Values(
         LoadCase{"DiskIntervalInSeconds", 17, record(" 3"), diskMs, 3000},
         LoadCase{"DiskIntervalOfHalfASecond", 17, record(" 0.5"), diskMs, 500},
@@ -356,7 +356,7 @@ TEST_P(SaveFailure, LeavesTheFileAsItWas) {
     EXPECT_EQ(readBytes(dir.file()), old);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, SaveFailure, testing::Values(2, 6, 10, 11, 15),
+INSTANTIATE_TEST_SUITE_P(, SaveFailure, testing::Values(2, 6, 10, 11, 15),
                          [](const auto& info) { return "AtRecord" + std::to_string(info.param); });
 
 // What the close writes, the next start loads: one limit for both, whatever size the window
@@ -380,7 +380,7 @@ TEST_P(WindowSize, TheSavedSizeLoadsBack) {
     EXPECT_EQ(next.width, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Twips, WindowSize,
+INSTANTIATE_TEST_SUITE_P(, WindowSize,
                          testing::Values(SizeCase{"Zero", 0.0f}, SizeCase{"Design", 6045.0f},
                                          SizeCase{"BelowTheLimit", 999999.0f},
                                          SizeCase{"AtTheLimit", 1.0e6f},
@@ -434,7 +434,7 @@ TEST_P(StoredDriveText, NeverCutsADriveTextIntoAnotherDrive) {
 const std::string kLongLabel = " [a label of the drive far too long]";
 
 INSTANTIATE_TEST_SUITE_P(
-    Selections, StoredDriveText,
+    , StoredDriveText,
     testing::Values(DriveTextCase{"FitsWhole", "/media/usb [USB]", "/media/usb [USB]"},
                     DriveTextCase{"TwentyEightBytes", "/media/usb [a 28-byte label]",
                                   "/media/usb [a 28-byte label]"},

@@ -29,7 +29,7 @@ TEST_P(Centring, HalvesTheDifferenceUnclamped) {
     EXPECT_FLOAT_EQ(p.top, c.place.top);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Centring,
+INSTANTIATE_TEST_SUITE_P(, Centring,
                          ::testing::Values(CentreCase{"DesignSizeKeepsHalfTwip",
                                                       {.width = 15360, .height = 11520},
                                                       {.width = 5670, .height = 5355},
@@ -61,7 +61,7 @@ TEST_P(KeptOnScreen, MovesTheFrameOnlyAsFarAsItMust) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Frames, KeptOnScreen,
+    , KeptOnScreen,
     ::testing::Values(
         ScreenCase{"InsideStays",
                    {.left = 4845, .top = 3082.5, .width = 5790, .height = 6045},

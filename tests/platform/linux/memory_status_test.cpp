@@ -43,7 +43,7 @@ TEST_P(ParseMeminfo, MapsFiguresLikeFree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, ParseMeminfo,
+    , ParseMeminfo,
     testing::Values(
         MeminfoCase{"Normal",
                     "MemTotal:       16000000 kB\nMemFree:         1000000 kB\n"

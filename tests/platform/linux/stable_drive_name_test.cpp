@@ -82,7 +82,7 @@ TEST_P(StableDriveNameRoundTrip, NamesTheSameDriveAndResolvesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Drives, StableDriveNameRoundTrip,
+    , StableDriveNameRoundTrip,
     testing::Values(
         NameCase{"Label", "/media/kim/a\\040very\\040long\\040mount\\040point",
                  "LABEL=KIMS\\x20STICK", "/media/kim/a\\040very\\040long\\040mount\\040point"},
@@ -202,7 +202,7 @@ TEST_P(LabelMatch, IsTheWholeLabel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, LabelMatch,
+INSTANTIATE_TEST_SUITE_P(, LabelMatch,
                          testing::Values(LabelCase{"BothPlugged", true, "/media/kim/Data"},
                                          LabelCase{"OnlyTheLongerLabelPlugged", false, ""}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -31,7 +31,7 @@ TEST_P(DriveEntryText, IsTheLowerCaseDriveAndTheLabelInBrackets) {
     EXPECT_EQ(windows::driveEntryText(GetParam().root, GetParam().label), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DriveEntryText,
+INSTANTIATE_TEST_SUITE_P(, DriveEntryText,
                          ::testing::Values(EntryCase{"NoLabel", "C:\\", "", "c:"},
                                            EntryCase{"Label", "D:\\", "DATA", "d: [DATA]"},
                                            EntryCase{"LabelWithBlanks", "E:\\", "My Disk",

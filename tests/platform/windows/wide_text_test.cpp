@@ -23,7 +23,7 @@ TEST_P(ToWide, ConvertsValidTextAndRejectsTheRest) {
 
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(Cases, ToWide,
+INSTANTIATE_TEST_SUITE_P(, ToWide,
                          ::testing::Values(WideCase{"Empty", "", L""},
                                            WideCase{"Ascii", "C:\\", L"C:\\"},
                                            WideCase{"TwoThreeAndFourBytes",

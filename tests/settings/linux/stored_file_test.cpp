@@ -73,7 +73,7 @@ TEST_P(RefusedFile, IsRefusedNamingItAndNothingIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, RefusedFile,
+    , RefusedFile,
     testing::Values(
         RefusedCase{"NamedPipe",
                     [](const fs::path& d) {
@@ -295,7 +295,7 @@ TEST_P(ReplacedFile, TheSaveRefusesWhatTookItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, ReplacedFile,
+    , ReplacedFile,
     testing::Values(
         ReplacedCase{"NamedPipe",
                      [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },

@@ -175,7 +175,7 @@ TEST_P(HeldOpenFile, TheSaveIsWrittenInPlaceOrNotAtAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sharing, HeldOpenFile,
+    , HeldOpenFile,
     testing::Values(
         // As the C library opens a file: reading and writing shared, deleting not.
         HeldOpenCase{"ReadingAndWriting", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
