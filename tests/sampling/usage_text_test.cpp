@@ -86,19 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Root's reserve: available is less than free.
         DriveCase{"RootReserve",
-                  {270'553'174'016, 245'153'174'016, 77'300'000'000},
+                  {.totalBytes = 270'553'174'016,
+                   .freeBytes = 245'153'174'016,
+                   .availableBytes = 77'300'000'000},
                   ".",
                   "23.7 GiB in use of 252.0 GiB (9.4 %); 72.0 GiB available to you, 228.3 GiB "
                   "free"},
         DriveCase{"Empty",
-                  {10 * MiB, 10 * MiB, 10 * MiB},
+                  {.totalBytes = 10 * MiB, .freeBytes = 10 * MiB, .availableBytes = 10 * MiB},
                   ",",
                   "0 B in use of 10,0 MiB (0,0 %); 10,0 MiB available to you, 10,0 MiB free"},
         DriveCase{"Full",
-                  {GiB, 0, 0},
+                  {.totalBytes = GiB, .freeBytes = 0, .availableBytes = 0},
                   ".",
                   "1.00 GiB in use of 1.00 GiB (100.0 %); 0 B available to you, 0 B free"},
-        DriveCase{"NoSize", {0, 0, 0}, ".", "0 B in use of 0 B; 0 B available to you, 0 B free"}),
+        DriveCase{"NoSize",
+                  {.totalBytes = 0, .freeBytes = 0, .availableBytes = 0},
+                  ".",
+                  "0 B in use of 0 B; 0 B available to you, 0 B free"}),
     test::CaseName{});
 
 } // namespace
