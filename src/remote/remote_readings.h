@@ -27,6 +27,8 @@ struct RemoteLook {
     // "nas: connection refused", "nas: /srv/media is not mounted there": what the row's words
     // say for a row without figures. Never holds a password.
     std::string cause;
+    // With figures, what the row's words add to them ("as of 12:04:31"); "" for nothing.
+    std::string note;
 };
 
 // What the fetch last learnt from one machine: its answer, or why there is none.
