@@ -3,12 +3,14 @@
 #include "remote/remote_drive.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace vistrel {
 
-RemoteCatalog::RemoteCatalog(DriveCatalog& local, const RemoteReadings& readings)
-    : m_local(local), m_readings(readings) {}
+RemoteCatalog::RemoteCatalog(DriveCatalog& local, const RemoteReadings& readings,
+                             const ServerReadings* server)
+    : m_local(local), m_readings(readings), m_server(server) {}
 
 std::vector<std::string> RemoteCatalog::remoteEntries() const {
     std::vector<std::string> out;
@@ -19,6 +21,11 @@ std::vector<std::string> RemoteCatalog::remoteEntries() const {
                 out.push_back(remoteDrivePart(m_readings.hostNames()[i], mount));
             }
         }
+    }
+    if (m_server != nullptr) {
+        std::vector<std::string> fleet = m_server->entries();
+        out.insert(out.end(), std::make_move_iterator(fleet.begin()),
+                   std::make_move_iterator(fleet.end()));
     }
     return out;
 }
@@ -53,11 +60,13 @@ std::string RemoteCatalog::resolve(std::string_view stableName, std::vector<std:
         return m_local.resolve(stableName, others);
     }
     const bool isShort = isRemoteShortName(stableName);
-    const std::string_view host = isShort ? shortNameHost(stableName) : std::string_view();
     for (const std::string& entry : remoteEntries()) {
-        if (isShort ? entry.starts_with(std::string(host) + ':') &&
-                          remoteShortName(host, parseRemoteDrive(entry)->mount) == stableName
-                    : entry == stableName) {
+        if (!isShort) {
+            if (entry == stableName) {
+                return entry;
+            }
+        } else if (const auto drive = parseRemoteDrive(entry);
+                   drive && remoteShortName(drive->host, drive->mount) == stableName) {
             return entry;
         }
     }

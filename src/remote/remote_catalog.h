@@ -2,6 +2,7 @@
 
 #include "platform/drive_catalog.h"
 #include "remote/remote_readings.h"
+#include "remote/server_readings.h"
 
 #include <cstddef>
 #include <string>
@@ -12,11 +13,13 @@ namespace vistrel {
 
 // The drive lists' catalog with the remote machines' filesystems after the local drives: for
 // each host, in the hosts file's order, the mount points its newest answer offers, as
-// "NAME:MOUNT". A remote drive part counts as a stable name: the load keeps a row on a host
+// "NAME:MOUNT", then the machines of the Prometheus server, if the hosts file names one, machine
+// by machine. A remote drive part counts as a stable name: the load keeps a row on a host
 // that has not answered yet (n/a until it does), and the lists select it once it is there.
 class RemoteCatalog final : public DriveCatalog {
 public:
-    RemoteCatalog(DriveCatalog& local, const RemoteReadings& readings);
+    RemoteCatalog(DriveCatalog& local, const RemoteReadings& readings,
+                  const ServerReadings* server = nullptr);
 
     using DriveCatalog::entries;
     std::vector<std::string> entries(DriveLooks& looks) override;
@@ -35,6 +38,7 @@ public:
 private:
     DriveCatalog& m_local;
     const RemoteReadings& m_readings;
+    const ServerReadings* m_server;
     std::vector<std::string> m_listed; // the remote entries the lists were last given
 };
 

@@ -57,6 +57,11 @@ void ServerReadings::toldRows(ServerOutcome<ServerFigures> outcome) {
     m_lastRows = std::move(outcome);
 }
 
+bool ServerReadings::listed() const {
+    const std::lock_guard lock(m_mutex);
+    return m_listed;
+}
+
 std::optional<std::string> ServerReadings::instanceOf(std::string_view machine) const {
     const std::lock_guard lock(m_mutex);
     const auto at = std::lower_bound(

@@ -48,6 +48,8 @@ public:
     bool startRows(Clock::time_point now);
     void toldRows(ServerOutcome<ServerFigures> outcome);
 
+    // Whether a listing has come.
+    bool listed() const;
     // The instance the listing names `machine` for, where it does.
     std::optional<std::string> instanceOf(std::string_view machine) const;
 

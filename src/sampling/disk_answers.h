@@ -23,6 +23,9 @@ struct DiskAnswer {
     // Why there are no figures, where the answer knows more than its state ("nas: connection
     // refused"); "" otherwise, and always for local drives.
     std::string cause;
+    // With figures, what the row's words add to them ("as of 12:04:31", from a server whose
+    // sample is old); "" otherwise.
+    std::string note;
 };
 
 // Gives the drive rows their figures, one round (a tick or a refresh) at a time.

@@ -126,6 +126,7 @@ RowUpdates DiskSampler::sample(const RowInputs& rows,
             forget(state);
             continue;
         }
+        row.note = m_answers[i].note;
         FillEstimate& fill = fillOf(i);
         if (isTick) {
             fill.add(*now, *figures);
