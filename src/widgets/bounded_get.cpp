@@ -153,7 +153,7 @@ void boundedGet(QNetworkAccessManager& manager, const RemoteHost& remote, const 
                          result.status =
                              reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                          const QNetworkReply::NetworkError error = reply->error();
-                         if (!progress->tooLarge) {
+                         if (!progress->tooLarge && reply->isOpen()) {
                              progress->body += reply->readAll();
                          }
                          if (progress->tooLarge || progress->body.size() > kMaxAnswerBytes) {
