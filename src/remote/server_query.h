@@ -1,6 +1,5 @@
 #pragma once
 
-#include "remote/exporter_answer.h"
 #include "remote/remote_readings.h"
 
 #include <array>

@@ -21,7 +21,7 @@ bool ServerReadings::startListing(Clock::time_point now) {
     return true;
 }
 
-void ServerReadings::toldListing(ServerOutcome<ServerListing> outcome) {
+void ServerReadings::toldListing(const ServerOutcome<ServerListing>& outcome) {
     const std::lock_guard lock(m_mutex);
     m_listing.out = false;
     m_listing.told = true;

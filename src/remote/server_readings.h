@@ -5,7 +5,6 @@
 #include "remote/server_query.h"
 
 #include <chrono>
-#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,7 +43,7 @@ public:
     bool present() const { return !m_server.empty(); }
 
     bool startListing(Clock::time_point now);
-    void toldListing(ServerOutcome<ServerListing> outcome);
+    void toldListing(const ServerOutcome<ServerListing>& outcome);
     bool startRows(Clock::time_point now);
     void toldRows(ServerOutcome<ServerFigures> outcome);
 

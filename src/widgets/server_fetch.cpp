@@ -25,14 +25,14 @@ std::string_view textOf(const QByteArray& body) {
 // The API answers a refused query with an HTTP error and a JSON body that says why: that cause
 // is taken where the body reads as one.
 template <typename Answer, typename Read>
-ServerOutcome<Answer> outcomeOf(GetResult result, Read read) {
+ServerOutcome<Answer> outcomeOf(const GetResult& result, Read read) {
     ServerOutcome<Answer> outcome;
     outcome.timedOut = result.timedOut;
     if (result.cause.empty()) {
         outcome.answer = std::make_shared<const Answer>(read(textOf(result.body)));
         return outcome;
     }
-    outcome.cause = std::move(result.cause);
+    outcome.cause = result.cause;
     if (result.status >= 400 && !result.body.isEmpty()) {
         std::string fault = read(textOf(result.body)).fault;
         if (fault.starts_with("the server answers with an error")) {
@@ -73,10 +73,10 @@ void ServerFetch::fetch(std::chrono::milliseconds bound, std::span<const ServerR
         std::string target = queryTarget(m_server.url.target, kListingQuery);
         QMetaObject::invokeMethod(m_context, [this, boundMs, target = std::move(target)] {
             boundedGet(*m_manager, m_server, target, "application/json", "the server", boundMs,
-                       [this](GetResult result) {
+                       [this](const GetResult& result) {
                            if (!m_stopping) {
                                m_readings.toldListing(
-                                   outcomeOf<ServerListing>(std::move(result), &readServerListing));
+                                   outcomeOf<ServerListing>(result, &readServerListing));
                            }
                        });
         });
@@ -102,12 +102,12 @@ void ServerFetch::fetch(std::chrono::milliseconds bound, std::span<const ServerR
         m_context, [this, boundMs, target = std::move(target),
                     asked = std::vector<ServerRow>(rows.begin(), rows.end())]() mutable {
             boundedGet(*m_manager, m_server, target, "application/json", "the server", boundMs,
-                       [this, asked = std::move(asked)](GetResult result) {
+                       [this, asked = std::move(asked)](const GetResult& result) {
                            if (m_stopping) {
                                return;
                            }
-                           m_readings.toldRows(outcomeOf<ServerFigures>(
-                               std::move(result), [&asked](std::string_view body) {
+                           m_readings.toldRows(
+                               outcomeOf<ServerFigures>(result, [&asked](std::string_view body) {
                                    ServerFigures figures = readServerFigures(body);
                                    figures.asked = asked;
                                    return figures;
