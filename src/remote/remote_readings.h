@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ struct RemoteLook {
     std::string cause;
     // With figures, what the row's words add to them ("as of 12:04:31"); "" for nothing.
     std::string note;
+    // With figures, how fast the available bytes change (bytes a second, negative while the
+    // drive fills) over the source's own history, where it holds enough of it (a server's).
+    std::optional<double> availableSlope;
 };
 
 // What the fetch last learnt from one machine: its answer, or why there is none.

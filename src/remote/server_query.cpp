@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 namespace vistrel {
 
@@ -131,6 +132,44 @@ std::string rowsQuery(std::span<const std::string> instancePatterns,
            quoted(joined(escaped)) + "}";
 }
 
+std::string historyQuery(std::span<const std::string> instancePatterns,
+                         std::span<const std::string> mounts) {
+    std::vector<std::string> escaped;
+    escaped.reserve(mounts.size());
+    for (const std::string& mount : mounts) {
+        escaped.push_back(regexEscaped(mount));
+    }
+    const std::string series = "node_filesystem_avail_bytes{instance=~" +
+                               quoted(joined(instancePatterns)) + ",mountpoint=~" +
+                               quoted(joined(escaped)) + "}";
+    const std::string range = "[" + std::to_string(kHistory.count()) + "h]";
+    // A sample older than the least history, within the range: the history is that long.
+    return "deriv(" + series + range + ") and count_over_time(" + series + range + " offset " +
+           std::to_string(kLeastHistory.count()) + "m) > 0";
+}
+
+ServerSlopes readServerSlopes(std::string_view body) {
+    ServerSlopes out;
+    ServerAnswer answer = readServerAnswer(body);
+    if (!answer.fault.empty()) {
+        out.fault = std::move(answer.fault);
+        return out;
+    }
+    for (const ServerSample& sample : answer.samples) {
+        const std::string_view instance = sample.label("instance");
+        if (!instance.empty() && std::isfinite(sample.value)) {
+            const auto key =
+                std::make_pair(std::string(instance), std::string(sample.label("mountpoint")));
+            // Two series for one filesystem (two jobs) say nothing sure: neither counts.
+            if (!out.slopes.emplace(key, sample.value).second) {
+                out.slopes[key] = std::numeric_limits<double>::quiet_NaN();
+            }
+        }
+    }
+    std::erase_if(out.slopes, [](const auto& slope) { return std::isnan(slope.second); });
+    return out;
+}
+
 std::string queryTarget(std::string_view prefix, std::string_view promql) {
     constexpr std::string_view kHex = "0123456789ABCDEF";
     std::string target(prefix);
@@ -198,7 +237,7 @@ std::string asOfText(double epochSeconds) {
 
 RemoteLook lookAtServerRow(const ServerFigures& answer, std::string_view machine,
                            std::string_view mount, const std::string* instance,
-                           std::chrono::milliseconds asOfAfter) {
+                           std::chrono::milliseconds asOfAfter, const ServerSlopes* slopes) {
     RemoteLook out;
     out.state = RemoteState::Failed;
     const std::string who(machine);
@@ -249,6 +288,11 @@ RemoteLook lookAtServerRow(const ServerFigures& answer, std::string_view machine
     out.figures.availableBytes = static_cast<std::int64_t>(fs.available);
     if (age * 1000 > static_cast<double>(asOfAfter.count())) {
         out.note = asOfText(found->scrapedAt);
+    }
+    if (slopes != nullptr) {
+        if (const auto slope = slopes->slopes.find(key); slope != slopes->slopes.end()) {
+            out.availableSlope = slope->second;
+        }
     }
     return out;
 }

@@ -52,6 +52,22 @@ std::string instancePattern(std::string_view machine, const std::string* instanc
 std::string rowsQuery(std::span<const std::string> instancePatterns,
                       std::span<const std::string> mounts);
 
+// The history query, for the same patterns and mount points: the rate of each filesystem's
+// available bytes over up to the last kHistory (deriv, a least-squares line), for those of
+// which the server holds at least kLeastHistory.
+std::string historyQuery(std::span<const std::string> instancePatterns,
+                         std::span<const std::string> mounts);
+inline constexpr std::chrono::hours kHistory{6};
+inline constexpr std::chrono::minutes kLeastHistory{10};
+
+// The answer to the history query: bytes a second, by instance and mount point.
+struct ServerSlopes {
+    std::string fault;
+    std::map<std::pair<std::string, std::string>, double> slopes;
+    std::vector<ServerRow> asked;
+};
+ServerSlopes readServerSlopes(std::string_view body);
+
 // The path and query of the API's instant query for `promql`, below the server URL's path.
 std::string queryTarget(std::string_view prefix, std::string_view promql);
 
@@ -78,9 +94,11 @@ inline constexpr std::chrono::seconds kStaleSample{300};
 
 // A row's look at the figures: `instance` is the machine's instance where the listing named it;
 // the words say "as of HH:MM:SS" (local time) where the scrape is older than `asOfAfter`.
+// With `slopes`, a history's rate for the filesystem comes with the figures.
 RemoteLook lookAtServerRow(const ServerFigures& answer, std::string_view machine,
                            std::string_view mount, const std::string* instance,
-                           std::chrono::milliseconds asOfAfter);
+                           std::chrono::milliseconds asOfAfter,
+                           const ServerSlopes* slopes = nullptr);
 
 // "as of 12:04:31": the local time of a moment given in seconds since the epoch.
 std::string asOfText(double epochSeconds);

@@ -62,6 +62,31 @@ bool ServerReadings::listed() const {
     return m_listed;
 }
 
+bool ServerReadings::startHistory(Clock::time_point now, std::span<const ServerRow> rows) {
+    const std::lock_guard lock(m_mutex);
+    const bool sameRows =
+        std::equal(rows.begin(), rows.end(), m_historyRows.begin(), m_historyRows.end());
+    if (!present() || m_history.out || rows.empty() ||
+        (m_history.told && sameRows && now - m_history.sentAt < Clock::duration(kHistoryEvery))) {
+        return false;
+    }
+    m_history.out = true;
+    m_history.sentAt = now;
+    m_historyRows.assign(rows.begin(), rows.end());
+    return true;
+}
+
+void ServerReadings::toldHistory(ServerOutcome<ServerSlopes> outcome) {
+    const std::lock_guard lock(m_mutex);
+    m_history.out = false;
+    m_history.told = true;
+    // A history that did not come leaves the last one: its rates change slowly, and the rows
+    // fall back on their own estimate only where the server never gave one.
+    if (outcome.answer && outcome.answer->fault.empty()) {
+        m_slopes = std::move(outcome.answer);
+    }
+}
+
 std::optional<std::string> ServerReadings::instanceOf(std::string_view machine) const {
     const std::lock_guard lock(m_mutex);
     const auto at = std::lower_bound(
@@ -79,11 +104,13 @@ RemoteLook ServerReadings::look(std::string_view machine, std::string_view mount
     const std::string who(machine);
     const std::optional<std::string> instance = instanceOf(machine);
     ServerOutcome<ServerFigures> last;
+    std::shared_ptr<const ServerSlopes> slopes;
     bool overdue = false;
     bool told = false;
     {
         const std::lock_guard lock(m_mutex);
         last = m_lastRows;
+        slopes = m_slopes;
         told = m_rows.told;
         overdue = m_rows.out && now - m_rows.sentAt > bound;
     }
@@ -111,8 +138,11 @@ RemoteLook ServerReadings::look(std::string_view machine, std::string_view mount
         out.state = RemoteState::Pending; // the row was picked after the last query went out
         return out;
     }
+    const bool historyOf =
+        slopes && std::find(slopes->asked.begin(), slopes->asked.end(), row) != slopes->asked.end();
     return lookAtServerRow(*last.answer, machine, mount, instance ? &*instance : nullptr,
-                           std::chrono::duration_cast<std::chrono::milliseconds>(bound));
+                           std::chrono::duration_cast<std::chrono::milliseconds>(bound),
+                           historyOf ? slopes.get() : nullptr);
 }
 
 std::vector<std::string> ServerReadings::entries() const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,12 @@ public:
     bool startRows(Clock::time_point now);
     void toldRows(ServerOutcome<ServerFigures> outcome);
 
+    // The history query, when it is due: once a minute, and where the rows asked for are others
+    // than those of the last one. Marks it as out from `now`.
+    bool startHistory(Clock::time_point now, std::span<const ServerRow> rows);
+    void toldHistory(ServerOutcome<ServerSlopes> outcome);
+    static constexpr std::chrono::seconds kHistoryEvery{60};
+
     // Whether a listing has come.
     bool listed() const;
     // The instance the listing names `machine` for, where it does.
@@ -79,6 +86,9 @@ private:
     std::vector<MachineName> m_names;
     Request m_rows;
     ServerOutcome<ServerFigures> m_lastRows;
+    Request m_history;
+    std::vector<ServerRow> m_historyRows;         // those the last history query was made for
+    std::shared_ptr<const ServerSlopes> m_slopes; // the last good answer to it
 };
 
 } // namespace vistrel

@@ -50,6 +50,7 @@ DiskAnswer RemoteDiskAnswers::remoteAnswer(std::string_view rootPath,
         answer.state = DiskAnswerState::Answered;
         answer.figures = look.figures;
         answer.note = std::move(look.note);
+        answer.availableSlope = look.availableSlope;
         break;
     case RemoteState::Failed:
         answer.state = DiskAnswerState::Failed;

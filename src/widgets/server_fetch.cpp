@@ -81,7 +81,7 @@ void ServerFetch::fetch(std::chrono::milliseconds bound, std::span<const ServerR
                        });
         });
     }
-    if (rows.empty() || !m_readings.startRows(now)) {
+    if (rows.empty()) {
         return;
     }
     std::vector<std::string> instances;
@@ -96,8 +96,30 @@ void ServerFetch::fetch(std::chrono::milliseconds bound, std::span<const ServerR
             mounts.push_back(row.mount);
         }
     }
-    std::string target = queryTarget(m_server.url.target, rowsQuery(instances, mounts));
     const int boundMs = static_cast<int>(bound.count());
+    if (m_readings.startHistory(now, rows)) {
+        std::string target = queryTarget(m_server.url.target, historyQuery(instances, mounts));
+        QMetaObject::invokeMethod(
+            m_context, [this, boundMs, target = std::move(target),
+                        asked = std::vector<ServerRow>(rows.begin(), rows.end())]() mutable {
+                boundedGet(*m_manager, m_server, target, "application/json", "the server", boundMs,
+                           [this, asked = std::move(asked)](const GetResult& result) {
+                               if (m_stopping) {
+                                   return;
+                               }
+                               m_readings.toldHistory(
+                                   outcomeOf<ServerSlopes>(result, [&asked](std::string_view body) {
+                                       ServerSlopes slopes = readServerSlopes(body);
+                                       slopes.asked = asked;
+                                       return slopes;
+                                   }));
+                           });
+            });
+    }
+    if (!m_readings.startRows(now)) {
+        return;
+    }
+    std::string target = queryTarget(m_server.url.target, rowsQuery(instances, mounts));
     QMetaObject::invokeMethod(
         m_context, [this, boundMs, target = std::move(target),
                     asked = std::vector<ServerRow>(rows.begin(), rows.end())]() mutable {

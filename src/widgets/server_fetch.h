@@ -17,7 +17,8 @@ namespace vistrel {
 
 // Asks the Prometheus server of the hosts file's "*" line, on a thread of its own, as
 // ExporterFetch asks the exporters (each request a boundedGet): at each tick one instant query
-// for all rows on the server's machines, and the listing when the readings say it is due. The
+// for all rows on the server's machines, and the listing and the rows' history (their time
+// left) when the readings say they are due. The
 // window's thread only builds the query and hands it over; the answers go to the readings.
 class ServerFetch final {
 public:

@@ -28,6 +28,16 @@ TEST(RowsQuery, NamesTheRowsInstancesAndMountPoints) {
     EXPECT_EQ(regexEscaped("/srv/\"x\"(1)+[2]"), "/srv/\"x\"\\(1\\)\\+\\[2\\]");
 }
 
+TEST(HistoryQuery, AsksTheRateWhereTenMinutesOfHistoryAreThere) {
+    const std::vector<std::string> instances = {"web-03:9100"};
+    const std::vector<std::string> mounts = {"/srv"};
+    EXPECT_EQ(
+        historyQuery(instances, mounts),
+        R"(deriv(node_filesystem_avail_bytes{instance=~"web-03:9100",mountpoint=~"/srv"}[6h]))"
+        R"( and count_over_time(node_filesystem_avail_bytes{instance=~"web-03:9100",)"
+        R"(mountpoint=~"/srv"}[6h] offset 10m) > 0)");
+}
+
 TEST(RowsQuery, IsEscapedIntoTheTarget) {
     EXPECT_EQ(queryTarget("/prom", "up{a=~\"b|c\"} or x"),
               "/prom/api/v1/query?query=up%7Ba%3D~%22b%7Cc%22%7D%20or%20x");
@@ -151,6 +161,24 @@ TEST(ServerRowAsOf, AnOldScrapeIsSaidWithItsTime) {
     EXPECT_EQ(lookAtServerRow(figures, "web-03", "/srv", &instance, seconds(62)).note, "");
 }
 
+TEST(ServerRowHistory, GivesTheRateOfItsOwnFilesystemOnly) {
+    const ServerSlopes slopes = readServerSlopes(vector(R"(
+        {"metric":{"instance":"web-03:9100","job":"node","mountpoint":"/srv"},"value":[1,"-36.4"]},
+        {"metric":{"instance":"web-03:9100","job":"node","mountpoint":"/other"},"value":[1,"-1"]},
+        {"metric":{"instance":"web-03:9100","job":"node","mountpoint":"/twice"},"value":[1,"-1"]},
+        {"metric":{"instance":"web-03:9100","job":"two","mountpoint":"/twice"},"value":[1,"-2"]},
+        {"metric":{"instance":"web-03:9100","job":"node","mountpoint":"/nan"},"value":[1,"NaN"]})"));
+    ASSERT_EQ(slopes.fault, "");
+    EXPECT_EQ(slopes.slopes.size(), 2U) << "neither of two series, nor NaN";
+    const std::string instance = "web-03:9100";
+    const ServerFigures figures = readServerFigures(rowsAnswer());
+    EXPECT_EQ(
+        lookAtServerRow(figures, "web-03", "/srv", &instance, seconds(2), &slopes).availableSlope,
+        -36.4);
+    EXPECT_EQ(lookAtServerRow(figures, "web-03", "/srv", &instance, seconds(2)).availableSlope,
+              std::nullopt);
+}
+
 class ServerReadingsTest : public testing::Test {
 protected:
     using Clock = ServerReadings::Clock;
@@ -214,6 +242,19 @@ TEST_F(ServerReadingsTest, RowsWaitForTheirQueryThenTakeItsFigures) {
     EXPECT_EQ(figures.figures.totalBytes, 1000);
     // A row the last query did not ask for (just picked) waits for the next.
     EXPECT_EQ(look("web-04").state, RemoteState::Pending);
+}
+
+TEST_F(ServerReadingsTest, AskTheHistoryOnceAMinuteOrForOtherRows) {
+    const std::vector<ServerRow> rows = {{"web-03", "/srv"}};
+    EXPECT_FALSE(m_readings.startHistory(m_start, {})) << "no rows, no history";
+    ASSERT_TRUE(m_readings.startHistory(m_start, rows));
+    EXPECT_FALSE(m_readings.startHistory(m_start + seconds(1), rows)) << "one out at a time";
+    m_readings.toldHistory({nullptr, "connection refused", false});
+    EXPECT_FALSE(m_readings.startHistory(m_start + seconds(2), rows));
+    const std::vector<ServerRow> more = {{"web-03", "/srv"}, {"web-03", "/"}};
+    ASSERT_TRUE(m_readings.startHistory(m_start + seconds(3), more));
+    m_readings.toldHistory({nullptr, "connection refused", false});
+    EXPECT_TRUE(m_readings.startHistory(m_start + seconds(63), more));
 }
 
 TEST_F(ServerReadingsTest, AServerThatDoesNotAnswerTakesAllItsRows) {
