@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <array>
 #include <ctime>
 #include <ostream>
 
@@ -149,15 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName{});
 
 TEST(ServerRowAsOf, AnOldScrapeIsSaidWithItsTime) {
-    setenv("TZ", "UTC", 1);
-    tzset();
     const std::string instance = "web-03:9100";
-    // Scraped at 00:16:40 UTC, answered 61 s later.
+    // Scraped at 1000 s, answered 61 s later: the time said is the scrape's, in local time.
     const ServerFigures figures = readServerFigures(
         rowsAnswer("1", "1000")
             .replace(rowsAnswer().find("[1001,\"1000\"]"), 13, "[1061,\"1000\"]"));
+    const std::time_t scraped = 1000;
+    std::array<char, 16> local{};
+    ASSERT_NE(std::strftime(local.data(), local.size(), "%H:%M:%S", std::localtime(&scraped)), 0U);
     EXPECT_EQ(lookAtServerRow(figures, "web-03", "/srv", &instance, seconds(60)).note,
-              "as of 00:16:40");
+              std::string("as of ") + local.data());
     EXPECT_EQ(lookAtServerRow(figures, "web-03", "/srv", &instance, seconds(62)).note, "");
 }
 
