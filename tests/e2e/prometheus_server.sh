@@ -27,13 +27,18 @@ machine_df() {
     in_machine "$1" df -B1 --output="$2" "$3" | tail -1 | tr -d ' '
 }
 
-# server_query PROMQL: the server's JSON answer to an instant query.
+# server_query PROMQL: the server's JSON answer to an instant query (over TLS, with basic auth
+# as SERVER_USER says, "user:password", where SERVER_TLS is set).
 server_query() {
-    python3 - "$SERVER_PORT" "$1" <<'PY' 2>/dev/null
-import sys, urllib.parse, urllib.request
-port, query = sys.argv[1:3]
-url = "http://127.0.0.1:%s/api/v1/query?%s" % (port, urllib.parse.urlencode({"query": query}))
-sys.stdout.write(urllib.request.urlopen(url, timeout=2).read().decode())
+    python3 - "$SERVER_PORT" "$1" "${SERVER_TLS:+https}" "${SERVER_USER-}" <<'PY' 2>/dev/null
+import base64, ssl, sys, urllib.parse, urllib.request
+port, query, tls, user = sys.argv[1:5]
+request = urllib.request.Request("%s://127.0.0.1:%s/api/v1/query?%s"
+                                 % (tls or "http", port, urllib.parse.urlencode({"query": query})))
+if user:
+    request.add_header("Authorization", "Basic " + base64.b64encode(user.encode()).decode())
+context = ssl._create_unverified_context() if tls else None
+sys.stdout.write(urllib.request.urlopen(request, timeout=2, context=context).read().decode())
 PY
 }
 
