@@ -28,7 +28,9 @@ void ServerReadings::toldListing(const ServerOutcome<ServerListing>& outcome) {
     if (!outcome.answer || !outcome.answer->fault.empty()) {
         return; // the lists keep what they have
     }
-    m_listed = true;
+    // A server that lists no machine yet (it has just started, its first scrapes are to come)
+    // is asked again at the next tick, as one that did not answer.
+    m_listed = m_listed || !outcome.answer->offered.empty();
     for (const auto& [instance, mounts] : outcome.answer->offered) {
         m_seen[instance] = mounts;
     }

@@ -42,9 +42,10 @@ sys.stdout.write(urllib.request.urlopen(request, timeout=2, context=context).rea
 PY
 }
 
-# start_server [ARG...]: Prometheus on a free port, scraping every machine added so far; waits
-# until it has scraped each of them once. Sets SERVER_PORT, SERVER_PID and SERVER_QUERIES (its
-# query log: one JSON line per query it was asked).
+# start_server [ARG...]: Prometheus on a free port, scraping every machine added so far (its
+# first scrapes come some 5 s later: it applies its targets every 5 s; wait_scraped waits for
+# them). Sets SERVER_PORT, SERVER_PID and SERVER_QUERIES (its query log: one JSON line per query
+# it was asked).
 start_server() {
     local config="$E2E_ROOT/prometheus.yml" instance
     SERVER_PORT=$(free_port)
@@ -65,6 +66,10 @@ start_server() {
         --web.listen-address="127.0.0.1:$SERVER_PORT" "$@" >"$E2E_ROOT/prometheus.log" 2>&1 &
     SERVER_PID=$!
     E2E_PIDS+=("$SERVER_PID")
+}
+
+# wait_scraped: waits until the server has scraped each machine once.
+wait_scraped() {
     all_scraped() {
         [ "$(server_query 'count(up == 1)' | grep -o '"value":\[[^]]*"[0-9]*"' |
             sed 's/.*"\([0-9]*\)"$/\1/')" = "${#MACHINE_PORT[@]}" ]

@@ -25,6 +25,7 @@ write_settings "$dir/monitor.dat" 2="web-01:/srv/media" 4="db:/srv" 17=" 1"
 start_vistrel "$dir"
 win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
 wait_for 10 tree_ready || { echo "FAIL - the window is not in the accessibility tree"; exit 1; }
+wait_scraped
 
 used=$(machine_df web-01:9100 used /srv/media)
 check "row 1 shows web-01's used bytes ($used)" wait_for 10 row_is 1 used "$used"

@@ -18,6 +18,9 @@ add_machine db:9200 3s
 in_machine web-01:9100 sh -c 'head -c 1048576 /dev/zero >/srv/media/a'
 in_machine db:9200 sh -c 'head -c 2097152 /dev/zero >/srv/b'
 start_server
+# Every machine scraped before the program asks: a listing of part of them would name db:9100
+# by its host part until the next one.
+wait_scraped
 
 tree_ready() { [ -n "$(a11y row4.bar 2>/dev/null)" ]; }
 row_is() { [ "$(a11y "row$1.$2" 2>/dev/null | tr -d ,)" = "$3" ]; }

@@ -52,6 +52,7 @@ write_settings "$dir/monitor.dat" 2="web-01:/srv/media" 17=" 1"
 start_vistrel "$dir"
 win=$(main_window "$VPID") || { echo "FAIL - no main window"; cat "$VERR"; exit 1; }
 wait_for 10 tree_ready || { echo "FAIL - the window is not in the accessibility tree"; exit 1; }
+wait_scraped
 
 check "row 1 shows web-01's figures" wait_for 10 row_has "9.00 MiB available to you"
 check "the time left comes from the history within a sample" wait_for 1 row_has "full in about 3 days"

@@ -31,6 +31,7 @@ dir=$(new_dir tls)
 cp "$E2E_ROOT/cert.pem" "$dir/private-ca.pem"
 write_settings "$dir/monitor.dat" 2="web-01:/srv/media" 17=" 1"
 start_window s3cret
+wait_scraped
 used=$(machine_df web-01:9100 used /srv/media)
 check "ca=FILE and the password give the figures ($used)" wait_for 10 used_is "$used"
 expect "the password is not in the row's words" "$(a11y row1.desc | grep -c s3cret)" 0

@@ -227,11 +227,15 @@ TEST_F(ServerReadingsTest, ListTheMachinesByName) {
     EXPECT_EQ(m_readings.entries().size(), 3U);
 }
 
-TEST_F(ServerReadingsTest, AskTheListingAtEveryTickUntilOneComes) {
+TEST_F(ServerReadingsTest, AskTheListingAtEveryTickUntilOneWithMachinesComes) {
     ASSERT_TRUE(m_readings.startListing(m_start));
     EXPECT_FALSE(m_readings.startListing(m_start + seconds(1))); // one out at a time
     m_readings.toldListing({nullptr, "connection refused", false});
-    EXPECT_TRUE(m_readings.startListing(m_start + seconds(2)));
+    ASSERT_TRUE(m_readings.startListing(m_start + seconds(2)));
+    m_readings.toldListing({std::make_shared<const ServerListing>(readServerListing(vector(""))),
+                            "", false});
+    EXPECT_FALSE(m_readings.listed()) << "a server that has scraped nothing yet";
+    EXPECT_TRUE(m_readings.startListing(m_start + seconds(3)));
 }
 
 TEST_F(ServerReadingsTest, RowsWaitForTheirQueryThenTakeItsFigures) {
