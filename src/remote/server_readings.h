@@ -29,10 +29,10 @@ template <typename Answer> struct ServerOutcome {
 // for copies of pointers; one request of each kind is out at a time.
 //
 // The listing names the machines. It is asked at the first tick, then every kListingEvery
-// (sooner only while no listing with a machine in it has come yet): a fleet's filesystems change seldom and its
-// listing is the one large answer, while the rows' figures come with every tick's query. The
-// machines and filesystems seen stay listed for the rest of the run, so that a machine that goes
-// down keeps its name and its rows, as a dead exporter's do.
+// (sooner only while no listing with a machine in it has come yet): a fleet's filesystems change
+// seldom and its listing is the one large answer, while the rows' figures come with every tick's
+// query. The machines and filesystems seen stay listed for the rest of the run, so that a machine
+// that goes down keeps its name and its rows, as a dead exporter's do.
 class ServerReadings {
 public:
     using Clock = std::chrono::steady_clock;

@@ -232,8 +232,8 @@ TEST_F(ServerReadingsTest, AskTheListingAtEveryTickUntilOneWithMachinesComes) {
     EXPECT_FALSE(m_readings.startListing(m_start + seconds(1))); // one out at a time
     m_readings.toldListing({nullptr, "connection refused", false});
     ASSERT_TRUE(m_readings.startListing(m_start + seconds(2)));
-    m_readings.toldListing({std::make_shared<const ServerListing>(readServerListing(vector(""))),
-                            "", false});
+    m_readings.toldListing(
+        {std::make_shared<const ServerListing>(readServerListing(vector(""))), "", false});
     EXPECT_FALSE(m_readings.listed()) << "a server that has scraped nothing yet";
     EXPECT_TRUE(m_readings.startListing(m_start + seconds(3)));
 }
