@@ -126,11 +126,16 @@ RowUpdates DiskSampler::sample(const RowInputs& rows,
             forget(state);
             continue;
         }
+        row.note = m_answers[i].note;
         FillEstimate& fill = fillOf(i);
         if (isTick) {
             fill.add(*now, *figures);
         }
-        row.timeLeft = fill.timeToFull();
+        row.timeLeft =
+            m_answers[i].availableSlope
+                ? FillEstimate::timeToFullAt(static_cast<double>(figures->availableBytes),
+                                             *m_answers[i].availableSlope)
+                : fill.timeToFull();
         if (!isTick) {
             state.shownTotal = figures->totalBytes; // the refresh always shows the total
             continue;

@@ -48,6 +48,7 @@ struct RowUpdate {
     bool alarmStarted = false;          // alarm now, none on the last tick: ask for attention once
     bool notResponding = false;         // unavailable because its drive's query has not come back
     std::string cause;                  // unavailable, and why, where the answer said (remote)
+    std::string note;                   // with figures, what the words add ("as of 12:04:31")
     // While the drive fills steadily: how long until it is full (FillEstimate); said after
     // the figures in the row's description.
     std::optional<std::chrono::seconds> timeLeft;

@@ -296,3 +296,35 @@ TEST_F(DiskSampling, EachRowTellsWhenItsSteadilyFillingDriveWillBeFull) {
 
 } // namespace
 } // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// Answers every path with the same answer: a source with a history of its own.
+class HistoryAnswers final : public DiskAnswers {
+public:
+    void answer(std::span<const std::string> /*rootPaths*/, std::span<DiskAnswer> out) override {
+        for (DiskAnswer& each : out) {
+            each = given;
+        }
+    }
+    DiskAnswer given;
+};
+
+TEST(DiskSamplingWithHistory, TakesTheTimeLeftFromTheSourcesRateAtOnce) {
+    HistoryAnswers answers;
+    answers.given.state = DiskAnswerState::Answered;
+    answers.given.figures = {1'000'000, 600'000, 500'000};
+    answers.given.availableSlope = -100.0; // 100 bytes a second less available
+    DiskSampler sampler(answers, '/');
+    const Rows rows = rowsOn("web-03:/srv", 0, 0);
+    EXPECT_EQ(sampler.refresh(rows)[0].timeLeft, std::chrono::seconds(5000));
+    EXPECT_EQ(sampler.tick(rows)[0].timeLeft, std::chrono::seconds(5000)) << "the first sample";
+    answers.given.availableSlope = 0.0;
+    EXPECT_EQ(sampler.tick(rows)[0].timeLeft, std::nullopt) << "a history that stands still";
+    answers.given.availableSlope = -1e-3; // full in 16 years
+    EXPECT_EQ(sampler.tick(rows)[0].timeLeft, std::nullopt) << "beyond the horizon";
+}
+
+} // namespace
+} // namespace vistrel
