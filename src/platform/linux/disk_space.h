@@ -31,11 +31,11 @@ struct PathMount {
 bool isMountPoint(const std::vector<MountEntry>& mounts, std::string_view path,
                   const PathMount& stat);
 
-// Free space from statfs (what statvfs and df read), in units of f_frsize (f_bsize where
-// that is 0): one sector of that size per cluster, f_blocks clusters, f_bfree free, so that
-// total and used agree with `df -B1`. A root path is the drive part of an entry text plus a
-// separator; its escapes ("\040" for a blank) are undone before the path is used. Without
-// a readable mount table (no /proc) statfs is trusted as it answers.
+// Free space from statfs (what statvfs and df read): f_blocks, f_bfree and f_bavail times
+// f_frsize (f_bsize where that is 0), in bytes, so that total and used agree with `df -B1`.
+// A root path is the drive part of an entry text plus a separator; its escapes ("\040" for a
+// blank) are undone before the path is used. Without a readable mount table (no /proc) statfs
+// is trusted as it answers.
 class LinuxDiskSpace final : public DiskSpaceSource {
 public:
     explicit LinuxDiskSpace(const std::string& procRoot = "/proc");
