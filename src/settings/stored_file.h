@@ -70,8 +70,8 @@ private:
 // program says so on stderr).
 void setSaveWaitNotice(std::function<void(const std::string& path)> notice);
 
-// From now on a save that would wait for another program's fails at once instead: the program
-// has been asked to end. Safe to call from a signal handler.
+// From now on a save that waits for another program's waits at most 200 ms more, then fails:
+// the program has been asked to end. Safe to call from a signal handler.
 void giveUpWaitingForSaves() noexcept;
 
 } // namespace vistrel
