@@ -9,7 +9,7 @@ namespace vistrel {
 // The requests to end the program from outside it: SIGTERM, SIGINT and SIGHUP (a shutdown, a
 // Ctrl+C, a closed terminal) and the end of the desktop session. Each closes the window the
 // ordinary way, so its close saves the settings and the program ends with status 0. The signal
-// handler only writes a byte into a pipe (and tells a save that waits for another program's
+// handler only writes a byte into a socket (and tells a save that waits for another program's
 // not to wait long); the window closes on the event loop's thread, also on a modal one's. No
 // message box holds up a signal's end: one that is up ends the program at once (with status 1:
 // the save ran before it came up), and an error of the close goes to stderr alone. Call once,
