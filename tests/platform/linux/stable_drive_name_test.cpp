@@ -112,6 +112,9 @@ TEST(StableDriveName, ResolvesOnlyWhatNamesOneMountedDrive) {
     EXPECT_EQ(resolved(mounts(), "/media/x", names()), "");
     EXPECT_FALSE(isStableDriveName("/media/LABEL=x"));
     EXPECT_EQ(resolved(mounts(), "MOUNT=0123456789abcdef", names()), "");
+    // The root is a drive where the table has no entry for it (a chroot).
+    const std::vector<MountEntry> noRoot(mounts().begin() + 1, mounts().end());
+    EXPECT_EQ(resolved(noRoot, "MOUNT=" + digestOf("/"), names()), "/");
     // No room for any name.
     EXPECT_EQ(stableDriveName(mounts(), "/srv/share/with/a/long/path/name", names(), 12), "");
     // A prefix that would name two disks is no name of either: the mount point's digest is.
