@@ -3,6 +3,7 @@
 #include "platform/disk_space.h"
 #include "sampling/disk_answers.h"
 #include "sampling/fill_estimate.h"
+#include "settings/record_map.h"
 
 #include <array>
 #include <chrono>
@@ -12,8 +13,6 @@
 #include <string_view>
 
 namespace vistrel {
-
-inline constexpr int kDriveRowCount = 4;
 
 // What a row's figures read while its drive cannot be queried (gone, unmounted, no medium).
 inline constexpr std::string_view kUnavailableText = "n/a";

@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <string>
 
+namespace vistrel {
+
+inline constexpr int kDriveRowCount = 4;
+
+} // namespace vistrel
+
 namespace vistrel::records {
 
 // What each record of the settings file holds. Record 1 is reserved and never read or written;
