@@ -5,6 +5,8 @@
 
 namespace vistrel {
 
+// The window's drive rows, each with its drive, threshold and beep box records below: the
+// sampler, the notices and the load and save all count them by this.
 inline constexpr int kDriveRowCount = 4;
 
 } // namespace vistrel
