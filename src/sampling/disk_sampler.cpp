@@ -3,6 +3,8 @@
 #include "sampling/digit_grouping.h"
 #include "sampling/root_path.h"
 
+#include <utility>
+
 namespace vistrel {
 
 namespace {
@@ -62,11 +64,11 @@ RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t thresh
 }
 
 DiskSampler::DiskSampler(DiskSpaceSource& source, char separator)
-    : m_direct(std::in_place, source), m_source(*m_direct), m_separator(separator) {
-    for (std::size_t i = 0; i < m_rootPaths.size(); ++i) {
-        m_rootPaths[i].reserve(256);
-        m_rows[i].fillPath.reserve(256);
-    }
+    : DiskSampler(std::make_unique<DirectDiskAnswers>(source), separator) {}
+
+DiskSampler::DiskSampler(std::unique_ptr<DiskAnswers> answers, char separator)
+    : DiskSampler(*answers, separator) {
+    m_owned = std::move(answers);
 }
 
 DiskSampler::DiskSampler(DiskAnswers& answers, char separator)

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +102,9 @@ public:
     RowUpdates tickAt(const RowInputs& rows, FillEstimate::Clock::time_point now);
 
 private:
+    // Asks `answers`, and keeps them.
+    DiskSampler(std::unique_ptr<DiskAnswers> answers, char separator);
+
     // Asks for the four rows' root paths at once; the answers land in m_answers.
     void ask(const RowInputs& rows);
     // The walk both operations share: ask, then each row's update and what it remembers; a
@@ -119,7 +123,7 @@ private:
     // The row's estimate, started afresh where its root path is not the one it has samples of.
     FillEstimate& fillOf(std::size_t row);
 
-    std::optional<DirectDiskAnswers> m_direct;
+    std::unique_ptr<DiskAnswers> m_owned; // the DirectDiskAnswers of a DiskSpaceSource
     DiskAnswers& m_source;
     char m_separator;
     std::array<std::string, kDriveRowCount> m_rootPaths;
