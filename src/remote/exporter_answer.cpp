@@ -350,18 +350,25 @@ std::vector<std::string> ExporterAnswer::offered() const {
         }
     }
     // A block device mounted twice (a bind mount) once, at its shortest mount point. Devices
-    // that are no path ("tmpfs", "server:/export") say nothing of sameness and all stay.
+    // that are no path ("tmpfs", "server:/export") say nothing of sameness and all stay. One
+    // pass to find each device's shortest mount: a machine may have thousands.
+    const auto shorter = [](const RemoteFilesystem* a, const RemoteFilesystem* b) {
+        return a->mountPoint.size() != b->mountPoint.size()
+                   ? a->mountPoint.size() < b->mountPoint.size()
+                   : a->mountPoint < b->mountPoint;
+    };
+    std::map<std::string_view, const RemoteFilesystem*> shortest;
+    for (const RemoteFilesystem* fs : candidates) {
+        if (fs->device.starts_with('/')) {
+            auto [at, added] = shortest.emplace(fs->device, fs);
+            if (!added && shorter(fs, at->second)) {
+                at->second = fs;
+            }
+        }
+    }
     std::vector<std::string> out;
     for (const RemoteFilesystem* fs : candidates) {
-        const bool shorterTwin =
-            fs->device.starts_with('/') &&
-            std::any_of(candidates.begin(), candidates.end(), [fs](const RemoteFilesystem* other) {
-                return other != fs && other->device == fs->device &&
-                       (other->mountPoint.size() < fs->mountPoint.size() ||
-                        (other->mountPoint.size() == fs->mountPoint.size() &&
-                         other->mountPoint < fs->mountPoint));
-            });
-        if (!shorterTwin) {
+        if (!fs->device.starts_with('/') || shortest.at(fs->device) == fs) {
             out.push_back(fs->mountPoint);
         }
     }

@@ -10,30 +10,71 @@ namespace vistrel {
 RemoteCatalog::RemoteCatalog(DriveCatalog& local, const RemoteReadings& readings)
     : m_local(local), m_readings(readings) {}
 
-std::vector<std::string> RemoteCatalog::remoteEntries() const {
-    std::vector<std::string> out;
-    const auto answers = m_readings.answers();
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        if (answers[i]) {
-            for (const std::string& mount : answers[i]->offered()) {
-                out.push_back(remoteDrivePart(m_readings.hostNames()[i], mount));
-            }
-        }
+namespace {
+
+std::vector<std::vector<std::string>>
+offeredBy(const std::vector<std::shared_ptr<const ExporterAnswer>>& answers) {
+    std::vector<std::vector<std::string>> out;
+    out.reserve(answers.size());
+    for (const auto& answer : answers) {
+        out.push_back(answer ? answer->offered() : std::vector<std::string>());
     }
     return out;
 }
 
+} // namespace
+
+std::vector<std::string>
+RemoteCatalog::named(const std::vector<std::vector<std::string>>& offered) const {
+    std::vector<RemoteDrive> drives;
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        for (const std::string& mount : offered[i]) {
+            drives.push_back({m_readings.hostNames()[i], mount});
+        }
+    }
+    // A fleet's thousands of drives are found by their names: host by host, in order.
+    std::sort(drives.begin(), drives.end(), listsBefore);
+    std::vector<std::string> out;
+    out.reserve(drives.size());
+    for (const RemoteDrive& drive : drives) {
+        out.push_back(remoteDrivePart(drive.host, drive.mount));
+    }
+    return out;
+}
+
+std::vector<std::string> RemoteCatalog::remoteEntries() const {
+    return named(offeredBy(m_readings.answers()));
+}
+
 std::vector<std::string> RemoteCatalog::entries(DriveLooks& looks) {
     std::vector<std::string> out = m_local.entries(looks);
-    m_listed = remoteEntries();
-    out.insert(out.end(), m_listed.begin(), m_listed.end());
+    m_seen = m_readings.answers();
+    m_offered = offeredBy(m_seen);
+    const std::vector<std::string> remote = named(m_offered);
+    out.insert(out.end(), remote.begin(), remote.end());
     return out;
 }
 
 bool RemoteCatalog::changed() {
     // Both asked: the local catalog's poll also takes note of what it saw.
     const bool local = m_local.changed();
-    return remoteEntries() != m_listed || local;
+    // Each machine answers anew at every fetch, mostly with the same filesystems: an answer
+    // seen before is not looked at again, and none is sorted or named here.
+    const auto answers = m_readings.answers();
+    m_seen.resize(answers.size());
+    m_offered.resize(answers.size());
+    bool remote = false;
+    for (std::size_t i = 0; i < answers.size() && !remote; ++i) {
+        if (answers[i] == m_seen[i]) {
+            continue;
+        }
+        if ((answers[i] ? answers[i]->offered() : std::vector<std::string>()) == m_offered[i]) {
+            m_seen[i] = answers[i];
+        } else {
+            remote = true;
+        }
+    }
+    return remote || local;
 }
 
 std::string RemoteCatalog::stableName(std::string_view drivePart, std::size_t limit) {

@@ -4,16 +4,18 @@
 #include "remote/remote_readings.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vistrel {
 
-// The drive lists' catalog with the remote machines' filesystems after the local drives: for
-// each host, in the hosts file's order, the mount points its newest answer offers, as
-// "NAME:MOUNT". A remote drive part counts as a stable name: the load keeps a row on a host
-// that has not answered yet (n/a until it does), and the lists select it once it is there.
+// The drive lists' catalog with the remote machines' filesystems after the local drives: the
+// mount points each host's newest answer offers, as "NAME:MOUNT", host by host in the order of
+// listsBefore (remote_drive.h), whatever the hosts file's order. A remote drive part counts as a
+// stable name: the load keeps a row on a host that has not answered yet (n/a until it does), and
+// the lists select it once it is there.
 class RemoteCatalog final : public DriveCatalog {
 public:
     RemoteCatalog(DriveCatalog& local, const RemoteReadings& readings);
@@ -33,9 +35,14 @@ public:
     std::vector<std::string> remoteEntries() const;
 
 private:
+    // The entries of each host's offered mount points (by the hosts' order), in list order.
+    std::vector<std::string> named(const std::vector<std::vector<std::string>>& offered) const;
+
     DriveCatalog& m_local;
     const RemoteReadings& m_readings;
-    std::vector<std::string> m_listed; // the remote entries the lists were last given
+    // Each host's answer and its offered mount points as the lists were last given them.
+    std::vector<std::shared_ptr<const ExporterAnswer>> m_seen;
+    std::vector<std::vector<std::string>> m_offered;
 };
 
 } // namespace vistrel

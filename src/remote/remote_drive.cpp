@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <tuple>
 
 namespace vistrel {
 
@@ -37,6 +38,62 @@ std::uint64_t digestOf(std::string_view text) {
 }
 
 constexpr std::size_t kDigestDigits = 10;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Where a character sorts outside a run of digits: "/" first, a letter as its small form.
+int rank(char c) {
+    if (c == '/') {
+        return -1;
+    }
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : static_cast<unsigned char>(c);
+}
+
+// Negative, 0 or positive as `a` reads before, as or after `b` (see listsBefore).
+int readingOrder(std::string_view a, std::string_view b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            // Two numbers: the one with fewer digits after its leading zeros is the smaller;
+            // as many, their digits tell.
+            while (i < a.size() && a[i] == '0') {
+                ++i;
+            }
+            while (j < b.size() && b[j] == '0') {
+                ++j;
+            }
+            const std::size_t aStart = i;
+            const std::size_t bStart = j;
+            while (i < a.size() && isDigit(a[i])) {
+                ++i;
+            }
+            while (j < b.size() && isDigit(b[j])) {
+                ++j;
+            }
+            if (i - aStart != j - bStart) {
+                return i - aStart < j - bStart ? -1 : 1;
+            }
+            if (const int digits =
+                    a.substr(aStart, i - aStart).compare(b.substr(bStart, j - bStart));
+                digits != 0) {
+                return digits;
+            }
+            continue;
+        }
+        if (rank(a[i]) != rank(b[j])) {
+            return rank(a[i]) < rank(b[j]) ? -1 : 1;
+        }
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) {
+        return i < a.size() ? 1 : -1;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -96,6 +153,16 @@ std::optional<RemoteDrive> parseRemoteDrive(std::string_view text) {
         }
     }
     return drive;
+}
+
+bool listsBefore(const RemoteDrive& a, const RemoteDrive& b) {
+    if (const int host = readingOrder(a.host, b.host); host != 0) {
+        return host < 0;
+    }
+    if (const int mount = readingOrder(a.mount, b.mount); mount != 0) {
+        return mount < 0;
+    }
+    return std::tie(a.host, a.mount) < std::tie(b.host, b.mount);
 }
 
 std::string remoteShortName(std::string_view host, std::string_view mount) {

@@ -30,6 +30,13 @@ std::string remoteDrivePart(std::string_view host, std::string_view mount);
 // drive part and a separator, '/' or '\\'); none for anything else, the short form included.
 std::optional<RemoteDrive> parseRemoteDrive(std::string_view drivePartOrRootPath);
 
+// The order of other machines' drives in a drive list: host by host, the hosts in order of
+// their names, each host's mounts in order of their paths. Both compare as a person reads them:
+// a run of digits by its number (web-9 before web-10), a letter whatever its case, and "/"
+// before any other character, so that the mounts under a mount follow it (/srv, /srv/a,
+// /srv-old). Texts that read the same (web-03, web-3) then compare byte for byte.
+bool listsBefore(const RemoteDrive& a, const RemoteDrive& b);
+
 // The short form of a remote drive part: "NAME:#" and a digest of the mount point.
 std::string remoteShortName(std::string_view host, std::string_view mount);
 // The host a short form names ("" where the text is none).

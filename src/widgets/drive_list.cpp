@@ -8,7 +8,9 @@
 #include "widgets/twips.h"
 
 #include <QAbstractItemView>
+#include <QAbstractListModel>
 #include <QAccessible>
+#include <QListView>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -22,9 +24,63 @@
 
 namespace vistrel {
 
-DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+// The entries as the list shows them: the catalog's, then at most one kept drive. A fleet's
+// list holds thousands: a refill replaces them all at once, one reset of the model, where the
+// combo box's own model would tell the box, its view and a screen reader of each row.
+class DriveList::Entries final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= static_cast<int>(m_shown.size()) ||
+            (role != Qt::DisplayRole && role != Qt::EditRole)) {
+            return {};
+        }
+        return m_shown[static_cast<std::size_t>(index.row())];
+    }
+    void reset(const std::vector<std::string>& entries, const std::string* kept) {
+        beginResetModel();
+        m_shown.clear();
+        m_shown.reserve(entries.size() + 1);
+        for (const std::string& entry : entries) {
+            m_shown.push_back(shown(entry));
+        }
+        if (kept != nullptr) {
+            m_shown.push_back(shown(*kept));
+        }
+        endResetModel();
+    }
+    void append(const std::string& entry) {
+        const int row = static_cast<int>(m_shown.size());
+        beginInsertRows({}, row, row);
+        m_shown.push_back(shown(entry));
+        endInsertRows();
+    }
+    void removeLast() {
+        const int row = static_cast<int>(m_shown.size()) - 1;
+        beginRemoveRows({}, row, row);
+        m_shown.pop_back();
+        endRemoveRows();
+    }
+
+private:
+    static QString shown(const std::string& entry) {
+        return QString::fromStdString(host::driveDisplayText(entry));
+    }
+    std::vector<QString> m_shown;
+};
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent), m_model(new Entries(this)) {
     installAccessibility();
     setEditable(false);
+    setModel(m_model);
+    // One line each, in one font: the popup lays out thousands without asking each its size.
+    if (auto* list = qobject_cast<QListView*>(view())) {
+        list->setUniformItemSizes(true);
+    }
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::onIndexChanged);
     // The box is narrow: the whole text of the drive shows as its tooltip. A screen reader
@@ -108,26 +164,26 @@ void DriveList::setEntries(const std::vector<std::string>& entries) {
     }
     const std::string selected = drive();
     const QString shownBefore = currentText();
-    // The list is emptied and filled again: a screen reader would hear the drive go and come
-    // back at every change of the catalog (a look that answered late, another drive plugged
-    // in). It hears what changed once, below.
+    // The entries are replaced, the selection with them: a screen reader would hear the drive
+    // go and come back at every change of the catalog (a look that answered late, another drive
+    // plugged in). It hears what changed once, below.
     std::optional<QuietAccessibility> quiet(std::in_place, *this);
     m_entries = entries;
     m_quiet = true;
-    clear();
     int keep = -1;
-    for (const std::string& entry : entries) {
-        if (!selected.empty() && host::sameDrive(drivePart(entry), drivePart(selected))) {
-            keep = count();
-        }
-        addEntry(entry);
+    if (!selected.empty()) {
+        const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
+            return host::sameDrive(drivePart(entry), drivePart(selected));
+        });
+        keep = found == entries.end() ? -1 : static_cast<int>(found - entries.begin());
     }
-    if (keep < 0 && !selected.empty()) {
-        // The drive is gone for now; keep its text selected so the row can say so.
-        keep = count();
+    // A drive that is gone for now keeps its text selected, so the row can say so.
+    const bool kept = keep < 0 && !selected.empty();
+    if (kept) {
         m_kept = selected;
-        addEntry(selected);
+        keep = static_cast<int>(entries.size());
     }
+    m_model->reset(m_entries, kept ? &m_kept : nullptr);
     setCurrentIndex(keep);
     m_quiet = false;
     syncDrive();
@@ -164,18 +220,13 @@ void DriveList::setDrive(const std::string& text) {
     if (count() > static_cast<int>(m_entries.size())) {
         const QSignalBlocker block(this);
         const int wasIndex = currentIndex();
-        removeItem(count() - 1);
+        m_model->removeLast();
         if (wasIndex == count()) {
             setCurrentIndex(-1);
         }
     }
     setCurrentIndex(index); // raises driveChanged through onIndexChanged when it differs
     syncDrive();
-}
-
-void DriveList::addEntry(const std::string& entry) {
-    addItem(QString::fromStdString(host::driveDisplayText(entry)),
-            QByteArray::fromStdString(entry));
 }
 
 bool DriveList::lists(std::string_view part) const {
@@ -200,10 +251,10 @@ void DriveList::keep(const std::string& text) {
     const std::string before = m_drive;
     m_quiet = true;
     if (count() > static_cast<int>(m_entries.size())) {
-        removeItem(count() - 1);
+        m_model->removeLast();
     }
     m_kept = text;
-    addEntry(text);
+    m_model->append(text);
     setCurrentIndex(count() - 1);
     m_quiet = false;
     syncDrive();
@@ -234,7 +285,7 @@ void DriveList::onIndexChanged(int /*index*/) {
     // A user's pick of another entry drops a kept entry of a vanished drive.
     if (count() > static_cast<int>(m_entries.size()) && currentIndex() < count() - 1) {
         m_quiet = true;
-        removeItem(count() - 1);
+        m_model->removeLast();
         m_quiet = false;
     }
     syncDrive();

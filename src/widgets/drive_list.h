@@ -65,8 +65,9 @@ private:
     void onIndexChanged(int index);
     void syncDrive();
     void keep(const std::string& text);
-    void addEntry(const std::string& entry);
 
+    class Entries;
+    Entries* m_model; // owned as a child
     std::vector<std::string> m_entries;
     std::string m_kept; // the text of a selected drive that is not listed now
     std::string m_drive;

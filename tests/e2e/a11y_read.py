@@ -8,6 +8,7 @@ reader would, and prints what a test asks for.
         rowN.bar                 the row's bar: its share in use, percent with one decimal
         rowN.desc                the figures' description
         rowN.items               the row's drive list entries, separated by "|"
+        rowN.drive               the row's drive, as its list's name says it
         load.value physical.value virtual.value   the gauges' shares, the same way
         load.desc physical.desc virtual.desc ...
         load.extents rowN.extents  a bar's place on the screen: x y width height
@@ -96,6 +97,7 @@ def facts(frame):
             row = re.fullmatch(r'Drive (\d)(?:: .*)?', node.name)
             if row:
                 out['row%s.items' % row.group(1)] = '|'.join(items)
+                out['row%s.drive' % row.group(1)] = node.name.partition(': ')[2]
         elif node.role == 'label' and node.name in GAUGES:
             title = GAUGES[node.name]
         elif node.role == 'label' and title and re.fullmatch(r' ?[0-9]+ k', node.name):

@@ -29,6 +29,18 @@ TWICE = GOOD + GOOD.splitlines(keepends=True)[6]
 LARGE = GOOD + "# padding to beyond the limit of 4 MiB\n" * ((5 << 20) // 40 + 1)
 
 
+def fleet(count):
+    """A machine of many disks: "/", "/srv-old" and /srv/data1 to /srv/dataCOUNT, each a device
+    of its own, in no order a list could take as it comes."""
+    mounts = ["/srv/data%d" % i for i in range(count, 0, -1)] + ["/srv-old", "/"]
+    lines = []
+    for i, mount in enumerate(mounts):
+        labels = 'device="/dev/vd%d",fstype="ext4",mountpoint="%s"' % (i, mount)
+        for series, value in (("size", 4e12), ("free", 1e12), ("avail", 9.99e11)):
+            lines.append("node_filesystem_%s_bytes{%s} %r\n" % (series, labels, value))
+    return "".join(lines)
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     metrics_file = None
@@ -74,6 +86,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send(200, GOOD)
             else:
                 self.send(404, "")
+        elif path.startswith("/fleet/"):  # /fleet/COUNT: a machine with COUNT data disks
+            self.send(200, fleet(int(path[len("/fleet/"):])))
         elif path == "/nan":
             self.send(200, NAN)
         elif path == "/below":

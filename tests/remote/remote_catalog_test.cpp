@@ -57,6 +57,40 @@ TEST_F(RemoteCatalogTest, ListsTheHostsFilesystemsAfterTheLocalDrives) {
     EXPECT_FALSE(m_catalog.changed());
 }
 
+// A fleet is found by its names: the hosts in order whatever the hosts file's order, each
+// host's mounts in order whatever its answer's.
+TEST(RemoteCatalog, ListsTheFleetHostByHost) {
+    TwoDrives local;
+    RemoteReadings readings{{"web-10", "db", "web-9"}};
+    RemoteCatalog catalog{local, readings};
+    const auto answer = [&](int host, const std::string& body) {
+        ASSERT_TRUE(readings.startFetch(host, RemoteReadings::Clock::now()));
+        readings.told(host,
+                      HostOutcome{std::make_shared<const ExporterAnswer>(readExporterAnswer(body)),
+                                  "", false});
+    };
+    const std::string disks = fsLines("/srv-old", "1") + fsLines("/srv/d10", "1") +
+                              fsLines("/srv/d9", "1") + fsLines("/", "1");
+    for (int host = 0; host < 3; ++host) {
+        answer(host, disks);
+    }
+    std::vector<std::string> expected{"/", "/home"};
+    for (const char* host : {"db", "web-9", "web-10"}) {
+        for (const char* mount : {"/", "/srv/d9", "/srv/d10", "/srv-old"}) {
+            expected.push_back(std::string(host) + ":" + mount);
+        }
+    }
+    EXPECT_TRUE(catalog.changed());
+    EXPECT_EQ(catalog.entries(), expected);
+    EXPECT_FALSE(catalog.changed());
+    answer(1, disks);
+    EXPECT_FALSE(catalog.changed()) << "a new answer with the same filesystems";
+    answer(2, disks + fsLines("/srv/d1", "1"));
+    EXPECT_TRUE(catalog.changed()) << "one more filesystem";
+    EXPECT_EQ(catalog.entries()[7], "web-9:/srv/d1");
+    EXPECT_FALSE(catalog.changed());
+}
+
 TEST_F(RemoteCatalogTest, KeepsRemoteDrivesAsStableNames) {
     const std::string longMount = "/srv/a/mount/point/too/long/for/a/record";
     const std::string part = remoteDrivePart("nas", longMount);

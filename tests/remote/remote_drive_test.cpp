@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -64,6 +65,45 @@ TEST(RemoteShortName, FitsARecordAndIsStable) {
     EXPECT_NE(name, remoteShortName("abcdefghijklmnop", "/srv/a/very/long/mount/point2"));
     // The digest is fixed: a record written by one build is found by another.
     EXPECT_EQ(remoteShortName("nas", "/"), "nas:#" + remoteShortName("x", "/").substr(3));
+}
+
+// The list order: each list of drives below in the order a user looks for them, every pair
+// compared both ways.
+TEST(RemoteListOrder, ReadsAsAPersonDoes) {
+    const std::vector<std::vector<RemoteDrive>> orders{
+        // Hosts before mounts; a number by its value, leading zeros aside; case aside.
+        {{"db", "/srv"},
+         {"web-2", "/"},
+         {"Web-03", "/"},
+         {"web-3", "/"},
+         {"web-9", "/"},
+         {"web-10", "/"},
+         {"web-10a", "/"},
+         {"web-100", "/"}},
+        // A mount's own mounts right after it, before a sibling that only shares its start.
+        {{"h", "/"},
+         {"h", "/srv"},
+         {"h", "/srv/a"},
+         {"h", "/srv/data2"},
+         {"h", "/srv/data10"},
+         {"h", "/srv/data10/x"},
+         {"h", "/srv-old"},
+         {"h", "/srv0"},
+         {"h", "/srva"}},
+        // Texts that read the same still have an order, byte for byte.
+        {{"WEB", "/"}, {"web", "/"}, {"web", "/01"}, {"web", "/1"}},
+    };
+    for (const auto& order : orders) {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            EXPECT_FALSE(listsBefore(order[i], order[i])) << order[i].host << order[i].mount;
+            for (std::size_t j = i + 1; j < order.size(); ++j) {
+                EXPECT_TRUE(listsBefore(order[i], order[j]))
+                    << order[i].host << ":" << order[i].mount << " before " << order[j].host << ":"
+                    << order[j].mount;
+                EXPECT_FALSE(listsBefore(order[j], order[i]));
+            }
+        }
+    }
 }
 
 } // namespace
