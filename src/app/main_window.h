@@ -160,7 +160,7 @@ private:
     void buildTabOrder();
     // Asks the disk sampler for the rows as they are (a refresh or a tick), shows the updates
     // and sounds the beeps, row by row in order.
-    RowUpdates showDriveRows(RowUpdates (DiskSampler::*operation)(const RowInputs&));
+    RowUpdates showDriveRows(const RowUpdates& (DiskSampler::*operation)(const RowInputs&));
     void closeDialogs();
     void keepRowsWhole();
     // The unload's save, once: at the close, or when an error ends the program. At the close

@@ -38,7 +38,8 @@ void MainWindow::sampleDisks() {
     }
 }
 
-RowUpdates MainWindow::showDriveRows(RowUpdates (DiskSampler::*operation)(const RowInputs&)) {
+RowUpdates
+MainWindow::showDriveRows(const RowUpdates& (DiskSampler::*operation)(const RowInputs&)) {
     RowInputs inputs;
     for (std::size_t i = 0; i < kRows; ++i) {
         inputs[i] = m_rows[i]->input();
@@ -47,7 +48,7 @@ RowUpdates MainWindow::showDriveRows(RowUpdates (DiskSampler::*operation)(const 
     if (m_services.remoteAnswers != nullptr) {
         m_services.remoteAnswers->setBound(notRespondingAfter(m_diskTimer->interval()));
     }
-    RowUpdates updates = (m_disks.*operation)(inputs);
+    const RowUpdates& updates = (m_disks.*operation)(inputs);
     for (std::size_t i = 0; i < kRows; ++i) {
         m_rows[i]->apply(updates[i]);
         if (updates[i].beep) {

@@ -209,19 +209,19 @@ void DriveRow::apply(const RowUpdate& u) {
         m_bar->setMax(*u.barMax);
     }
     m_bar->setGaugeValue(u.barValue);
-    if (u.sliderMax && *u.sliderMax != m_thresholdSlider->max()) {
-        m_thresholdSlider->setMax(*u.sliderMax);
-        m_thresholdSlider->setSteps(smallStep(*u.sliderMax), largeStep(*u.sliderMax));
-        m_thresholdSlider->setTickEvery(std::max<std::int64_t>(1, *u.sliderMax / 10));
+    if (u.slider && u.slider->max != m_thresholdSlider->max()) {
+        m_thresholdSlider->setMax(u.slider->max);
+        m_thresholdSlider->setSteps(u.slider->smallStep, u.slider->largeStep);
+        m_thresholdSlider->setTickEvery(u.slider->tickEvery);
         updateThresholdTip(false);
     }
-    if (u.used) {
-        m_usedFigure->setText(QString::fromStdString(figureText(*u.used, m_groupSeparator)));
+    if (!u.usedText.empty()) {
+        m_usedFigure->setText(QString::fromStdString(u.usedText));
     }
-    if (u.total) {
-        m_totalFigure->setText(QString::fromStdString(figureText(*u.total, m_groupSeparator)));
+    if (!u.totalText.empty()) {
+        m_totalFigure->setText(QString::fromStdString(u.totalText));
     }
-    if (u.used || u.total) {
+    if (!u.usedText.empty() || !u.totalText.empty()) {
         nameFigures();
     }
     m_figures = u.figures; // before the alarm: its announcement says these figures

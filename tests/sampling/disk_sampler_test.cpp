@@ -1,5 +1,6 @@
 #include "sampling/disk_sampler.h"
 
+#include "sampling/digit_grouping.h"
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>
@@ -45,16 +46,15 @@ Rows rowsOn(std::string_view drive, std::int64_t threshold, int beepBox) {
 }
 
 void expectUnavailable(const RowUpdate& row) {
-    EXPECT_FALSE(row.available);
+    EXPECT_FALSE(row.figures.has_value());
     EXPECT_EQ(row.barValue, 0);
     EXPECT_FALSE(row.barMax.has_value()) << "the bar keeps its range";
-    EXPECT_FALSE(row.sliderMax.has_value()) << "the threshold keeps its range";
-    EXPECT_EQ(row.used, (Figure{false, 0}));
-    EXPECT_EQ(row.total, (Figure{false, 0}));
+    EXPECT_FALSE(row.slider.has_value()) << "the threshold keeps its range";
+    EXPECT_EQ(row.usedText, "n/a");
+    EXPECT_EQ(row.totalText, "n/a");
     EXPECT_EQ(row.colour, FigureColour::Black);
     EXPECT_FALSE(row.alarm);
     EXPECT_FALSE(row.beep);
-    EXPECT_EQ(figureText(*row.used, ","), "n/a");
 }
 
 class DiskSampling : public testing::Test {
@@ -65,7 +65,7 @@ protected:
     }
 
     FakeDisks disks;
-    DiskSampler sampler{disks, '/'};
+    DiskSampler sampler{disks, '/', ","};
 };
 
 TEST_F(DiskSampling, RefreshShowsWhatATickShowsAndTheTotalWithoutBeeping) {
@@ -73,13 +73,13 @@ TEST_F(DiskSampling, RefreshShowsWhatATickShowsAndTheTotalWithoutBeeping) {
                  RowInput{"/home", 0, 2}, RowInput{"/", kHalfGiBUsed - 1, 0}};
     RowUpdates refreshed = sampler.refresh(rows);
     const RowUpdate& row = refreshed[0];
-    EXPECT_TRUE(row.available);
+    EXPECT_TRUE(row.figures.has_value());
     EXPECT_EQ(row.barMax, 536'870'912);
     EXPECT_EQ(row.barValue, kHalfGiBUsed) << "the bytes in use, not the free ones";
-    EXPECT_EQ(row.sliderMax, 536'870'912);
-    EXPECT_EQ(row.used, (Figure{true, kHalfGiBUsed}));
-    EXPECT_EQ(row.total, (Figure{true, 536'870'912}));
-    EXPECT_EQ(figureText(*row.total, ","), "536,870,912");
+    EXPECT_EQ(row.slider, (SliderRange{536'870'912, 5'368'709, 26'843'545, 53'687'091}))
+        << "1 % and 5 % steps, a tick mark every tenth";
+    EXPECT_EQ(row.usedText, "402,653,184");
+    EXPECT_EQ(row.totalText, "536,870,912");
     EXPECT_EQ(row.colour, FigureColour::Red);
     EXPECT_EQ(refreshed[1].colour, FigureColour::Black) << "threshold equal to the used bytes";
     EXPECT_EQ(refreshed[2].barValue, kFourTBUsed);
@@ -92,10 +92,10 @@ TEST_F(DiskSampling, RefreshShowsWhatATickShowsAndTheTotalWithoutBeeping) {
     // The tick that follows shows the same figures, beeps, and leaves the total alone.
     RowUpdates ticked = sampler.tick(rows);
     EXPECT_EQ(ticked[0].barValue, row.barValue);
-    EXPECT_EQ(ticked[0].used, row.used);
+    EXPECT_EQ(ticked[0].usedText, row.usedText);
     EXPECT_EQ(ticked[0].colour, row.colour);
     EXPECT_TRUE(ticked[0].beep);
-    EXPECT_FALSE(ticked[0].total.has_value());
+    EXPECT_TRUE(ticked[0].totalText.empty());
 }
 
 TEST_F(DiskSampling, ATickShowsATotalThatChanged) {
@@ -106,16 +106,21 @@ TEST_F(DiskSampling, ATickShowsATotalThatChanged) {
     for (const DiskFigures& now : {tenMB, twentyMB, tenMB}) {
         disks.drives["/"] = now;
         RowUpdates ticked = sampler.tick(rowsOn("/", 0, 0));
-        EXPECT_EQ(ticked[0].total, (Figure{true, now.totalBytes}));
+        EXPECT_EQ(ticked[0].totalText, groupDigits(now.totalBytes, ","));
         EXPECT_EQ(ticked[0].barMax, now.totalBytes);
-        EXPECT_EQ(ticked[0].sliderMax, now.totalBytes);
-        EXPECT_EQ(ticked[0].used, (Figure{true, 14'336}));
-        EXPECT_FALSE(sampler.tick(rowsOn("/", 0, 0))[0].total.has_value()) << "then unchanged";
+        EXPECT_EQ(ticked[0].slider->max, now.totalBytes);
+        EXPECT_EQ(ticked[0].usedText, "14,336");
+        EXPECT_TRUE(sampler.tick(rowsOn("/", 0, 0))[0].totalText.empty()) << "then unchanged";
     }
 }
 
+TEST_F(DiskSampling, ASliderOnATinyDriveStepsAndTicksEveryByte) {
+    disks.drives["/tiny/"] = DiskFigures{9, 4, 4};
+    EXPECT_EQ(sampler.refresh(rowsOn("/tiny", 0, 0))[0].slider, (SliderRange{9, 1, 1, 1}));
+}
+
 TEST_F(DiskSampling, AFirstTickWithoutARefreshShowsTheTotal) {
-    EXPECT_EQ(sampler.tick(rowsOn("/", 0, 0))[0].total, (Figure{true, 536'870'912}));
+    EXPECT_EQ(sampler.tick(rowsOn("/", 0, 0))[0].totalText, "536,870,912");
 }
 
 struct AlarmCase {
@@ -136,11 +141,11 @@ class AlarmRule : public testing::TestWithParam<AlarmCase> {};
 
 TEST_P(AlarmRule, ComparesTheExactUsedBytesWithTheThreshold) {
     const AlarmCase& c = GetParam();
-    RowUpdate row = tickRow(c.drive, c.threshold, c.beepBox);
+    RowUpdate row = tickRow(c.drive, c.threshold, c.beepBox, ",");
     EXPECT_EQ(row.alarm, c.alarm);
     EXPECT_EQ(row.colour, c.alarm ? FigureColour::Red : FigureColour::Black);
     EXPECT_EQ(row.beep, c.beep);
-    const RowUpdate refreshed = refreshRow(c.drive, c.threshold);
+    const RowUpdate refreshed = refreshRow(c.drive, c.threshold, ",");
     EXPECT_EQ(refreshed.colour, row.colour) << "a refresh colours the figures the same";
     EXPECT_FALSE(refreshed.beep);
 }
@@ -159,11 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DiskSampling, FiguresAboveFourGigabytesAreExact) {
     RowUpdates refreshed = sampler.refresh(rowsOn("/home", 0, 0));
-    EXPECT_EQ(refreshed[0].total, (Figure{true, 4'000'787'030'016}));
+    EXPECT_EQ(refreshed[0].totalText, "4,000,787,030,016");
     EXPECT_EQ(refreshed[0].barValue, kFourTBUsed);
     RowUpdates ticked = sampler.tick(rowsOn("/home", 0, 0));
     EXPECT_EQ(ticked[0].barValue, kFourTBUsed);
-    EXPECT_EQ(figureText(*ticked[0].used, ","), "2,000,393,515,008");
+    EXPECT_EQ(ticked[0].usedText, "2,000,393,515,008");
 }
 
 TEST_F(DiskSampling, FourRowsInAlarmBeepFourTimesInRowOrder) {
@@ -198,7 +203,7 @@ TEST_F(DiskSampling, AFailedQueryShowsOnlyItsOwnRowAsUnavailable) {
 
     RowUpdates refreshed = sampler.refresh(rows);
     expectUnavailable(refreshed[1]);
-    EXPECT_EQ(refreshed[2].total, (Figure{true, 4'000'787'030'016}));
+    EXPECT_EQ(refreshed[2].totalText, "4,000,787,030,016");
 }
 
 TEST_F(DiskSampling, AFilesystemOfNoSizeIsNoDrive) {
@@ -210,7 +215,7 @@ TEST_F(DiskSampling, AFilesystemOfNoSizeIsNoDrive) {
         expectUnavailable(updates[0]);
         expectUnavailable(updates[2]);
         EXPECT_FALSE(updates[0].notResponding);
-        EXPECT_TRUE(updates[1].available);
+        EXPECT_TRUE(updates[1].figures.has_value());
     }
 }
 
@@ -220,16 +225,16 @@ TEST_F(DiskSampling, ADriveThatComesBackGetsBothFiguresAgain) {
 
     disks.drives["/media/usb/"] = kHalfGiB;
     RowUpdates back = sampler.tick(rows);
-    EXPECT_EQ(back[0].total, (Figure{true, 536'870'912})) << "the total read n/a";
-    EXPECT_EQ(back[0].used, (Figure{true, kHalfGiBUsed}));
-    EXPECT_FALSE(sampler.tick(rows)[0].total.has_value()) << "then a tick leaves it alone";
+    EXPECT_EQ(back[0].totalText, "536,870,912") << "the total read n/a";
+    EXPECT_EQ(back[0].usedText, "402,653,184");
+    EXPECT_TRUE(sampler.tick(rows)[0].totalText.empty()) << "then a tick leaves it alone";
 
     disks.drives.erase("/media/usb/");
     expectUnavailable(sampler.refresh(rows)[0]);
     disks.drives["/media/usb/"] = kHalfGiB;
     RowUpdates refreshed = sampler.refresh(rows);
-    EXPECT_EQ(refreshed[0].used, (Figure{true, kHalfGiBUsed}));
-    EXPECT_EQ(refreshed[0].total, (Figure{true, 536'870'912}));
+    EXPECT_EQ(refreshed[0].usedText, "402,653,184");
+    EXPECT_EQ(refreshed[0].totalText, "536,870,912");
 }
 
 TEST_F(DiskSampling, AttentionIsAskedOncePerStartOfAnAlarm) {
