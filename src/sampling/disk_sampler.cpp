@@ -47,7 +47,8 @@ void showFigures(RowUpdate& row, const DiskFigures& figures, std::int64_t thresh
     row.figures = figures;
 }
 
-// The refresh's row, or with `beepBox` the tick's, written over `row`.
+// The refresh's update of a row, or with `beepBox` the tick's, written over `row`; the
+// tick leaves the total to DiskSampler::sample.
 void sampleRow(RowUpdate& row, const std::optional<DiskFigures>& figures, std::int64_t threshold,
                std::optional<int> beepBox, std::string_view groupSeparator) {
     clearRow(row);
@@ -64,20 +65,6 @@ void sampleRow(RowUpdate& row, const std::optional<DiskFigures>& figures, std::i
 }
 
 } // namespace
-
-RowUpdate refreshRow(const std::optional<DiskFigures>& figures, std::int64_t threshold,
-                     std::string_view groupSeparator) {
-    RowUpdate row;
-    sampleRow(row, figures, threshold, std::nullopt, groupSeparator);
-    return row;
-}
-
-RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t threshold, int beepBox,
-                  std::string_view groupSeparator) {
-    RowUpdate row;
-    sampleRow(row, figures, threshold, beepBox, groupSeparator);
-    return row;
-}
 
 DiskSampler::DiskSampler(DiskSpaceSource& source, char separator, std::string groupSeparator)
     : DiskSampler(std::make_unique<DirectDiskAnswers>(source), separator,

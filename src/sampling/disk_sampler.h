@@ -63,30 +63,25 @@ struct RowInput {
     int beepBox = 0;
 };
 
-// The two operations for one row, from its query's figures (none when the query failed), the
-// figures' digits grouped with `groupSeparator`. Both show what the drive holds now: the bar's
-// range and the slider's range become the total, the bar and the used figure the bytes in
-// use, and both figures turn red while threshold < used bytes (compared as exact integers),
-// black otherwise. A refresh (at start, on a change of a drive list) also sets the total and
-// never beeps; a tick beeps where the box is ticked (1) and leaves the total to DiskSampler. A
-// greyed box (2) gives red without a beep. A row that cannot be queried is unavailable in
-// both: its bar empty (Value 0, Max kept), both figures kUnavailableText, black, no alarm, no
-// beep, no figures; the slider keeps its range, so its threshold survives until the drive is
-// back.
-RowUpdate refreshRow(const std::optional<DiskFigures>& figures, std::int64_t threshold,
-                     std::string_view groupSeparator);
-RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t threshold, int beepBox,
-                  std::string_view groupSeparator);
-
 using RowUpdates = std::array<RowUpdate, kDriveRowCount>;
 using RowInputs = std::array<RowInput, kDriveRowCount>;
 
 // The refresh and the disk sample for the four rows, 1 to 4 in order, from one round of
 // answers for the four root paths (with a DiskSpaceSource, each row queried on its own, so
-// two rows on one drive are queried twice). A row without an answer (Pending), or whose drive
-// has no size (a pseudo filesystem such as /proc), is unavailable; one whose query is
-// NotResponding is too, with notResponding set. It remembers what each row shows for what
-// the single-row rules cannot know:
+// two rows on one drive are queried twice).
+//
+// Both operations show what a row's drive holds now: the bar's range and the slider's range
+// become the total, the bar and the used figure the bytes in use, and both figures turn red
+// while threshold < used bytes (compared as exact integers), black otherwise. A refresh (at
+// start, on a change of a drive list) also sets the total and never beeps; a tick beeps where
+// the box is ticked (1). A greyed box (2) gives red without a beep. A row that cannot be
+// queried is unavailable in both: its bar empty (Value 0, Max kept), both figures
+// kUnavailableText, black, no alarm, no beep, no figures; the slider keeps its range, so its
+// threshold survives until the drive is back. A row without an answer (Pending), or whose
+// drive has no size (a pseudo filesystem such as /proc), is unavailable; one whose query is
+// NotResponding is too, with notResponding set.
+//
+// It remembers what each row shows for what one round's figures cannot tell:
 // - a tick sets the total where it differs from the one the row shows: a drive that comes
 //   back after reading kUnavailableText, a filesystem mounted over the watched one or taken
 //   off it, a volume that grew;

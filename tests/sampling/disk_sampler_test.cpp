@@ -141,11 +141,14 @@ class AlarmRule : public testing::TestWithParam<AlarmCase> {};
 
 TEST_P(AlarmRule, ComparesTheExactUsedBytesWithTheThreshold) {
     const AlarmCase& c = GetParam();
-    RowUpdate row = tickRow(c.drive, c.threshold, c.beepBox, ",");
+    FakeDisks disks;
+    disks.drives["/"] = c.drive;
+    DiskSampler sampler{disks, '/', ","};
+    const RowUpdate row = sampler.tick(rowsOn("/", c.threshold, c.beepBox))[0];
     EXPECT_EQ(row.alarm, c.alarm);
     EXPECT_EQ(row.colour, c.alarm ? FigureColour::Red : FigureColour::Black);
     EXPECT_EQ(row.beep, c.beep);
-    const RowUpdate refreshed = refreshRow(c.drive, c.threshold, ",");
+    const RowUpdate refreshed = sampler.refresh(rowsOn("/", c.threshold, c.beepBox))[0];
     EXPECT_EQ(refreshed.colour, row.colour) << "a refresh colours the figures the same";
     EXPECT_FALSE(refreshed.beep);
 }
