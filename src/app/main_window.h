@@ -2,6 +2,9 @@
 
 #include "app/end_requests.h"
 #include "app/user_messages.h"
+#include "app/window_menus.h"
+#include "app/window_save.h"
+#include "app/window_settings.h"
 #include "platform/beeper.h"
 #include "platform/drive_catalog.h"
 #include "platform/memory_status.h"
@@ -11,30 +14,24 @@
 #include "sampling/memory_watch.h"
 #include "sampling/query_pool.h"
 #include "sampling/remote_disk_answers.h"
-#include "settings/settings_snapshot.h"
-#include "settings/settings_store.h"
-#include "widgets/described.h"
+#include "widgets/drive_area.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
-#include <array>
-#include <atomic>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 class QAction;
-class QLabel;
 
 namespace vistrel {
 
 class DriveRow;
-class GaugeBar;
+class MemoryArea;
 class OuterFrame;
 class SampleTimer;
+class WindowLayout;
 
 // What the window takes from its host: the sources of its figures, its alert sound and the
 // desktop's notifications (a row whose beep box is ticked sends one when its alarm starts). Every
@@ -54,13 +51,13 @@ struct MainWindowServices {
 // Keeps a top-level window above ordinary windows, or stacks it like one again, in place.
 void keepOnTop(QWidget& window, bool on);
 
-class MainWindow final : public QMainWindow, public SettingsTarget {
+// The main window: what it is made of (the memory area, the four drive rows, the menus, the
+// timers), its load, and its unload. Its settings live in its controls (WindowSettings), its
+// saves go one way (WindowSave), its size follows WindowLayout.
+class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int kRows = kDriveRowCount;
-    // Design size, outer frame, in twips.
-    static constexpr double kDesignWidth = 5670;
-    static constexpr double kDesignHeight = 5355;
 
     explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -78,16 +75,17 @@ public:
 
     // A save is waiting for another program's (the settings file's save calls this from the
     // thread that waits): while the close's save waits, it is told on screen after a moment.
-    void saveWaits(const std::string& path);
+    void saveWaits(const std::string& path) { m_save.saveWaits(path); }
 
     // For an end request that the window's thread does not take or does not finish (it is held
-    // in a call to a frozen display): saves the settings from the snapshot, on the caller's
-    // thread, unless the close's own save has run or runs (it is waited for, and what it came
-    // to is given). Failed where the save failed (stderr says why); NotLoaded before the load.
-    static EndSave saveUnanswered();
+    // in a call to a frozen display): the snapshot's save, on the caller's thread (see
+    // WindowSave). Failed where the save failed (stderr says why); NotLoaded before the load.
+    static EndSave saveUnanswered() { return WindowSave::saveUnanswered(); }
 
     // The full path of the settings file, fixed by the load.
-    const std::string& settingsFilePath() const { return m_settingsPath; }
+    const std::string& settingsFilePath() const { return m_save.path(); }
+    // The settings as the load applies them and the save takes them.
+    WindowSettings& settings() { return m_settings; }
 
     // The drive rows: all four read afresh at start and on any change of a drive list, and
     // sampled on every disk timer tick; both show the used bytes and turn the figures red above
@@ -103,26 +101,20 @@ public:
 
     // The memory area: totals once at start, a sample on every memory timer tick (Timer1 ticks
     // when the memory watch's reading differs from what the gauges show).
+    MemoryArea& memoryArea() const { return *m_memory; }
     void showMemoryTotals();
     void showMemorySample();
 
     // The window's place and size, outer frame, in twips.
-    OuterFrame& frame() const { return *m_frame; }
-    // The stretched gauges and sliders follow the window's width.
-    void applyResizeRule();
+    OuterFrame& frame() const;
     // Keeps the window above ordinary windows, or stacks it like one again.
     void setAlwaysOnTop(bool on);
-    QAction* onTopItem() const { return m_onTopItem; }
+    QAction* onTopItem() const { return m_menus.onTop; }
 
-    GaugeBar* loadBar() const { return m_loadBar; }
-    GaugeBar* physicalBar() const { return m_physicalBar; }
-    GaugeBar* virtualBar() const { return m_virtualBar; }
-    QLabel* physicalTotalLabel() const { return m_physicalTotalLabel; }
-    QLabel* virtualTotalLabel() const { return m_virtualTotalLabel; }
     SampleTimer& memoryTimer() const { return *m_memoryTimer; }
     SampleTimer& diskTimer() const { return *m_diskTimer; }
     // Drive row 1 to 4, as the settings number them.
-    DriveRow& row(int number) const;
+    DriveRow& row(int number) const { return m_drives->row(number); }
 
     // The Sample Rates and About dialogs: each exists at most once; choosing its item while it
     // is open brings it to the front. Both close together with the main window.
@@ -131,22 +123,6 @@ public:
     QWidget* sampleRatesDialog() const { return m_sampleRatesDialog; }
     QWidget* aboutDialog() const { return m_aboutDialog; }
 
-    // The settings live in the controls; the load and the save go through these.
-    void selectDrive(int row, const std::string& text) override;
-    void setThreshold(int row, std::int64_t bytes) override;
-    void setWindowHeight(float twips) override;
-    void setWindowWidth(float twips) override;
-    void setBeepBox(int row, std::int16_t value) override;
-    void setMemoryInterval(std::int32_t ms) override;
-    void setDiskInterval(std::int32_t ms) override;
-    std::string driveText(int row) const override;
-    std::int64_t threshold(int row) const override;
-    float windowHeight() const override;
-    float windowWidth() const override;
-    std::int16_t beepBox(int row) const override;
-    std::int32_t memoryInterval() const override;
-    std::int32_t diskInterval() const override;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -154,77 +130,40 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void buildMemoryArea(QWidget* client);
-    void buildDriveRows(QWidget* client);
-    void buildMenus();
-    void buildTabOrder();
     // Asks the disk sampler for the rows as they are (a refresh or a tick), shows the updates
     // and sounds the beeps, row by row in order.
     RowUpdates showDriveRows(const RowUpdates& (DiskSampler::*operation)(const RowInputs&));
     void closeDialogs();
-    void keepRowsWhole();
     // The unload's save, once: at the close, or when an error ends the program. At the close
     // the window has left the screen, and the save runs off the window's thread, the events
     // going on meanwhile: a save that waits for another program's holds up nothing the user
     // sees, and its notice can show.
     enum class Unload { Here, OffThread };
     void unload(Unload how = Unload::Here);
-    // The close's save on a thread of its own, from plain values read here, while a local
-    // event loop answers the window's events; `done` is told on that thread how it ended.
-    void saveOffThread(const std::function<void(bool saved)>& done);
-    // The settings as plain values, kept up to date as the controls change, for the save at
-    // the end of a program whose display connection broke (the toolkit ends the program
-    // then, and nothing of it may be used any more).
-    void snapshotDrives();
-    void snapshotSettings();
-    void saveOnExit();
-    void forgetAtExit();
-    void saveAtExit();
-    static void saveAtExitHook();
-    // The snapshot's save, for the exit hook and saveUnanswered; false where it failed.
-    bool saveSnapshot();
-    // The unload's save from the controls, once, unless the snapshot's was made at the end
-    // already: where `how` says OffThread, on a thread of its own while the
-    // window's thread answers its events; not where an end request saved from the snapshot.
-    void saveAtTheClose(Unload how);
 
     MainWindowServices m_services;
     DiskSampler m_disks;
     AlarmNotices m_notices;
     std::string m_groupSeparator;
-    std::string m_settingsPath;
     std::string m_settingsDirectory; // empty: the current directory
     bool m_loading = false;
     bool m_loaded = false;
     bool m_unloaded = false;
-    bool m_savingOffThread = false;
-    std::thread m_saver; // the close's save; the exit hook waits for it
     std::unique_ptr<UserMessages> m_messages;
-    // The rates that ran when the unload stopped the timers.
-    std::int32_t m_memoryRateAtEnd = 0;
-    std::int32_t m_diskRateAtEnd = 0;
+    WindowSettings m_settings;
+    WindowSave m_save;
     SampleTimer* m_driveWatch = nullptr;
-    SettingsSnapshot m_snapshot;
-    bool m_savedFromSnapshot = false; // by the exit hook or saveUnanswered, under their lock
-    std::atomic<bool> m_sampleRatesOpen{false}; // read by the exit hook and saveUnanswered
-    std::string m_systemDrive;
     QPointer<QWidget> m_sampleRatesDialog;
     QPointer<QWidget> m_aboutDialog;
-    OuterFrame* m_frame = nullptr;
-
-    GaugeBar* m_loadBar = nullptr;
-    GaugeBar* m_physicalBar = nullptr;
-    GaugeBar* m_virtualBar = nullptr;
-    QLabel* m_physicalTotalLabel = nullptr;
-    QLabel* m_virtualTotalLabel = nullptr;
-    SampleStamp m_memorySampled; // the gauges' last sample, which their words name when paused
-    std::array<DriveRow*, kRows> m_rows{};
+    MemoryArea* m_memory = nullptr;
+    DriveArea* m_drives = nullptr;
+    std::unique_ptr<WindowLayout> m_layout;
     SampleTimer* m_memoryTimer = nullptr;
     // Paces Timer1 from a thread of its own: the window hears of the memory only when it moved.
     // A member, so it ends before the timers, which are children, go.
     std::unique_ptr<MemoryWatch> m_memoryWatch;
     SampleTimer* m_diskTimer = nullptr;
-    QAction* m_onTopItem = nullptr;
+    WindowMenus m_menus;
 };
 
 } // namespace vistrel

@@ -31,12 +31,13 @@ void MainWindow::showSampleRates() {
     // A child of the main window: a tool window stays above it and goes with it. Owned here
     // until the load has read the file, so a failed load leaves no half-filled window behind.
     auto dialog =
-        std::make_unique<SampleRatesDialog>(*m_memoryTimer, *m_diskTimer, m_settingsPath, this);
+        std::make_unique<SampleRatesDialog>(*m_memoryTimer, *m_diskTimer, settingsFilePath(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->load();
     m_sampleRatesDialog = dialog.release();
-    m_sampleRatesOpen = true;
-    connect(m_sampleRatesDialog, &QObject::destroyed, this, [this] { m_sampleRatesOpen = false; });
+    m_save.setSampleRatesOpen(true);
+    connect(m_sampleRatesDialog, &QObject::destroyed, this,
+            [this] { m_save.setSampleRatesOpen(false); });
     m_sampleRatesDialog->show();
     bringToFront(*m_sampleRatesDialog);
 }
@@ -54,7 +55,7 @@ void MainWindow::showAbout() {
     AboutDialog* about = dialog.release();
     connect(this, &QObject::destroyed, about, [about] { delete about; });
     m_aboutDialog = about;
-    keepOnTop(*about, m_onTopItem->isChecked());
+    keepOnTop(*about, m_menus.onTop->isChecked());
     about->show();
     // Chosen from the main window, it belongs in front of it; some window managers would put
     // a new window of the same program underneath.

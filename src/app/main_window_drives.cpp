@@ -27,7 +27,7 @@ void MainWindow::sampleDisks() {
                                           [](const RowUpdate& row) { return row.alarmStarted; });
     // A ticked row whose alarm starts sends its notice; one whose alarm ended withdraws it.
     for (std::size_t i = 0; i < kRows; ++i) {
-        const RowInput input = m_rows[i]->input();
+        const RowInput input = m_drives->rows()[i]->input();
         const RowUpdate& update = updates[i];
         m_notices.tick(static_cast<int>(i),
                        RowAlarm{input.driveText, input.beepBox, update.alarm, update.alarmStarted,
@@ -42,7 +42,7 @@ RowUpdates
 MainWindow::showDriveRows(const RowUpdates& (DiskSampler::*operation)(const RowInputs&)) {
     RowInputs inputs;
     for (std::size_t i = 0; i < kRows; ++i) {
-        inputs[i] = m_rows[i]->input();
+        inputs[i] = m_drives->rows()[i]->input();
     }
     m_services.queries.setBound(notRespondingAfter(m_diskTimer->interval()));
     if (m_services.remoteAnswers != nullptr) {
@@ -50,7 +50,7 @@ MainWindow::showDriveRows(const RowUpdates& (DiskSampler::*operation)(const RowI
     }
     const RowUpdates& updates = (m_disks.*operation)(inputs);
     for (std::size_t i = 0; i < kRows; ++i) {
-        m_rows[i]->apply(updates[i]);
+        m_drives->rows()[i]->apply(updates[i]);
         if (updates[i].beep) {
             m_services.beeper.beep(); // each row's beep after its controls, rows in order
         }

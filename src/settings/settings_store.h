@@ -5,9 +5,9 @@
 
 namespace vistrel {
 
-// What the settings are loaded into and saved from: the main window's controls. The window
-// keeps no separate settings object; its settings live in its drive lists, threshold sliders,
-// beep boxes, its own size and its two sampling timers.
+// What the settings are loaded into and saved from: the main window's controls, through its
+// WindowSettings, which keeps no copy of them; its settings live in its drive lists, threshold
+// sliders, beep boxes, its own size and its two sampling timers.
 class SettingsTarget {
 public:
     virtual ~SettingsTarget() = default;

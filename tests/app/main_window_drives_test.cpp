@@ -102,7 +102,7 @@ TEST_F(DriveRows, ChoosingADriveShowsItsOwnFiguresInEveryRowAtOnce) {
     texts[15] = " 0"; // no disk samples: the refresh alone must be right
     writeFile(file(texts));
     window.load();
-    window.selectDrive(3, "/boot");
+    window.settings().selectDrive(3, "/boot");
     EXPECT_EQ(text(window.row(3).usedFigure()), "1,048,576");
     EXPECT_EQ(text(window.row(3).totalFigure()), "88,566,784");
     EXPECT_EQ(window.row(3).bar()->max(), 88'566'784);
@@ -195,7 +195,7 @@ TEST_F(DriveRows, AnyListChangeRefreshesAllFourRows) {
     window.load();
     host.disk.queried.clear();
     host.disk.drives["/"].totalBytes = 2 * kGiB; // seen only by a refresh of rows 1, 2 and 4
-    window.selectDrive(3, "/boot");
+    window.settings().selectDrive(3, "/boot");
     EXPECT_EQ(host.disk.queried, (std::vector<std::string>{"/", "/boot/"}))
         << "each drive once, for all the rows on it";
     for (int i : {1, 2, 4}) {
@@ -291,7 +291,7 @@ TEST_F(DriveRows, DrivesComingAndGoingUpdateTheListsKeepingTheSelection) {
 TEST_F(DriveRows, ThresholdIsDescribedInBytesAndShare) {
     window.load();
     window.row(1).thresholdSlider()->setThreshold(kGiB / 2);
-    window.setThreshold(1, kGiB / 2);
+    window.settings().setThreshold(1, kGiB / 2);
     const std::string tip = window.row(1).thresholdSlider()->toolTip().toStdString();
     EXPECT_NE(tip.find("536,870,912"), std::string::npos) << tip;
     EXPECT_NE(tip.find("50"), std::string::npos) << tip;

@@ -3,6 +3,7 @@
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/gauge_bar.h"
+#include "widgets/memory_area.h"
 #include "widgets/outer_frame.h"
 #include "widgets/range_slider.h"
 #include "widgets/sample_timer.h"
@@ -33,8 +34,8 @@ TEST_F(MainWindowSettings, FirstStartWritesAndAppliesTheDefaults) {
         EXPECT_EQ(window.row(i).thresholdSlider()->threshold(), 1);
         EXPECT_EQ(window.row(i).beepBox()->boxValue(), 0);
     }
-    EXPECT_FLOAT_EQ(window.windowWidth(), 5790);
-    EXPECT_FLOAT_EQ(window.windowHeight(), 6045);
+    EXPECT_FLOAT_EQ(window.settings().windowWidth(), 5790);
+    EXPECT_FLOAT_EQ(window.settings().windowHeight(), 6045);
     EXPECT_EQ(window.memoryTimer().interval(), 500);
     EXPECT_EQ(window.diskTimer().interval(), 3000);
 }
@@ -51,8 +52,8 @@ TEST_F(MainWindowSettings, AStoredSizeLargerThanTheScreenIsLimitedToItForThisRun
     writeFile(file(texts));
     window.load();
     EXPECT_EQ(window.frameGeometry(), area);
-    EXPECT_FLOAT_EQ(window.windowHeight(), static_cast<float>(height));
-    EXPECT_FLOAT_EQ(window.windowWidth(), static_cast<float>(width));
+    EXPECT_FLOAT_EQ(window.settings().windowHeight(), static_cast<float>(height));
+    EXPECT_FLOAT_EQ(window.settings().windowWidth(), static_cast<float>(width));
     window.close();
     EXPECT_EQ(readFile(), file(texts)) << "the stored size stays";
 
@@ -112,7 +113,8 @@ TEST_P(LargeDesktopFont, CutsOffNoFigureAndNoRow) {
     host.memory.status.totalPageFile = std::int64_t{1} << 40;
     window.load();
     window.show();
-    for (const QLabel* total : {window.physicalTotalLabel(), window.virtualTotalLabel()}) {
+    for (const QLabel* total :
+         {window.memoryArea().physicalTotalLabel(), window.memoryArea().virtualTotalLabel()}) {
         EXPECT_GE(total->width(), total->sizeHint().width()) << "its \" k\" stays";
         EXPECT_EQ(total->x(), twipsToPixels(3000)) << "it widens to the right only";
     }
@@ -166,8 +168,8 @@ TEST_F(MainWindowSettings, StoredSettingsApplyAndSurviveAClose) {
     EXPECT_EQ(window.row(2).driveList()->drive(), "/home");
     EXPECT_EQ(window.row(1).thresholdSlider()->threshold(), 123456789)
         << "survives the design range";
-    EXPECT_FLOAT_EQ(window.windowHeight(), 6600);
-    EXPECT_FLOAT_EQ(window.windowWidth(), 7005);
+    EXPECT_FLOAT_EQ(window.settings().windowHeight(), 6600);
+    EXPECT_FLOAT_EQ(window.settings().windowWidth(), 7005);
     EXPECT_EQ(window.row(1).beepBox()->boxValue(), 1);
     EXPECT_EQ(window.row(2).beepBox()->boxValue(), 0);
     EXPECT_EQ(window.memoryTimer().interval(), 25);
@@ -198,7 +200,7 @@ TEST_F(MainWindowSettings, AStoredDriveThatIsNotThereNowIsKept) {
     EXPECT_EQ(readFile(), file(texts)) << "nothing reset";
     EXPECT_EQ(window.row(1).driveList()->drive(), "/media/gone [OLD]");
     EXPECT_EQ(window.row(1).usedFigure()->text(), "n/a");
-    EXPECT_FLOAT_EQ(window.windowWidth(), 7005);
+    EXPECT_FLOAT_EQ(window.settings().windowWidth(), 7005);
     EXPECT_EQ(window.memoryTimer().interval(), 25);
 
     host.catalog.list.push_back("/media/gone [NEW]");
@@ -247,8 +249,8 @@ TEST_F(MainWindowSettings, ALongMountPointIsStoredUnderItsStableName) {
     host.catalog.stable["UUID=5f1c2d6e-8a1b-4c3d-9e0f"] = longMount;
     host.disk.drives[longMount + "/"] = DiskFigures{819200, 409600, 409600};
     window.load();
-    window.selectDrive(2, longMount);
-    window.selectDrive(3, "/media/" + std::string(30, 'x'));
+    window.settings().selectDrive(2, longMount);
+    window.settings().selectDrive(3, "/media/" + std::string(30, 'x'));
     window.close();
     EXPECT_EQ(recordText(3), "UUID=5f1c2d6e-8a1b-4c3d-9e0f");
     EXPECT_EQ(recordText(4), "/") << "no stable name: the system drive";

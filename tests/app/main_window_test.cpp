@@ -5,6 +5,7 @@
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/gauge_bar.h"
+#include "widgets/memory_area.h"
 #include "widgets/outer_frame.h"
 #include "widgets/range_slider.h"
 #include "widgets/sample_timer.h"
@@ -138,24 +139,24 @@ TEST_F(MainWindowTest, FocusOrderDrivesThenSlidersThenBoxes) {
 TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
     window.showMemoryTotals();
     EXPECT_EQ(host.memory.queries.load(), 1) << "both totals from one reading";
-    EXPECT_EQ(window.physicalBar()->max(), 16318464);
-    EXPECT_EQ(window.virtualBar()->max(), 40000000);
-    EXPECT_EQ(window.loadBar()->max(), 100);
-    EXPECT_EQ(window.physicalTotalLabel()->text(), " 15936 k");
-    EXPECT_EQ(window.virtualTotalLabel()->text(), " 39062 k");
+    EXPECT_EQ(window.memoryArea().physicalBar()->max(), 16318464);
+    EXPECT_EQ(window.memoryArea().virtualBar()->max(), 40000000);
+    EXPECT_EQ(window.memoryArea().loadBar()->max(), 100);
+    EXPECT_EQ(window.memoryArea().physicalTotalLabel()->text(), " 15936 k");
+    EXPECT_EQ(window.memoryArea().virtualTotalLabel()->text(), " 39062 k");
 
     window.showMemorySample();
     EXPECT_EQ(host.memory.queries.load(), 2) << "one reading feeds all three bars";
-    EXPECT_EQ(window.physicalBar()->gaugeValue(), 12318464);
-    EXPECT_EQ(window.virtualBar()->gaugeValue(), 10000000);
-    EXPECT_EQ(window.loadBar()->gaugeValue(), 37);
+    EXPECT_EQ(window.memoryArea().physicalBar()->gaugeValue(), 12318464);
+    EXPECT_EQ(window.memoryArea().virtualBar()->gaugeValue(), 10000000);
+    EXPECT_EQ(window.memoryArea().loadBar()->gaugeValue(), 37);
 
     // A tick whose query fails leaves the bars as they were.
     host.memory.fail = true;
     window.showMemorySample();
-    EXPECT_EQ(window.physicalBar()->gaugeValue(), 12318464);
-    EXPECT_EQ(window.virtualBar()->gaugeValue(), 10000000);
-    EXPECT_EQ(window.loadBar()->gaugeValue(), 37);
+    EXPECT_EQ(window.memoryArea().physicalBar()->gaugeValue(), 12318464);
+    EXPECT_EQ(window.memoryArea().virtualBar()->gaugeValue(), 10000000);
+    EXPECT_EQ(window.memoryArea().loadBar()->gaugeValue(), 37);
 
     // Swap added while running: the virtual bar takes the new total, range and caption,
     // before the value that counts against it.
@@ -163,20 +164,20 @@ TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
     host.memory.status.totalPageFile = 80000000;
     host.memory.status.availPageFile = 50000000;
     window.showMemorySample();
-    EXPECT_EQ(window.virtualBar()->max(), 80000000);
-    EXPECT_EQ(window.virtualTotalLabel()->text(), " 78125 k");
-    EXPECT_EQ(window.virtualBar()->gaugeValue(), 30000000);
-    EXPECT_EQ(window.physicalTotalLabel()->text(), " 15936 k") << "unchanged";
+    EXPECT_EQ(window.memoryArea().virtualBar()->max(), 80000000);
+    EXPECT_EQ(window.memoryArea().virtualTotalLabel()->text(), " 78125 k");
+    EXPECT_EQ(window.memoryArea().virtualBar()->gaugeValue(), 30000000);
+    EXPECT_EQ(window.memoryArea().physicalTotalLabel()->text(), " 15936 k") << "unchanged";
 
     // Asked, each gauge says its figures (while its timer runs).
     window.memoryTimer().setInterval(60000);
     const auto description = [](QWidget* bar) {
         return QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Description);
     };
-    EXPECT_EQ(description(window.loadBar()), QStringLiteral("37 %"));
-    EXPECT_EQ(description(window.physicalBar()),
+    EXPECT_EQ(description(window.memoryArea().loadBar()), QStringLiteral("37 %"));
+    EXPECT_EQ(description(window.memoryArea().physicalBar()),
               QStringLiteral("11.7 MiB of 15.6 MiB in use (75.5 %)"));
-    EXPECT_EQ(description(window.virtualBar()),
+    EXPECT_EQ(description(window.memoryArea().virtualBar()),
               QStringLiteral("28.6 MiB of 76.3 MiB of RAM and swap together in use (37.5 %)"));
 }
 
@@ -187,20 +188,22 @@ TEST_F(MainWindowTest, APausedMemoryRateIsSaidAndAGaugeNeverSampledNamesNoFigure
     const QString paused = QStringLiteral("Sampling is paused (Setup \u2192 Sample Rates)");
     window.showMemoryTotals(); // the totals are known, the values never sampled
     ASSERT_EQ(window.memoryTimer().interval(), 0);
-    for (GaugeBar* bar : {window.loadBar(), window.physicalBar(), window.virtualBar()}) {
+    for (GaugeBar* bar : {window.memoryArea().loadBar(), window.memoryArea().physicalBar(),
+                          window.memoryArea().virtualBar()}) {
         EXPECT_EQ(description(bar), paused + QStringLiteral("; not sampled yet"));
     }
 
     window.showMemorySample();
     const QString figures = QStringLiteral("11.7 MiB of 15.6 MiB in use (75.5 %)");
-    const QString said = description(window.physicalBar());
+    const QString said = description(window.memoryArea().physicalBar());
     EXPECT_TRUE(said.startsWith(paused + QStringLiteral("; last sampled at ")))
         << said.toStdString();
     EXPECT_TRUE(said.endsWith(QStringLiteral(": ") + figures)) << said.toStdString();
-    EXPECT_TRUE(description(window.loadBar()).endsWith(QStringLiteral(": 37 %")));
+    EXPECT_TRUE(description(window.memoryArea().loadBar()).endsWith(QStringLiteral(": 37 %")));
 
     window.memoryTimer().setInterval(1000);
-    EXPECT_EQ(description(window.physicalBar()), figures) << "sampled: the figures alone";
+    EXPECT_EQ(description(window.memoryArea().physicalBar()), figures)
+        << "sampled: the figures alone";
 }
 
 TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
@@ -218,11 +221,12 @@ TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
     EXPECT_TRUE(window.memoryTimer().isRunning());
     ASSERT_TRUE(spinUntil([&] { return host.memory.queries >= 8; }));
     EXPECT_EQ(ticks, 1) << "the first reading shows; the same figures again wake nothing";
-    EXPECT_EQ(window.physicalBar()->gaugeValue(), 12318464);
+    EXPECT_EQ(window.memoryArea().physicalBar()->gaugeValue(), 12318464);
 
     host.memory.change(6318464);
-    EXPECT_TRUE(spinUntil([&] { return window.physicalBar()->gaugeValue() == 10000000; }))
-        << "a change shows at the next reading";
+    EXPECT_TRUE(spinUntil([&] {
+        return window.memoryArea().physicalBar()->gaugeValue() == 10000000;
+    })) << "a change shows at the next reading";
     EXPECT_EQ(ticks, 2);
 
     window.memoryTimer().setInterval(0);
@@ -231,11 +235,12 @@ TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
     host.memory.change(2318464);
     spin(40);
     EXPECT_LE(host.memory.queries, before + 1) << "a reading under way ends, and is dropped";
-    EXPECT_EQ(window.physicalBar()->gaugeValue(), 10000000);
+    EXPECT_EQ(window.memoryArea().physicalBar()->gaugeValue(), 10000000);
 
     window.memoryTimer().setInterval(5);
-    EXPECT_TRUE(spinUntil([&] { return window.physicalBar()->gaugeValue() == 14000000; }))
-        << "sampling resumes";
+    EXPECT_TRUE(spinUntil([&] {
+        return window.memoryArea().physicalBar()->gaugeValue() == 14000000;
+    })) << "sampling resumes";
 }
 
 struct ResizeCase {

@@ -7,6 +7,7 @@
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
 #include "widgets/gauge_bar.h"
+#include "widgets/memory_area.h"
 #include "widgets/range_slider.h"
 
 #include <QAbstractItemView>
@@ -49,7 +50,7 @@ protected:
 };
 
 TEST_F(Accessibility, RowsReadLikeTheWindow) {
-    window.selectDrive(3, "/home");
+    window.settings().selectDrive(3, "/home");
     DriveRow& row = window.row(3);
     QAccessibleInterface* list = of(row.driveList());
     EXPECT_EQ(list->role(), QAccessible::ComboBox);
@@ -126,7 +127,8 @@ TEST_F(Accessibility, ThresholdTipShowsAboveTheSliderAndTakesNoClick) {
 TEST_F(Accessibility, GaugesAreValuedButTakeNoValueAndTheThresholdIsInBytes) {
     window.showMemoryTotals();
     window.showMemorySample();
-    for (GaugeBar* bar : {window.loadBar(), window.physicalBar(), window.row(1).bar()}) {
+    for (GaugeBar* bar :
+         {window.memoryArea().loadBar(), window.memoryArea().physicalBar(), window.row(1).bar()}) {
         QAccessibleInterface* gauge = of(bar);
         EXPECT_EQ(gauge->role(), QAccessible::ProgressBar);
         QAccessibleValueInterface* value = gauge->valueInterface();
@@ -139,8 +141,9 @@ TEST_F(Accessibility, GaugesAreValuedButTakeNoValueAndTheThresholdIsInBytes) {
         EXPECT_TRUE(gauge->actionInterface() == nullptr ||
                     gauge->actionInterface()->actionNames().isEmpty());
     }
-    EXPECT_EQ(of(window.loadBar())->text(QAccessible::Value), "37 %");
-    EXPECT_DOUBLE_EQ(of(window.loadBar())->valueInterface()->currentValue().toDouble(), 37);
+    EXPECT_EQ(of(window.memoryArea().loadBar())->text(QAccessible::Value), "37 %");
+    EXPECT_DOUBLE_EQ(of(window.memoryArea().loadBar())->valueInterface()->currentValue().toDouble(),
+                     37);
 
     RangeSlider* slider = window.row(1).thresholdSlider();
     QAccessibleInterface* threshold = of(slider);

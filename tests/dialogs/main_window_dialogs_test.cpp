@@ -106,7 +106,7 @@ TEST_F(MainWindowDialogsTest, FailedSampleRatesLoadShowsNoWindowAndNamesTheFile)
     std::string bytes = dir.bytes();
     bytes[16 * 30] = 29; // record 17 holds more than a record can
     dialogs_test::writeBytes(dir.path(), bytes);
-    window.setThreshold(1, 4242); // as if the user had moved the slider
+    window.settings().setThreshold(1, 4242); // as if the user had moved the slider
     choose("SampleRates");
     EXPECT_EQ(samples(), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets()) {
