@@ -15,14 +15,14 @@ namespace {
 void clearRow(RowUpdate& row) {
     std::string used = std::move(row.usedText);
     std::string total = std::move(row.totalText);
-    std::string cause = std::move(row.cause);
+    std::string why = std::move(row.whyUnavailable);
     row = RowUpdate{};
     used.clear();
     total.clear();
-    cause.clear();
+    why.clear();
     row.usedText = std::move(used);
     row.totalText = std::move(total);
-    row.cause = std::move(cause);
+    row.whyUnavailable = std::move(why);
 }
 
 void showUnavailable(RowUpdate& row) {
@@ -45,6 +45,15 @@ void showFigures(RowUpdate& row, const DiskFigures& figures, std::int64_t thresh
     row.alarm = threshold < used;
     row.colour = row.alarm ? FigureColour::Red : FigureColour::Black;
     row.figures = figures;
+}
+
+void sayWhyUnavailable(RowUpdate& row, const DiskAnswer& answer, std::string_view driveText) {
+    if (!answer.cause.empty()) {
+        row.whyUnavailable.assign(answer.cause);
+    } else if (answer.state == DiskAnswerState::NotResponding) {
+        row.whyUnavailable.assign(driveText.substr(0, driveText.find(' '))); // the drive part
+        row.whyUnavailable.append(" is not responding");
+    }
 }
 
 // The refresh's update of a row, or with `beepBox` the tick's, written over `row`; the
@@ -130,8 +139,7 @@ const RowUpdates& DiskSampler::sample(const RowInputs& rows,
         sampleRow(row, figures, rows[i].threshold,
                   isTick ? std::optional<int>(rows[i].beepBox) : std::nullopt, m_groupSeparator);
         if (!figures) {
-            row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
-            row.cause.assign(m_answers[i].cause);
+            sayWhyUnavailable(row, m_answers[i], rows[i].driveText);
             forget(state);
             continue;
         }

@@ -48,8 +48,10 @@ struct RowUpdate {
     bool alarm = false;                 // the used bytes are above the threshold
     bool beep = false;                  // sound one beep, after the rows before this one
     bool alarmStarted = false;          // alarm now, none on the last tick: ask for attention once
-    bool notResponding = false;         // unavailable because its drive's query has not come back
-    std::string cause;                  // unavailable, and why, where the answer said (remote)
+    // Unavailable, and why, for the figures' tooltip: the answer's own words where it has some
+    // (a remote machine's, which name it), else "DRIVE is not responding" while the drive's
+    // query has not come back; "" otherwise.
+    std::string whyUnavailable;
     // While the drive fills steadily: how long until it is full (FillEstimate); said after
     // the figures in the row's description.
     std::optional<std::chrono::seconds> timeLeft;
@@ -79,7 +81,7 @@ using RowInputs = std::array<RowInput, kDriveRowCount>;
 // kUnavailableText, black, no alarm, no beep, no figures; the slider keeps its range, so its
 // threshold survives until the drive is back. A row without an answer (Pending), or whose
 // drive has no size (a pseudo filesystem such as /proc), is unavailable; one whose query is
-// NotResponding is too, with notResponding set.
+// NotResponding is too, with whyUnavailable saying so.
 //
 // It remembers what each row shows for what one round's figures cannot tell:
 // - a tick sets the total where it differs from the one the row shows: a drive that comes

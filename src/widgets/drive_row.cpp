@@ -229,8 +229,8 @@ void DriveRow::apply(const RowUpdate& u) {
     if (u.colour) {
         showAlarm(*u.colour == FigureColour::Red);
     }
-    if (u.notResponding || !u.cause.empty() || m_notResponding) {
-        describeResponding(u.notResponding, u.cause);
+    if (!u.whyUnavailable.empty() || m_notResponding) {
+        describeResponding(u.whyUnavailable);
     }
     m_sampled.stamp();
     qCInfo(shownLog).noquote().nospace()
@@ -276,17 +276,10 @@ bool DriveRow::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void DriveRow::describeResponding(bool notResponding, const std::string& cause) {
+void DriveRow::describeResponding(const std::string& why) {
     // The figures read "n/a" either way; this says why, to the eye and to a screen reader.
-    m_notResponding = notResponding || !cause.empty();
-    QString text;
-    if (!cause.empty()) {
-        text = QString::fromStdString(cause); // a remote machine's, which names the machine
-    } else if (notResponding) {
-        const std::string_view drive = m_driveList->drive();
-        text = QStringLiteral("%1 is not responding")
-                   .arg(QString::fromUtf8(drive.substr(0, drive.find(' '))));
-    }
+    m_notResponding = !why.empty();
+    const QString text = QString::fromStdString(why);
     for (QLabel* figure : {m_usedFigure, m_totalFigure}) {
         if (figure->toolTip() != text) { // the drive may change while it is not responding
             figure->setToolTip(text);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -217,8 +219,34 @@ TEST_F(DiskSampling, AFilesystemOfNoSizeIsNoDrive) {
     for (const RowUpdates& updates : {sampler.refresh(rows), sampler.tick(rows)}) {
         expectUnavailable(updates[0]);
         expectUnavailable(updates[2]);
-        EXPECT_FALSE(updates[0].notResponding);
+        EXPECT_EQ(updates[0].whyUnavailable, "");
         EXPECT_TRUE(updates[1].figures.has_value());
+    }
+}
+
+// Each row's answer as given, whatever the path.
+class GivenAnswers final : public DiskAnswers {
+public:
+    void answer(std::span<const std::string> /*rootPaths*/, std::span<DiskAnswer> out) override {
+        std::copy(given.begin(), given.end(), out.begin());
+    }
+    std::array<DiskAnswer, kDriveRowCount> given;
+};
+
+TEST(DiskSamplingUnavailable, SaysWhyTheFiguresReadNotAvailable) {
+    GivenAnswers answers;
+    answers.given = {DiskAnswer{DiskAnswerState::NotResponding, {}, ""},
+                     DiskAnswer{DiskAnswerState::Failed, {}, "nas: connection refused"},
+                     DiskAnswer{DiskAnswerState::NotResponding, {}, "nas: not responding"},
+                     DiskAnswer{DiskAnswerState::Failed, {}, ""}};
+    DiskSampler sampler(answers, '/', ",");
+    const Rows rows = {RowInput{"/media/usb [STICK]", 0, 1}, RowInput{"nas:/srv", 0, 1},
+                       RowInput{"nas:/srv", 0, 1}, RowInput{"/media/cd", 0, 1}};
+    for (const RowUpdates& updates : {sampler.refresh(rows), sampler.tick(rows)}) {
+        EXPECT_EQ(updates[0].whyUnavailable, "/media/usb is not responding") << "no label";
+        EXPECT_EQ(updates[1].whyUnavailable, "nas: connection refused");
+        EXPECT_EQ(updates[2].whyUnavailable, "nas: not responding") << "the answer's own words";
+        EXPECT_EQ(updates[3].whyUnavailable, "") << "gone: n/a says it all";
     }
 }
 

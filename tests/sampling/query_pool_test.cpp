@@ -149,16 +149,16 @@ TEST_F(QueryPoolTest, ABlockedRowTurnsNotRespondingAfterTheBoundAndComesBack) {
         EXPECT_EQ(updates[row].usedText, "805,306,368");
     }
     EXPECT_FALSE(updates[1].figures.has_value()) << "no answer yet, none from before";
-    EXPECT_FALSE(updates[1].notResponding) << "not yet past the bound";
+    EXPECT_EQ(updates[1].whyUnavailable, "") << "not yet past the bound";
     EXPECT_FALSE(updates[1].beep);
 
     advance(1999ms);
     updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
-    EXPECT_FALSE(updates[1].notResponding);
+    EXPECT_EQ(updates[1].whyUnavailable, "");
     advance(1ms);
     updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
     EXPECT_FALSE(updates[1].figures.has_value());
-    EXPECT_TRUE(updates[1].notResponding);
+    EXPECT_EQ(updates[1].whyUnavailable, "/b is not responding");
     EXPECT_EQ(updates[1].usedText, "n/a");
     EXPECT_TRUE(updates[0].figures.has_value() && updates[2].figures.has_value() &&
                 updates[3].figures.has_value());
@@ -172,7 +172,7 @@ TEST_F(QueryPoolTest, ABlockedRowTurnsNotRespondingAfterTheBoundAndComesBack) {
         updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
     }
     ASSERT_TRUE(updates[1].figures.has_value()) << "back once it answers";
-    EXPECT_FALSE(updates[1].notResponding);
+    EXPECT_EQ(updates[1].whyUnavailable, "");
     EXPECT_EQ(updates[1].totalText, "2,147,483,648") << "the total comes back";
     EXPECT_EQ(updates[1].usedText, "1,610,612,736");
     EXPECT_LE(pool->workers(), 2);
@@ -392,7 +392,8 @@ TEST_F(QueryPoolTest, ALookStuckAfterItOnceAnsweredIsNotRespondingAndAnEarlierOn
     advance(1000ms);
     updates = sampler.tick(rows("/c", "/a", "/a", "/a"));
     EXPECT_FALSE(updates[0].figures.has_value());
-    EXPECT_TRUE(updates[0].notResponding) << "its look holds the path past the bound";
+    EXPECT_EQ(updates[0].whyUnavailable, "/c is not responding")
+        << "its look holds the path past the bound";
 
     // Another read while it is stuck starts no look; the stuck one, once back, is taken.
     pool->lookAll(lookThrough(disks), paths, answers);
@@ -419,11 +420,11 @@ TEST_F(QueryPoolTest, ARefreshWhileARowIsStuckSaysNotResponding) {
     disks->block("/b/");
     sampler.tick(fourRows);
     advance(2000ms);
-    EXPECT_TRUE(sampler.tick(fourRows)[1].notResponding);
+    EXPECT_EQ(sampler.tick(fourRows)[1].whyUnavailable, "/b is not responding");
     // A drive list changed elsewhere: the refresh must not bring back the old figures.
     for (const RowUpdates& updates : {sampler.refresh(fourRows), sampler.tick(fourRows)}) {
         EXPECT_FALSE(updates[1].figures.has_value());
-        EXPECT_TRUE(updates[1].notResponding);
+        EXPECT_EQ(updates[1].whyUnavailable, "/b is not responding");
         EXPECT_EQ(updates[1].usedText, "n/a");
         EXPECT_TRUE(updates[0].figures.has_value());
     }
