@@ -57,8 +57,6 @@ void keepOnTop(QWidget& window, bool on);
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int kRows = kDriveRowCount;
-
     explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
