@@ -2,7 +2,7 @@
 
 #include "app/user_messages.h"
 #include "platform/host.h"
-#include "sampling/disk_sampler.h"
+#include "settings/record_map.h"
 
 #include <QEventLoop>
 #include <QObject>

@@ -22,7 +22,6 @@
 #include <QLocale>
 #include <QPixmap>
 
-#include <algorithm>
 #include <utility>
 
 namespace vistrel {
