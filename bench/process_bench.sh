@@ -6,7 +6,7 @@
 # in a fresh directory; the yardstick and the floor take it from their command line.
 #
 #     bench/process_bench.sh [--warmup S] [--window S] [--repeats N] [--intervals "500 25 1"]
-#                            [--baseline PROGRAM]
+#                            [--baseline PROGRAM] [--remote-window S] [--remote-only]
 #
 # --baseline runs another build of the program beside them, the same way (say, one of the
 # last release), so that before and after are measured in the same moments.
@@ -14,6 +14,11 @@
 # process's own memory (Private_Dirty), the resident size and the time from exec to the window
 # being mapped; medians over the runs. The build is taken from $VISTREL_BENCH_BUILD (default
 # build/bench), built beforehand.
+# Then the remote case: the program with four rows on another machine (Debian's node exporter
+# on 127.0.0.1, in a private mount and PID namespace with tmpfs mounts of its own) beside the
+# program with four local rows, both at a 1 s disk interval, --repeats times over a window of
+# --remote-window seconds (default 30; 0 leaves the case out); skipped with a message where the
+# exporter or the namespaces cannot be had. --remote-only runs that case alone.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +28,8 @@ window=12
 repeats=5
 intervals="500 25 1"
 baseline=
+remote_window=30
+remote_only=0
 while [ $# -gt 0 ]; do
     case $1 in
         --warmup) warmup=$2; shift 2 ;;
@@ -30,7 +37,9 @@ while [ $# -gt 0 ]; do
         --repeats) repeats=$2; shift 2 ;;
         --intervals) intervals=$2; shift 2 ;;
         --baseline) baseline=$(readlink -f "$2"); shift 2 ;;
-        -h | --help) sed -n '2,16p' "$0"; exit 0 ;;
+        --remote-window) remote_window=$2; shift 2 ;;
+        --remote-only) remote_only=1; shift ;;
+        -h | --help) sed -n '2,21p' "$0"; exit 0 ;;
         *) echo "process_bench.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -104,22 +113,26 @@ start_display() {
 # with the memory interval in record 16.
 source "$root/tests/e2e/settings.sh"
 
-windowed="program yardstick${baseline:+ baseline}"
-subjects="$windowed floor"
-for s in $windowed; do
-    start_display "$s"
-done
 # A binary just built has its pages still dirty in the page cache until they are written back,
 # and they would count as the process's own memory.
 sync
 
-# measure SUBJECT INTERVAL REPEAT: one probe run; its key=value line goes to a result file.
+# measure SUBJECT INTERVAL REPEAT: one probe run; its key=value line goes to a result file. The
+# INTERVAL is the memory one but for the remote case's subjects (local, remote): their disk
+# interval.
 measure() {
     local s=$1 ms=$2 r=$3 dir=$work/run-$1-$2-$3
     mkdir -p "$dir"
-    local cmd probe_args=(--warmup "$warmup" --window "$window")
+    local cmd probe_args=(--warmup "$warmup" --window "${run_window:-$window}")
     case $s in
         program) write_settings "$dir/monitor.dat" "16= $ms"; cmd=("$program") ;;
+        local) write_settings "$dir/monitor.dat" "17= $((ms / 1000))"; cmd=("$program") ;;
+        remote)
+            write_settings "$dir/monitor.dat" 2="nas:/" 3="nas:/srv" 4="nas:/srv/media" \
+                5="nas:/srv/backup" "17= $((ms / 1000))"
+            printf 'nas http://127.0.0.1:%s/metrics\n' "$exporter_port" >"$dir/hosts"
+            cmd=("$program")
+            ;;
         baseline) write_settings "$dir/monitor.dat" "16= $ms"; cmd=("$baseline") ;;
         yardstick) cmd=("$yardstick" "$ms" pread) ;;
         floor) cmd=("$floor" "$ms"); probe_args+=(--headless) ;;
@@ -131,21 +144,6 @@ measure() {
         >"$dir/result" 2>"$dir/log") ||
         { echo "process_bench.sh: $s at $ms ms failed:" >&2; cat "$dir/log" >&2; return 1; }
 }
-
-echo "process bench: intervals $intervals ms, ${warmup} s warm-up, ${window} s window, $repeats repeats" >&2
-for ms in $intervals; do
-    for r in $(seq "$repeats"); do
-        echo "  $ms ms, run $r of $repeats" >&2
-        pids=()
-        for s in $subjects; do
-            measure "$s" "$ms" "$r" &
-            pids+=("$!")
-        done
-        for pid in "${pids[@]}"; do
-            wait "$pid"
-        done
-    done
-done
 
 # median SUBJECT INTERVAL KEY (INTERVAL * for all runs of the subject)
 median() {
@@ -164,77 +162,207 @@ target() {
     printf '  %-44s %7s %-3s %s\n' "$1" "$2" "$3" "$mark"
 }
 
-printf '\nCPU, medians of %s runs (%s s window after %s s warm-up), one core = 100 %%\n' \
-    "$repeats" "$window" "$warmup"
-printf '%-8s | %-11s | %-11s | %-8s | %-11s | %-8s' interval "program" "floor" "ratio" \
-    "yardstick" "ratio"
-[ -n "$baseline" ] && printf ' | %-11s | %-8s' baseline ratio
-printf '\n'
-for ms in $intervals; do
-    pc=$(median program "$ms" cpu_pct)
-    fc=$(median floor "$ms" cpu_pct)
-    yc=$(median yardstick "$ms" cpu_pct)
-    awk -v ms="$ms" -v pc="$pc" -v fc="$fc" -v yc="$yc" 'BEGIN {
-        printf "%-8s | %9.3f %% | %9.3f %% | %8.2f | %9.3f %% | %8.2f", ms " ms", pc, fc, pc / fc, yc, pc / yc }'
-    if [ -n "$baseline" ]; then
-        bc=$(median baseline "$ms" cpu_pct)
-        awk -v pc="$pc" -v bc="$bc" 'BEGIN { printf " | %9.3f %% | %8.2f", bc, pc / bc }'
-    fi
+# The memory rates: the program beside the yardstick and the floor at each interval.
+memory_case() {
+    local windowed="program yardstick${baseline:+ baseline}" s ms r pid pids
+    local subjects="$windowed floor"
+    for s in $windowed; do
+        start_display "$s"
+    done
+    echo "process bench: intervals $intervals ms, ${warmup} s warm-up, ${window} s window, $repeats repeats" >&2
+    for ms in $intervals; do
+        for r in $(seq "$repeats"); do
+            echo "  $ms ms, run $r of $repeats" >&2
+            pids=()
+            for s in $subjects; do
+                measure "$s" "$ms" "$r" &
+                pids+=("$!")
+            done
+            for pid in "${pids[@]}"; do
+                wait "$pid"
+            done
+        done
+    done
+
+    printf '\nCPU, medians of %s runs (%s s window after %s s warm-up), one core = 100 %%\n' \
+        "$repeats" "$window" "$warmup"
+    printf '%-8s | %-11s | %-11s | %-8s | %-11s | %-8s' interval "program" "floor" "ratio" \
+        "yardstick" "ratio"
+    [ -n "$baseline" ] && printf ' | %-11s | %-8s' baseline ratio
     printf '\n'
-done
-
-# Memory and start-up do not depend on the interval: medians over all runs of each subject.
-runs=$(($(echo "$intervals" | wc -w) * repeats))
-printf '\nmemory at the end of the window and start-up, medians of all %s runs\n' "$runs"
-printf '%-10s | %-13s | %-9s | %-9s | %-12s | %-12s | %-8s\n' subject "Private_Dirty" RSS "map" \
-    "CPU by map" "threads max" "X srv CPU"
-for s in $subjects; do
-    awk -v s="$s" -v pd="$(median "$s" '*' private_dirty_kb)" -v rss="$(median "$s" '*' rss_kb)" \
-        -v map="$(median "$s" '*' map_ms)" -v mc="$(median "$s" '*' map_cpu_ms)" \
-        -v t="$(median "$s" '*' threads_max)" -v x="$(median "$s" '*' server_cpu_pct)" 'BEGIN {
-            printf "%-10s | %10.2f MB | %6.1f MB | %s | %s | %12d | %s\n", s, pd / 1024, rss / 1024,
-                (map < 0 ? "      -  " : sprintf("%6.1f ms", map)),
-                (mc < 0 ? "         -  " : sprintf("%9.1f ms", mc)), t,
-                (x < 0 ? "-" : sprintf("%7.3f %%", x)) }'
-done
-
-cpu1=$(median program 1 cpu_pct)
-floor1=$(median floor 1 cpu_pct)
-pd=$(median program '*' private_dirty_kb)
-ypd=$(median yardstick '*' private_dirty_kb)
-pm=$(median program '*' map_ms)
-ym=$(median yardstick '*' map_ms)
-printf '\ntargets\n'
-case " $intervals " in
-    *" 1 "*)
-        r=$(awk -v a="$cpu1" -v b="$floor1" 'BEGIN { printf "%.2f", a / b }')
-        target "CPU at 1 ms <= 1.3 x the floor's" "$r" x "$(awk -v r="$r" 'BEGIN { print (r <= 1.3) }')"
-        ;;
-esac
-d=$(awk -v a="$pd" -v b="$ypd" 'BEGIN { printf "%+.2f", (a - b) / 1024 }')
-target "Private_Dirty <= the yardstick's + 0.5 MB" "$d" MB "$(awk -v d="$d" 'BEGIN { print (d <= 0.5) }')"
-r=$(awk -v a="$pm" -v b="$ym" 'BEGIN { printf "%.2f", a / b }')
-target "start-up <= 1.0 x the yardstick's" "$r" x "$(awk -v r="$r" 'BEGIN { print (r <= 1.0) }')"
-printf '  %-44s %7s x   (the CPU taken by the first map, less disturbed by a busy machine)\n' \
-    "  as CPU time:" "$(awk -v a="$(median program '*' map_cpu_ms)" -v b="$(median yardstick '*' map_cpu_ms)" 'BEGIN { printf "%.2f", a / b }')"
-if [ -n "$baseline" ]; then
-    for ms in 500 25; do
-        case " $intervals " in *" $ms "*) ;; *) continue ;; esac
-        r=$(awk -v a="$(median program "$ms" cpu_pct)" -v b="$(median baseline "$ms" cpu_pct)" \
-            'BEGIN { printf "%.2f", a / b }')
-        target "CPU at $ms ms not above the baseline's" "$r" x "$(awk -v r="$r" 'BEGIN { print (r <= 1.0) }')"
+    for ms in $intervals; do
+        pc=$(median program "$ms" cpu_pct)
+        fc=$(median floor "$ms" cpu_pct)
+        yc=$(median yardstick "$ms" cpu_pct)
+        awk -v ms="$ms" -v pc="$pc" -v fc="$fc" -v yc="$yc" 'BEGIN {
+            printf "%-8s | %9.3f %% | %9.3f %% | %8.2f | %9.3f %% | %8.2f", ms " ms", pc, fc, pc / fc, yc, pc / yc }'
+        if [ -n "$baseline" ]; then
+            bc=$(median baseline "$ms" cpu_pct)
+            awk -v pc="$pc" -v bc="$bc" 'BEGIN { printf " | %9.3f %% | %8.2f", bc, pc / bc }'
+        fi
+        printf '\n'
     done
-fi
 
-printf '\ndetails (medians): CPU from utime+stime (10 ms ticks, a check), resident parts, threads at the end\n'
-printf '%-8s %-10s %10s %9s %9s %8s\n' interval subject "stat CPU" "anon MB" "file MB" threads
-for ms in $intervals; do
+    # Memory and start-up do not depend on the interval: medians over all runs of each subject.
+    runs=$(($(echo "$intervals" | wc -w) * repeats))
+    printf '\nmemory at the end of the window and start-up, medians of all %s runs\n' "$runs"
+    printf '%-10s | %-13s | %-9s | %-9s | %-12s | %-12s | %-8s\n' subject "Private_Dirty" RSS "map" \
+        "CPU by map" "threads max" "X srv CPU"
     for s in $subjects; do
-        awk -v ms="$ms" -v s="$s" -v st="$(median "$s" "$ms" stat_cpu_pct)" \
-            -v a="$(median "$s" "$ms" anon_kb)" -v f="$(median "$s" "$ms" file_kb)" \
-            -v t="$(median "$s" "$ms" threads)" \
-            'BEGIN { printf "%-8s %-10s %8.3f %% %9.1f %9.1f %8d\n", ms " ms", s, st, a / 1024, f / 1024, t }'
+        awk -v s="$s" -v pd="$(median "$s" '*' private_dirty_kb)" -v rss="$(median "$s" '*' rss_kb)" \
+            -v map="$(median "$s" '*' map_ms)" -v mc="$(median "$s" '*' map_cpu_ms)" \
+            -v t="$(median "$s" '*' threads_max)" -v x="$(median "$s" '*' server_cpu_pct)" 'BEGIN {
+                printf "%-10s | %10.2f MB | %6.1f MB | %s | %s | %12d | %s\n", s, pd / 1024, rss / 1024,
+                    (map < 0 ? "      -  " : sprintf("%6.1f ms", map)),
+                    (mc < 0 ? "         -  " : sprintf("%9.1f ms", mc)), t,
+                    (x < 0 ? "-" : sprintf("%7.3f %%", x)) }'
     done
-done
+
+    cpu1=$(median program 1 cpu_pct)
+    floor1=$(median floor 1 cpu_pct)
+    pd=$(median program '*' private_dirty_kb)
+    ypd=$(median yardstick '*' private_dirty_kb)
+    pm=$(median program '*' map_ms)
+    ym=$(median yardstick '*' map_ms)
+    printf '\ntargets\n'
+    case " $intervals " in
+        *" 1 "*)
+            r=$(awk -v a="$cpu1" -v b="$floor1" 'BEGIN { printf "%.2f", a / b }')
+            target "CPU at 1 ms <= 1.3 x the floor's" "$r" x "$(awk -v r="$r" 'BEGIN { print (r <= 1.3) }')"
+            ;;
+    esac
+    d=$(awk -v a="$pd" -v b="$ypd" 'BEGIN { printf "%+.2f", (a - b) / 1024 }')
+    target "Private_Dirty <= the yardstick's + 0.5 MB" "$d" MB "$(awk -v d="$d" 'BEGIN { print (d <= 0.5) }')"
+    r=$(awk -v a="$pm" -v b="$ym" 'BEGIN { printf "%.2f", a / b }')
+    target "start-up <= 1.0 x the yardstick's" "$r" x "$(awk -v r="$r" 'BEGIN { print (r <= 1.0) }')"
+    printf '  %-44s %7s x   (the CPU taken by the first map, less disturbed by a busy machine)\n' \
+        "  as CPU time:" "$(awk -v a="$(median program '*' map_cpu_ms)" -v b="$(median yardstick '*' map_cpu_ms)" 'BEGIN { printf "%.2f", a / b }')"
+    if [ -n "$baseline" ]; then
+        for ms in 500 25; do
+            case " $intervals " in *" $ms "*) ;; *) continue ;; esac
+            r=$(awk -v a="$(median program "$ms" cpu_pct)" -v b="$(median baseline "$ms" cpu_pct)" \
+                'BEGIN { printf "%.2f", a / b }')
+            target "CPU at $ms ms not above the baseline's" "$r" x "$(awk -v r="$r" 'BEGIN { print (r <= 1.0) }')"
+        done
+    fi
+
+    printf '\ndetails (medians): CPU from utime+stime (10 ms ticks, a check), resident parts, threads at the end\n'
+    printf '%-8s %-10s %10s %9s %9s %8s\n' interval subject "stat CPU" "anon MB" "file MB" threads
+    for ms in $intervals; do
+        for s in $subjects; do
+            awk -v ms="$ms" -v s="$s" -v st="$(median "$s" "$ms" stat_cpu_pct)" \
+                -v a="$(median "$s" "$ms" anon_kb)" -v f="$(median "$s" "$ms" file_kb)" \
+                -v t="$(median "$s" "$ms" threads)" \
+                'BEGIN { printf "%-8s %-10s %8.3f %% %9.1f %9.1f %8d\n", ms " ms", s, st, a / 1024, f / 1024, t }'
+        done
+    done
+}
+
+# The remote case: four rows on another machine beside four local rows, both programs at a 1 s
+# disk interval and the default memory rate. The other machine is Debian's node exporter on
+# 127.0.0.1, started as the end-to-end tests start it (tests/e2e/remote_exporter.sh): in a
+# private mount and PID namespace, with tmpfs mounts at /srv, /srv/media and /srv/backup; the
+# rows watch those and its root, four filesystems of one machine, so one request a tick.
+remote_case() {
+    local why="" outer exporter s r pid pids
+    if ! command -v prometheus-node-exporter >/dev/null; then
+        why="prometheus-node-exporter is not installed"
+    elif ! unshare -m -p -f --mount-proc --propagation private \
+        sh -c 'mount -t tmpfs bench /srv' 2>/dev/null; then
+        why="no private mount and PID namespace with a tmpfs here (unshare -m -p fails)"
+    fi
+    if [ -n "$why" ]; then
+        printf '\nremote case skipped: %s\n' "$why"
+        return 0
+    fi
+    exporter_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    unshare -m -p --kill-child --mount-proc --propagation private sh -c '
+        mount -t tmpfs -o size=4m bench-srv /srv && mkdir /srv/media /srv/backup &&
+            mount -t tmpfs -o size=10m bench-media /srv/media &&
+            mount -t tmpfs -o size=6m bench-backup /srv/backup || exit 1
+        exec prometheus-node-exporter --web.listen-address="127.0.0.1:$1"' \
+        sh "$exporter_port" >"$work/exporter.log" 2>&1 &
+    outer=$!
+    started+=("$outer")
+    python3 - "$exporter_port" <<'PY' 2>/dev/null || true
+import sys, time, urllib.request
+for _ in range(100):
+    try:
+        url = "http://127.0.0.1:%s/metrics?collect[]=filesystem" % sys.argv[1]
+        if b'mountpoint="/srv/backup"' in urllib.request.urlopen(url, timeout=1).read():
+            break
+    except OSError:
+        pass
+    time.sleep(0.1)
+PY
+    exporter=$(pgrep -P "$outer" || true)
+    if [ -z "$exporter" ]; then
+        echo "process_bench.sh: the node exporter did not start:" >&2
+        cat "$work/exporter.log" >&2
+        return 1
+    fi
+    started+=("$exporter") # the exporter itself: unshare passes no signal on to it
+    for s in local remote; do
+        start_display "$s"
+    done
+
+    # First, outside the measurement: the four rows show the exporter's figures (a row that got
+    # no answer would cost less, and the ratio would flatter), read from the window's log of
+    # what it shows.
+    local check=$work/remote-check shown
+    mkdir -p "$check"
+    write_settings "$check/monitor.dat" 2="nas:/" 3="nas:/srv" 4="nas:/srv/media" \
+        5="nas:/srv/backup" "17= 1"
+    printf 'nas http://127.0.0.1:%s/metrics\n' "$exporter_port" >"$check/hosts"
+    (cd "$check" && DISPLAY=${display_of[remote]} QT_LOGGING_RULES="vistrel.shown.info=true" \
+        exec "$program") >/dev/null 2>"$check/log" &
+    pid=$!
+    started+=("$pid")
+    for _ in $(seq 100); do
+        shown=$(grep -cP '^vistrel.shown: row [1-4]\tnas:/[^\t]*\t[0-9,]+\t' "$check/log" || true)
+        [ "$shown" -ge 4 ] && break
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    if [ "$shown" -lt 4 ]; then
+        echo "process_bench.sh: the remote rows do not show the exporter's figures:" >&2
+        cat "$check/log" >&2
+        return 1
+    fi
+
+    echo "remote case: disk interval 1 s, ${warmup} s warm-up, ${remote_window} s window, $repeats repeats" >&2
+    for r in $(seq "$repeats"); do
+        echo "  run $r of $repeats" >&2
+        pids=()
+        for s in local remote; do
+            run_window=$remote_window measure "$s" 1000 "$r" &
+            pids+=("$!")
+        done
+        for pid in "${pids[@]}"; do
+            wait "$pid"
+        done
+    done
+
+    local lc rc
+    lc=$(median local 1000 cpu_pct)
+    rc=$(median remote 1000 cpu_pct)
+    printf '\nremote case: CPU, medians of %s runs (%s s window after %s s warm-up), one core = 100 %%\n' \
+        "$repeats" "$remote_window" "$warmup"
+    printf '%-22s | %-11s | %-11s | %-8s\n' "disk interval 1 s" "4 local" "4 remote" ratio
+    awk -v lc="$lc" -v rc="$rc" -v w="$remote_window" 'BEGIN {
+        printf "%-22s | %9.3f %% | %9.3f %% | %8.2f\n", "CPU", lc, rc, rc / lc
+        printf "%-22s | %8.2f ms | %8.2f ms |\n", "  CPU per second", lc * 10, rc * 10 }'
+    awk -v pd="$(median local '*' private_dirty_kb)" -v rpd="$(median remote '*' private_dirty_kb)" \
+        'BEGIN { printf "%-22s | %8.2f MB | %8.2f MB |\n", "Private_Dirty", pd / 1024, rpd / 1024 }'
+    printf '\ntargets\n'
+    local ratio
+    ratio=$(awk -v a="$rc" -v b="$lc" 'BEGIN { printf "%.2f", a / b }')
+    target "CPU of 4 remote rows <= 1.5 x 4 local rows" "$ratio" x \
+        "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5) }')"
+}
+
+[ "$remote_only" = 1 ] || memory_case
+[ "$remote_window" = 0 ] || remote_case
 [ "$missed" -eq 0 ] || echo "process_bench.sh: $missed target(s) missed" >&2
 exit 0

@@ -231,6 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
         GarbageCase{"LabelTwice",
                     withLine("node_filesystem_size_bytes{mountpoint=\"/a\",mountpoint=\"/b\"} 1"),
                     "line 7"},
+        GarbageCase{"LabelTwiceAmongMany",
+                    withLine("go_info{a=\"1\",b=\"2\",c=\"3\",d=\"4\",e=\"5\",f=\"6\",g=\"7\","
+                             "h=\"8\",i=\"9\",j=\"0\",j=\"0\"} 1"),
+                    "line 7"},
         GarbageCase{"NoMountPoint", withLine("node_filesystem_size_bytes{device=\"/dev/a\"} 1"),
                     "without its mount point (line 7)"},
         GarbageCase{"NulInTheName", withLine(std::string("go_gor\0outines 1", 16)), "line 7"}),
@@ -243,7 +247,10 @@ TEST(ExporterAnswer, ReadsEscapedLabelsAndLooseBlanks) {
         "node_filesystem_avail_bytes{device=\"/dev/a\",mountpoint=\"/a \\\"b\\\\\"} 3 -5\n"
         "node_filesystem_size_bytes{device=\"/dev/n\",mountpoint=\"/n\\nx\"} 10\n"
         "node_filesystem_free_bytes{device=\"/dev/n\",mountpoint=\"/n\\nx\"} 1\n"
-        "node_filesystem_avail_bytes{device=\"/dev/n\",mountpoint=\"/n\\nx\"} 1\n");
+        "node_filesystem_avail_bytes{device=\"/dev/n\",mountpoint=\"/n\\nx\"} 1\n"
+        // More labels than most lines have, each once.
+        "go_info{a=\"1\",b=\"2\",c=\"3\",d=\"4\",e=\"5\",f=\"6\",g=\"7\",h=\"8\",i=\"9\",j=\"0\"} "
+        "1\n");
     ASSERT_EQ(answer.fault, "");
     const RemoteFilesystem* fs = answer.find("/a \"b\\");
     ASSERT_NE(fs, nullptr);
