@@ -12,7 +12,7 @@ run_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libcanberra-dev libasoun
     sound-theme-freedesktop fonts-liberation)
 test_pkgs=("${run_pkgs[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox
     xdotool x11-utils wmctrl imagemagick clang-14 libclang-rt-14-dev util-linux python3 openssl
-    prometheus-node-exporter dbus-daemon at-spi2-core python3-dbus python3-gi python3-pyatspi
+    prometheus-node-exporter prometheus dbus-daemon at-spi2-core python3-dbus python3-gi python3-pyatspi
     orca speech-dispatcher python3-speechd qt6ct attr acl strace
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 appstream desktop-file-utils
     groff-base gcc libsm-dev libice-dev libx11-dev clang-tidy-14 clang-format-14 iwyu lintian

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes the settings load for a bounded time (FUZZ_SECONDS, 60 by default), starting from a few
-# settings files made here, then the reader of node exporters' answers and of the hosts file
+# settings files made here, then the readers of node exporters' answers, of the hosts file and of a Prometheus server's JSON
 # (EXPORTER_FUZZ_SECONDS, 30 by default). Exits non-zero when an input crashes, hangs or trips a sanitizer;
 # such inputs are kept in build/fuzz/artifacts/ to be replayed with the target.
 set -euo pipefail
@@ -47,6 +47,18 @@ fs_line() { # series mountpoint value
 } >"$work/answers/exporter"
 printf '# NAME URL\nnas http://nas.local:9100/metrics\nvps https://u:p%%40@[::1]:9100/ ca=ca.pem\n' \
     >"$work/answers/hosts"
+# A Prometheus server's answers: the rows' query, the listing, an error.
+cat >"$work/answers/server" <<'JSON'
+{"status":"success","data":{"resultType":"vector","result":[
+ {"metric":{"__name__":"up","instance":"web-03:9100","job":"node"},"value":[1700000001.5,"1"]},
+ {"metric":{"vistrel_sample":"time","instance":"web-03:9100","job":"node"},"value":[1700000001.5,"1700000000.25"]},
+ {"metric":{"__name__":"node_filesystem_size_bytes","instance":"web-03:9100","mountpoint":"/srv","fstype":"ext4","device":"/dev/sda1"},"value":[1700000001.5,"1.0502754304e+11"]},
+ {"metric":{"__name__":"node_filesystem_free_bytes","instance":"web-03:9100","mountpoint":"/srv","fstype":"ext4","device":"/dev/sda1"},"value":[1700000001.5,"5573488230"]},
+ {"metric":{"__name__":"node_filesystem_avail_bytes","instance":"web-03:9100","mountpoint":"/srv","fstype":"ext4","device":"/dev/sda1"},"value":[1700000001.5,"NaN"]},
+ {"metric":{"instance":"db:9100","mountpoint":"/my \"disk\"\u00e9","fstype":"xfs","device":"/dev/vda"},"value":[1700000001.5,"+Inf"]}
+]},"warnings":[]}
+JSON
+printf '{"status":"error","errorType":"bad_data","error":"parse error"}' >"$work/answers/server-error"
 
 TMPDIR="$work/tmp" build/fuzz/fuzz/exporter_answer_fuzz -max_total_time="${EXPORTER_FUZZ_SECONDS:-30}" \
     -max_len=4096 -timeout=10 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work/answers"

@@ -10,6 +10,7 @@
 #include "remote/hosts_file.h"
 #include "remote/remote_catalog.h"
 #include "remote/remote_readings.h"
+#include "remote/server_readings.h"
 #include "sampling/remote_disk_answers.h"
 #include "settings/message_text.h"
 #include "settings/settings_error.h"
@@ -17,6 +18,7 @@
 #include "widgets/alert_sound.h"
 #include "widgets/error_guard.h"
 #include "widgets/exporter_fetch.h"
+#include "widgets/server_fetch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -138,18 +141,34 @@ int main(int argc, char** argv) {
     for (const vistrel::RemoteHost& remote : hosts.hosts) {
         hostNames.push_back(remote.name);
     }
+    // The machines of a Prometheus server (the "*" line), named in the rows' words by the
+    // server's address, never its URL: that may hold a user.
+    vistrel::ServerReadings serverReadings(hosts.server ? hosts.server->url.host + ':' +
+                                                              std::to_string(hosts.server->url.port)
+                                                        : std::string(),
+                                           hostNames);
     vistrel::RemoteReadings readings(std::move(hostNames));
     std::optional<vistrel::ExporterFetch> fetch;
     if (!hosts.hosts.empty()) {
         fetch.emplace(hosts.hosts, readings);
     }
-    vistrel::RemoteCatalog remoteCatalog(*catalog, readings);
-    vistrel::RemoteDiskAnswers remoteAnswers(queries, readings,
-                                             [&fetch](std::chrono::milliseconds bound) {
-                                                 if (fetch) {
-                                                     fetch->fetch(bound);
-                                                 }
-                                             });
+    std::optional<vistrel::ServerFetch> serverFetch;
+    if (hosts.server) {
+        serverFetch.emplace(*hosts.server, serverReadings);
+    }
+    vistrel::RemoteCatalog remoteCatalog(*catalog, readings, &serverReadings);
+    vistrel::RemoteDiskAnswers remoteAnswers(
+        queries, readings,
+        [&fetch, &serverFetch](std::chrono::milliseconds bound,
+                               std::span<const vistrel::ServerRow> serverRows) {
+            if (fetch) {
+                fetch->fetch(bound);
+            }
+            if (serverFetch) {
+                serverFetch->fetch(bound, serverRows);
+            }
+        },
+        &serverReadings);
 
     vistrel::MainWindow window(
         {*memory, queries, remoteCatalog, beeper, *notifier, &remoteAnswers});

@@ -519,15 +519,22 @@ RemoteFilesystem finished(Gathered& gathered) {
     if (fs.fault.empty() && gathered.deviceError && *gathered.deviceError != 0) {
         fs.fault = "the exporter cannot read it (device error)";
     }
+    if (fs.fault.empty()) {
+        takeFigures(fs, gathered.figures);
+    }
+    return fs;
+}
+
+} // namespace
+
+void takeFigures(RemoteFilesystem& fs, const std::array<std::optional<double>, 3>& figures) {
     for (std::size_t i = 0; i < kFigureWords.size() && fs.fault.empty(); ++i) {
-        fs.fault = figureFault(gathered.figures[i], kFigureWords[i]);
+        fs.fault = figureFault(figures[i], kFigureWords[i]);
     }
     if (!fs.fault.empty()) {
-        return fs;
+        return;
     }
-    const auto bytes = [&](std::size_t i) {
-        return static_cast<std::uint64_t>(*gathered.figures[i]);
-    };
+    const auto bytes = [&](std::size_t i) { return static_cast<std::uint64_t>(*figures[i]); };
     fs.size = bytes(0);
     fs.free = bytes(1);
     fs.available = bytes(2);
@@ -539,10 +546,7 @@ RemoteFilesystem finished(Gathered& gathered) {
     if (!fs.fault.empty()) {
         fs.size = fs.free = fs.available = 0;
     }
-    return fs;
 }
-
-} // namespace
 
 const RemoteFilesystem* ExporterAnswer::find(std::string_view mountPoint) const {
     auto at = std::lower_bound(

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +46,10 @@ struct ExporterAnswer {
 inline constexpr std::uint64_t kMaxRemoteBytes = std::uint64_t{1} << 60;
 
 ExporterAnswer readExporterAnswer(std::string_view body);
+
+// Sets fs's figures from a size, free and available bytes as an answer gives them (none where
+// it lacks one), or its fault where one of them is no true byte count or free or available
+// bytes exceed the size.
+void takeFigures(RemoteFilesystem& fs, const std::array<std::optional<double>, 3>& figures);
 
 } // namespace vistrel

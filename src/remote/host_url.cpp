@@ -74,13 +74,16 @@ UrlRefusal refused(std::string cause) {
 
 } // namespace
 
-std::string HostUrl::requestUrl() const {
+std::string HostUrl::origin() const {
     std::string url = https ? "https://" : "http://";
     url += host.find(':') != std::string::npos ? '[' + host + ']' : host;
     url += ':';
     url += std::to_string(port);
-    url += target;
     return url;
+}
+
+std::string HostUrl::requestUrl() const {
+    return origin() + target;
 }
 
 std::string HostUrl::shownUrl() const {
@@ -92,7 +95,7 @@ std::string HostUrl::shownUrl() const {
     return url;
 }
 
-std::variant<HostUrl, UrlRefusal> parseHostUrl(std::string_view text) {
+std::variant<HostUrl, UrlRefusal> parseHostUrl(std::string_view text, UrlUse use) {
     if (std::any_of(text.begin(), text.end(), [](char c) {
             return static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f;
         })) {
@@ -203,6 +206,16 @@ std::variant<HostUrl, UrlRefusal> parseHostUrl(std::string_view text) {
     }
     const std::size_t question = pathAndQuery.find('?');
     std::string_view path = pathAndQuery.substr(0, question);
+    if (use == UrlUse::Server) {
+        if (question != std::string_view::npos) {
+            return refused("a server's URL takes no query (Vistrel asks its own)");
+        }
+        while (path.ends_with('/')) {
+            path.remove_suffix(1);
+        }
+        url.target = path;
+        return url;
+    }
     url.target = path.empty() ? std::string("/metrics") : std::string(path);
     if (question == std::string_view::npos) {
         url.target += '?';

@@ -24,6 +24,8 @@ struct HostUrl {
     bool hasPassword() const { return !password.empty(); }
     // The URL to fetch, without the user and password (they go in a header of their own).
     std::string requestUrl() const;
+    // The scheme, host and port alone ("https://prom.lan:9090"), for a target of one's own.
+    std::string origin() const;
     // The URL as messages and tooltips may show it: the user kept, the password never.
     std::string shownUrl() const;
 };
@@ -33,7 +35,13 @@ struct UrlRefusal {
     std::string cause;
 };
 
-std::variant<HostUrl, UrlRefusal> parseHostUrl(std::string_view text);
+// What a URL is for: a node exporter's answer, or a Prometheus server, whose API lies below the
+// URL's path (its target: the path without a closing "/", "" for none) and which takes no
+// query of the user's, since Vistrel asks its own.
+enum class UrlUse { Exporter, Server };
+
+std::variant<HostUrl, UrlRefusal> parseHostUrl(std::string_view text,
+                                               UrlUse use = UrlUse::Exporter);
 
 // The query the exporter is asked where a URL has none: its filesystem collector alone, so that
 // the answer stays a few kB.

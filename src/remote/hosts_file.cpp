@@ -50,14 +50,16 @@ std::filesystem::path pathOf(const std::string& utf8) {
 // Parses one line into `host`; returns the cause where it is bad, "" where it is good.
 std::string parseLine(const std::vector<std::string_view>& words, std::string_view baseDir,
                       RemoteHost& host) {
-    if (!isHostName(words[0])) {
-        return "a NAME is 1 to 16 letters, digits, \".\", \"_\" or \"-\", then the URL";
+    const bool server = words[0] == "*";
+    if (!server && !isHostName(words[0])) {
+        return "a NAME is 1 to 16 letters, digits, \".\", \"_\" or \"-\" (or * for a "
+               "Prometheus server), then the URL";
     }
     host.name = words[0];
     if (words.size() < 2) {
         return "the line has a NAME but no URL after it";
     }
-    auto url = parseHostUrl(words[1]);
+    auto url = parseHostUrl(words[1], server ? UrlUse::Server : UrlUse::Exporter);
     if (const auto* refusal = std::get_if<UrlRefusal>(&url)) {
         return refusal->cause;
     }
@@ -87,7 +89,8 @@ std::string parseLine(const std::vector<std::string_view>& words, std::string_vi
 } // namespace
 
 bool HostsText::holdsPassword() const {
-    return std::any_of(hosts.begin(), hosts.end(),
+    return (server && server->url.hasPassword()) ||
+           std::any_of(hosts.begin(), hosts.end(),
                        [](const RemoteHost& host) { return host.url.hasPassword(); });
 }
 
@@ -102,6 +105,7 @@ bool isHostName(std::string_view name) {
 HostsText parseHostsText(std::string_view text, std::string_view baseDir) {
     HostsText out;
     std::vector<int> lineOfHost;
+    int serverLine = 0;
     int number = 0;
     while (!text.empty()) {
         ++number;
@@ -115,6 +119,16 @@ HostsText parseHostsText(std::string_view text, std::string_view baseDir) {
         }
         RemoteHost host;
         std::string cause = parseLine(words, baseDir, host);
+        if (cause.empty() && host.name == "*") {
+            if (out.server) {
+                cause = "* is named on line " + std::to_string(serverLine) +
+                        " already (one Prometheus server at most)";
+            } else {
+                out.server = std::move(host);
+                serverLine = number;
+                continue;
+            }
+        }
         if (cause.empty()) {
             auto same =
                 std::find_if(out.hosts.begin(), out.hosts.end(),
@@ -182,6 +196,7 @@ HostsFile readHostsFile(const std::string& path, bool mustExist) {
         return out;
     }
     out.hosts = std::move(parsed.hosts);
+    out.server = std::move(parsed.server);
     return out;
 }
 

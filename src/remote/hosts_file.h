@@ -3,6 +3,7 @@
 #include "remote/host_url.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +12,10 @@ namespace vistrel {
 
 // The machines whose drives the rows may watch, from the plain-text file `hosts` beside the
 // settings file: one a line, "NAME URL", optionally followed by "ca=FILE" (a private CA's
-// certificates, for https); a word that begins with "#" starts a comment. A bad line is named
-// with its number and why, and the other lines still count. No message ever repeats a line's
-// text, so that a password on it stays in the file.
+// certificates, for https); a word that begins with "#" starts a comment. The NAME "*" names a
+// Prometheus server instead, whose machines all come into the lists (one such line at most). A bad
+// line is named with its number and why, and the other lines still count. No message ever repeats a
+// line's text, so that a password on it stays in the file.
 struct RemoteHost {
     std::string name; // 1 to 16 letters, digits, ".", "_" or "-"
     HostUrl url;
@@ -27,6 +29,7 @@ struct HostsLineError {
 
 struct HostsText {
     std::vector<RemoteHost> hosts;
+    std::optional<RemoteHost> server; // the "*" line, named "*"
     std::vector<HostsLineError> errors;
     bool holdsPassword() const;
 };
@@ -43,6 +46,7 @@ HostsText parseHostsText(std::string_view text, std::string_view baseDir);
 // The hosts file as the program reads it at start.
 struct HostsFile {
     std::vector<RemoteHost> hosts;
+    std::optional<RemoteHost> server;
     // One line each for stderr: the bad lines, or why the file as a whole was refused.
     std::vector<std::string> messages;
 };

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace vistrel {
 
-RemoteCatalog::RemoteCatalog(DriveCatalog& local, const RemoteReadings& readings)
-    : m_local(local), m_readings(readings) {}
+RemoteCatalog::RemoteCatalog(DriveCatalog& local, const RemoteReadings& readings,
+                             const ServerReadings* server)
+    : m_local(local), m_readings(readings), m_server(server) {}
 
 namespace {
 
@@ -24,12 +26,21 @@ offeredBy(const std::vector<std::shared_ptr<const ExporterAnswer>>& answers) {
 
 } // namespace
 
-std::vector<std::string>
-RemoteCatalog::named(const std::vector<std::vector<std::string>>& offered) const {
+std::vector<std::string> RemoteCatalog::fleetEntries() const {
+    return m_server != nullptr ? m_server->entries() : std::vector<std::string>();
+}
+
+std::vector<std::string> RemoteCatalog::named(const std::vector<std::vector<std::string>>& offered,
+                                              const std::vector<std::string>& fleet) const {
     std::vector<RemoteDrive> drives;
     for (std::size_t i = 0; i < offered.size(); ++i) {
         for (const std::string& mount : offered[i]) {
             drives.push_back({m_readings.hostNames()[i], mount});
+        }
+    }
+    for (const std::string& entry : fleet) {
+        if (auto drive = parseRemoteDrive(entry)) {
+            drives.push_back(std::move(*drive));
         }
     }
     // A fleet's thousands of drives are found by their names: host by host, in order.
@@ -43,14 +54,15 @@ RemoteCatalog::named(const std::vector<std::vector<std::string>>& offered) const
 }
 
 std::vector<std::string> RemoteCatalog::remoteEntries() const {
-    return named(offeredBy(m_readings.answers()));
+    return named(offeredBy(m_readings.answers()), fleetEntries());
 }
 
 std::vector<std::string> RemoteCatalog::entries(DriveLooks& looks) {
     std::vector<std::string> out = m_local.entries(looks);
     m_seen = m_readings.answers();
     m_offered = offeredBy(m_seen);
-    const std::vector<std::string> remote = named(m_offered);
+    m_fleet = fleetEntries();
+    const std::vector<std::string> remote = named(m_offered, m_fleet);
     out.insert(out.end(), remote.begin(), remote.end());
     return out;
 }
@@ -63,7 +75,8 @@ bool RemoteCatalog::changed() {
     const auto answers = m_readings.answers();
     m_seen.resize(answers.size());
     m_offered.resize(answers.size());
-    bool remote = false;
+    // The server's machines change only with its listing, once a minute.
+    bool remote = m_server != nullptr && m_server->entries() != m_fleet;
     for (std::size_t i = 0; i < answers.size() && !remote; ++i) {
         if (answers[i] == m_seen[i]) {
             continue;
@@ -94,11 +107,13 @@ std::string RemoteCatalog::resolve(std::string_view stableName, std::vector<std:
         return m_local.resolve(stableName, others);
     }
     const bool isShort = isRemoteShortName(stableName);
-    const std::string_view host = isShort ? shortNameHost(stableName) : std::string_view();
     for (const std::string& entry : remoteEntries()) {
-        if (isShort ? entry.starts_with(std::string(host) + ':') &&
-                          remoteShortName(host, parseRemoteDrive(entry)->mount) == stableName
-                    : entry == stableName) {
+        if (!isShort) {
+            if (entry == stableName) {
+                return entry;
+            }
+        } else if (const auto drive = parseRemoteDrive(entry);
+                   drive && remoteShortName(drive->host, drive->mount) == stableName) {
             return entry;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "remote/hosts_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <tuple>
@@ -18,14 +19,18 @@ constexpr std::array<std::pair<char, std::string_view>, 4> kEscapes = {{
     {'\\', "\\134"},
 }};
 
-// The host name before the colon, where `part` has the form NAME ':' marker.
+// The host name before the colon, where `part` has the form NAME ':' marker. A machine name
+// holds no "/" or "#", so the first colon before the marker ends it.
 std::string_view hostBefore(std::string_view part, char marker) {
-    const std::size_t colon = part.find(':');
-    if (colon == std::string_view::npos || colon + 1 >= part.size() || part[colon + 1] != marker) {
+    const std::size_t colon = part.find(std::string{':', marker});
+    if (colon == std::string_view::npos || colon + 1 >= part.size()) {
         return {};
     }
     const std::string_view host = part.substr(0, colon);
-    return isHostName(host) ? host : std::string_view();
+    if (marker == '#' && host == "*") {
+        return host;
+    }
+    return isMachineName(host) ? host : std::string_view();
 }
 
 std::uint64_t digestOf(std::string_view text) {
@@ -38,6 +43,14 @@ std::uint64_t digestOf(std::string_view text) {
 }
 
 constexpr std::size_t kDigestDigits = 10;
+constexpr std::size_t kLongDigestDigits = 16;
+
+void appendHex(std::string& out, std::uint64_t value, std::size_t digits) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    for (std::size_t i = 0; i < digits; ++i) {
+        out += kHex[(value >> (4 * (digits - 1 - i))) & 0xf];
+    }
+}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -103,7 +116,8 @@ bool isRemoteDrivePart(std::string_view drivePart) {
 
 bool isRemoteShortName(std::string_view drivePart) {
     const std::string_view host = hostBefore(drivePart, '#');
-    if (host.empty() || drivePart.size() != host.size() + 2 + kDigestDigits) {
+    const std::size_t count = host == "*" ? kLongDigestDigits : kDigestDigits;
+    if (host.empty() || drivePart.size() != host.size() + 2 + count) {
         return false;
     }
     const std::string_view digits = drivePart.substr(host.size() + 2);
@@ -166,18 +180,31 @@ bool listsBefore(const RemoteDrive& a, const RemoteDrive& b) {
 }
 
 std::string remoteShortName(std::string_view host, std::string_view mount) {
-    constexpr std::string_view kHex = "0123456789abcdef";
+    if (host.size() > kMaxHostNameSize) {
+        std::string name = "*:#";
+        appendHex(name, digestOf(remoteDrivePart(host, mount)), kLongDigestDigits);
+        return name;
+    }
     std::string name(host);
     name += ":#";
-    const std::uint64_t digest = digestOf(mount);
-    for (std::size_t i = 0; i < kDigestDigits; ++i) {
-        name += kHex[(digest >> (4 * (kDigestDigits - 1 - i))) & 0xf];
-    }
+    appendHex(name, digestOf(mount), kDigestDigits);
     return name;
 }
 
 std::string_view shortNameHost(std::string_view shortName) {
     return isRemoteShortName(shortName) ? hostBefore(shortName, '#') : std::string_view();
+}
+
+} // namespace vistrel
+
+namespace vistrel {
+
+bool isMachineName(std::string_view name) {
+    return !name.empty() && name.size() <= kMaxMachineNameSize && !name.ends_with(':') &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '_' || c == '-' || c == ':' || c == '[' || c == ']';
+           });
 }
 
 } // namespace vistrel

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ struct RemoteLook {
     // "nas: connection refused", "nas: /srv/media is not mounted there": what the row's words
     // say for a row without figures. Never holds a password.
     std::string cause;
+    // With figures, what the row's words add to them ("as of 12:04:31"); "" for nothing.
+    std::string note;
+    // With figures, how fast the available bytes change (bytes a second, negative while the
+    // drive fills) over the source's own history, where it holds enough of it (a server's).
+    std::optional<double> availableSlope;
 };
 
 // What the fetch last learnt from one machine: its answer, or why there is none.

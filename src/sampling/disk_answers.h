@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -23,6 +24,13 @@ struct DiskAnswer {
     // Why there are no figures, where the answer knows more than its state ("nas: connection
     // refused"); "" otherwise, and always for local drives.
     std::string cause;
+    // With figures, what the row's words add to them ("as of 12:04:31", from a server whose
+    // sample is old); "" otherwise.
+    std::string note;
+    // Where the source measured it over its own history (a server's): how fast the available
+    // bytes change, in bytes a second; the row's time left then comes from it, not from the
+    // row's own samples.
+    std::optional<double> availableSlope;
 };
 
 // Gives the drive rows their figures, one round (a tick or a refresh) at a time.

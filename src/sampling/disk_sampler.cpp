@@ -16,13 +16,16 @@ void clearRow(RowUpdate& row) {
     std::string used = std::move(row.usedText);
     std::string total = std::move(row.totalText);
     std::string why = std::move(row.whyUnavailable);
+    std::string note = std::move(row.note);
     row = RowUpdate{};
     used.clear();
     total.clear();
     why.clear();
+    note.clear();
     row.usedText = std::move(used);
     row.totalText = std::move(total);
     row.whyUnavailable = std::move(why);
+    row.note = std::move(note);
 }
 
 void showUnavailable(RowUpdate& row) {
@@ -143,11 +146,16 @@ const RowUpdates& DiskSampler::sample(const RowInputs& rows,
             forget(state);
             continue;
         }
+        row.note.assign(m_answers[i].note);
         FillEstimate& fill = fillOf(i);
         if (isTick) {
             fill.add(*now, *figures);
         }
-        row.timeLeft = fill.timeToFull();
+        row.timeLeft =
+            m_answers[i].availableSlope
+                ? FillEstimate::timeToFullAt(static_cast<double>(figures->availableBytes),
+                                             *m_answers[i].availableSlope)
+                : fill.timeToFull();
         if (!isTick) {
             state.shownTotal = figures->totalBytes; // the refresh always shows the total
             continue;

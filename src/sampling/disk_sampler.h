@@ -52,6 +52,7 @@ struct RowUpdate {
     // (a remote machine's, which name it), else "DRIVE is not responding" while the drive's
     // query has not come back; "" otherwise.
     std::string whyUnavailable;
+    std::string note; // with figures, what the words add ("as of 12:04:31")
     // While the drive fills steadily: how long until it is full (FillEstimate); said after
     // the figures in the row's description.
     std::optional<std::chrono::seconds> timeLeft;

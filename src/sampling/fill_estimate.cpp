@@ -221,7 +221,15 @@ std::optional<std::chrono::seconds> FillEstimate::timeToFull() const {
     if (run->bytesPerSecond * still >= available) {
         return std::nullopt;
     }
-    const double seconds = available / run->bytesPerSecond;
+    return timeToFullAt(available, -run->bytesPerSecond);
+}
+
+std::optional<std::chrono::seconds> FillEstimate::timeToFullAt(double availableBytes,
+                                                               double availablePerSecond) {
+    if (!(availablePerSecond < 0) || !(availableBytes > 0)) {
+        return std::nullopt;
+    }
+    const double seconds = availableBytes / -availablePerSecond;
     if (!(seconds <= static_cast<double>(kHorizon.count()))) {
         return std::nullopt;
     }

@@ -52,6 +52,11 @@ public:
 
     // How long until the drive is full, while it fills; see above.
     std::optional<std::chrono::seconds> timeToFull() const;
+    // The same from a rate that another source measured (a server's history): how long until
+    // `availableBytes` are gone at `availablePerSecond` (negative while the drive fills); none
+    // where it does not fill, or is full further off than kHorizon.
+    static std::optional<std::chrono::seconds> timeToFullAt(double availableBytes,
+                                                            double availablePerSecond);
 
     std::size_t sampleCount() const { return m_count; }
 

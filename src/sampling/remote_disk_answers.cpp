@@ -2,14 +2,21 @@
 
 #include "remote/remote_drive.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 namespace vistrel {
 
 RemoteDiskAnswers::RemoteDiskAnswers(DiskAnswers& local, const RemoteReadings& readings,
-                                     Fetch fetch)
-    : m_local(local), m_readings(readings), m_fetch(std::move(fetch)) {}
+                                     Fetch fetch, const ServerReadings* server)
+    : m_local(local), m_readings(readings),
+      m_server(server != nullptr && server->present() ? server : nullptr),
+      m_fetch(std::move(fetch)) {}
+
+bool RemoteDiskAnswers::onServer(std::string_view host) const {
+    return m_server != nullptr && m_readings.hostIndex(host) < 0;
+}
 
 DiskAnswer RemoteDiskAnswers::remoteAnswer(std::string_view rootPath,
                                            RemoteReadings::Clock::time_point now,
@@ -17,10 +24,19 @@ DiskAnswer RemoteDiskAnswers::remoteAnswer(std::string_view rootPath,
     DiskAnswer answer;
     RemoteLook look;
     if (const auto drive = parseRemoteDrive(rootPath)) {
-        look = m_readings.look(drive->host, drive->mount, now, bound);
+        look = onServer(drive->host) ? m_server->look(drive->host, drive->mount, now, bound)
+                                     : m_readings.look(drive->host, drive->mount, now, bound);
+    } else if (std::string_view part = rootPath.substr(0, rootPath.size() - 1);
+               onServer(shortNameHost(part))) {
+        // A short name that no listing of the server has shown yet.
+        if (m_server->listed()) {
+            const std::string_view host = shortNameHost(part);
+            look.state = RemoteState::Failed;
+            look.cause = host == "*" ? std::string("the server lists no such filesystem")
+                                     : std::string(host) + ": the filesystem is not mounted there";
+        }
     } else {
         // A short name whose filesystem the machine's answers have not shown yet.
-        std::string_view part = rootPath.substr(0, rootPath.size() - 1);
         const std::string host(shortNameHost(part));
         std::shared_ptr<const ExporterAnswer> answered;
         look = m_readings.lookAtHost(host, now, bound, answered);
@@ -33,6 +49,8 @@ DiskAnswer RemoteDiskAnswers::remoteAnswer(std::string_view rootPath,
     case RemoteState::Answered:
         answer.state = DiskAnswerState::Answered;
         answer.figures = look.figures;
+        answer.note = std::move(look.note);
+        answer.availableSlope = look.availableSlope;
         break;
     case RemoteState::Failed:
         answer.state = DiskAnswerState::Failed;
@@ -50,8 +68,18 @@ DiskAnswer RemoteDiskAnswers::remoteAnswer(std::string_view rootPath,
 
 void RemoteDiskAnswers::answer(std::span<const std::string> rootPaths, std::span<DiskAnswer> out) {
     const std::chrono::milliseconds bound = m_bound;
+    m_serverRows.clear();
+    for (const std::string& path : rootPaths) {
+        const auto drive = parseRemoteDrive(path);
+        if (drive && onServer(drive->host)) {
+            ServerRow row{drive->host, drive->mount};
+            if (std::find(m_serverRows.begin(), m_serverRows.end(), row) == m_serverRows.end()) {
+                m_serverRows.push_back(std::move(row));
+            }
+        }
+    }
     if (m_fetch) {
-        m_fetch(bound);
+        m_fetch(bound, m_serverRows);
     }
     const auto now = RemoteReadings::Clock::now();
     m_localPaths.clear();

@@ -225,6 +225,7 @@ void DriveRow::apply(const RowUpdate& u) {
     }
     m_figures = u.figures; // before the alarm: its announcement says these figures
     m_timeLeft = u.timeLeft;
+    m_figuresNote = u.note;
     if (u.colour) {
         showAlarm(*u.colour == FigureColour::Red);
     }
@@ -301,6 +302,9 @@ QString DriveRow::figuresDescription() const {
         const std::string decimalPoint = QLocale().decimalPoint().toStdString();
         figures = withTimeLeft(describeDrive(*m_figures, decimalPoint),
                                paused ? std::nullopt : m_timeLeft, decimalPoint);
+        if (!m_figuresNote.empty()) {
+            figures += "; " + m_figuresNote; // figures a server sampled a while ago
+        }
     }
     if (!m_driveNote.empty()) {
         figures += "; " + m_driveNote;

@@ -107,6 +107,7 @@ private:
     FloatingTip* m_tip = nullptr;
     std::optional<DiskFigures> m_figures;           // as the last update showed them
     std::optional<std::chrono::seconds> m_timeLeft; // as the last update told it
+    std::string m_figuresNote;                      // ditto: "as of 12:04:31", or ""
     SampleStamp m_sampled;
     std::function<bool()> m_paused;
     std::string m_driveNote;

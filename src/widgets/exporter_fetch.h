@@ -17,10 +17,7 @@ namespace vistrel {
 
 // Asks the node exporters of the hosts file for their answers, on a thread of its own: the
 // window's thread only hands over the hosts to ask, and reads what came back from the
-// readings. Each request is a plain GET, with the user's basic-auth password in a header where
-// the URL has one, certificates checked against the system's store (and the line's ca=FILE),
-// no redirect followed, no proxy, no cache, no compression asked for, and the answer cut off
-// beyond kMaxAnswerBytes.
+// readings. Each request is a boundedGet (widgets/bounded_get.h).
 class ExporterFetch final {
 public:
     // `told` runs on the fetch's thread after each outcome the readings are told (may be unset).
@@ -46,8 +43,5 @@ private:
     std::vector<QNetworkAccessManager*> m_managers; // one per host, made and used on m_thread
     std::atomic<bool> m_stopping{false};
 };
-
-// The largest answer read; a longer one is cut off and refused as too large.
-inline constexpr qint64 kMaxAnswerBytes = qint64{4} << 20;
 
 } // namespace vistrel

@@ -3,15 +3,19 @@
 
 Prints "port N" once it listens. With --tls CERT KEY it speaks HTTPS; with --metrics FILE the
 path /metrics serves that file's bytes as they are at each request (a test rewrites it to change
-the figures).
+the figures). With --api FILE it is a Prometheus server too: /api/v1/query answers as the word in
+FILE says at each request (see API_MODES), for one machine, web:9100, with one filesystem,
+/srv/media.
 """
 import argparse
 import base64
 import gzip
 import http.server
+import json
 import ssl
 import sys
 import time
+import urllib.parse
 
 GOOD = (
     "# HELP node_filesystem_size_bytes Filesystem size in bytes.\n"
@@ -41,9 +45,55 @@ def fleet(count):
     return "".join(lines)
 
 
+def api_vector(results, **extra):
+    return json.dumps(dict(status="success", data=dict(resultType="vector", result=results), **extra))
+
+
+def api_answer(mode, query):
+    """The status and body of the API's answer to `query` in `mode`."""
+    now = time.time()
+    fs = dict(instance="web:9100", job="node", mountpoint="/srv/media", fstype="xfs",
+              device="/dev/sdb1")
+    if "max by" in query:  # the listing
+        return 200, api_vector([dict(metric=fs, value=[now, "4000000000000"])])
+    figures = {"size": "4000000000000", "free": "1000000000000", "avail": "999000000000"}
+    up = "1"
+    if mode == "nan":
+        figures["size"] = "NaN"
+    elif mode == "below":
+        figures["free"] = "4000000000001"
+    elif mode == "down":
+        up = "0"
+    machine = dict(instance="web:9100", job="node")
+    results = [dict(metric=dict(machine, __name__="up"), value=[now, up]),
+               dict(metric=dict(machine, vistrel_sample="time"), value=[now, "%.3f" % (now - 0.5)])]
+    for name, value in figures.items():
+        metric = dict(fs, __name__="node_filesystem_%s_bytes" % name)
+        results.append(dict(metric=metric, value=[now, value]))
+    if mode == "warning":
+        return 200, api_vector(results, warnings=["results truncated due to limit"])
+    if mode == "error":
+        return 422, json.dumps(dict(status="error", errorType="execution",
+                                    error="query processing would load too many samples"))
+    if mode == "garbage":
+        return 200, "<html><body>Prometheus Time Series Collection</body></html>\n"
+    if mode == "other-json":
+        return 200, json.dumps(dict(status="success", data=dict(resultType="matrix", result=[])))
+    if mode == "huge":
+        return 200, api_vector(results + [dict(metric=dict(fs, pad="x" * 1000), value=[now, "1"])] * 5000)
+    if mode == "http-error":
+        return 503, "<html>Service Unavailable</html>\n"
+    return 200, api_vector(results)
+
+
+API_MODES = ("good", "nan", "below", "down", "warning", "error", "garbage", "other-json", "huge",
+             "http-error", "slow")
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     metrics_file = None
+    api_file = None
     user = None
 
     def log_message(self, *args):
@@ -74,7 +124,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if self.headers.get("Authorization") != expected:
                 self.send(401, "Unauthorized\n", [("WWW-Authenticate", 'Basic realm="x"')])
                 return
-        if path == "/metrics":
+        if Handler.api_file and path.endswith("/api/v1/query"):
+            with open(Handler.api_file) as f:
+                mode = f.read().strip()
+            if mode == "slow":
+                time.sleep(60)
+            query = urllib.parse.parse_qs(self.path.partition("?")[2]).get("query", [""])[0]
+            status, body = api_answer(mode, query)
+            self.send(status, body)
+        elif path == "/metrics":
             body = GOOD
             if Handler.metrics_file:
                 with open(Handler.metrics_file, "rb") as f:
@@ -125,9 +183,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--metrics")
+    parser.add_argument("--api", help="FILE whose word says how the API answers")
     parser.add_argument("--user", help="USER:PASSWORD that basic auth must give")
     args = parser.parse_args()
     Handler.metrics_file = args.metrics
+    Handler.api_file = args.api
     Handler.user = args.user
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True

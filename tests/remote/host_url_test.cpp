@@ -109,3 +109,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+TEST(ServerUrl, ThePathIsThePrefixOfTheApi) {
+    const auto plain = parseHostUrl("http://prom.lan:9090", UrlUse::Server);
+    ASSERT_TRUE(std::holds_alternative<HostUrl>(plain));
+    EXPECT_EQ(std::get<HostUrl>(plain).requestUrl(), "http://prom.lan:9090");
+    const auto prefixed = parseHostUrl("https://u:p@prom.lan/prom//", UrlUse::Server);
+    ASSERT_TRUE(std::holds_alternative<HostUrl>(prefixed));
+    EXPECT_EQ(std::get<HostUrl>(prefixed).requestUrl(), "https://prom.lan:443/prom");
+    EXPECT_EQ(std::get<HostUrl>(prefixed).origin(), "https://prom.lan:443");
+    const auto query = parseHostUrl("http://prom.lan:9090/?query=up", UrlUse::Server);
+    ASSERT_TRUE(std::holds_alternative<UrlRefusal>(query));
+    EXPECT_NE(std::get<UrlRefusal>(query).cause.find("no query"), std::string::npos);
+    EXPECT_TRUE(std::holds_alternative<UrlRefusal>(
+        parseHostUrl("http://u:p@prom.lan:9090", UrlUse::Server)));
+}
+
+} // namespace
+} // namespace vistrel

@@ -73,6 +73,30 @@ INSTANTIATE_TEST_SUITE_P(
         HostsCase{"CommentRightAfterUrl", "vps https://vps/ #ca=x.pem", {"vps"}, {}}),
     test::CaseName{});
 
+TEST(HostsServerLine, NamesOnePrometheusServerBesideTheExporters) {
+    const HostsText parsed = parseHostsText("nas http://nas:9100/metrics\n"
+                                            "*   https://prom.lan:9090/prometheus/ ca=ca.pem\n"
+                                            "*   http://other:9090\n"
+                                            "x   http://prom.lan:9090/?a=1\n"
+                                            "*x  http://prom.lan:9090\n",
+                                            "/cfg/");
+    ASSERT_EQ(parsed.hosts.size(), 2U);
+    EXPECT_EQ(parsed.hosts[0].name, "nas");
+    ASSERT_TRUE(parsed.server);
+    EXPECT_EQ(parsed.server->name, "*");
+    EXPECT_EQ(parsed.server->url.requestUrl(), "https://prom.lan:9090/prometheus");
+    EXPECT_EQ(parsed.server->caFile, "/cfg/ca.pem");
+    ASSERT_EQ(parsed.errors.size(), 2U);
+    EXPECT_EQ(parsed.errors[0].line, 3);
+    EXPECT_NE(parsed.errors[0].cause.find("on line 2 already"), std::string::npos);
+    EXPECT_EQ(parsed.errors[1].line, 5);
+}
+
+TEST(HostsServerLine, APasswordOnItCounts) {
+    EXPECT_TRUE(parseHostsText("* https://u:s3cret@prom:9090\n", "").holdsPassword());
+    EXPECT_FALSE(parseHostsText("* https://u@prom:9090\n", "").holdsPassword());
+}
+
 TEST(HostsCaFile, IsTakenFromTheHostsFilesDirectory) {
     const HostsText parsed =
         parseHostsText("a https://a/ ca=private.pem\nb https://b/ ca=/etc/ssl/b.pem\n", "/cfg/");

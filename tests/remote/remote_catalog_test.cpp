@@ -2,6 +2,7 @@
 
 #include "platform/stored_drive.h"
 #include "remote/remote_drive.h"
+#include "remote/server_readings.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,37 @@ TEST_F(RemoteCatalogTest, KeepsRemoteDrivesAsStableNames) {
     EXPECT_EQ(m_catalog.resolve(shortName), part);
     EXPECT_EQ(m_catalog.resolve("nas:/elsewhere"), "");
     EXPECT_FALSE(m_catalog.isStableName("/home"));
+}
+
+TEST(RemoteCatalogWithServer, ListsTheServersMachinesAmongTheHostsByNameAndFindsTheirShortNames) {
+    TwoDrives local;
+    RemoteReadings readings{{"nas"}};
+    ServerReadings server{"prom:9090", {"nas"}};
+    RemoteCatalog catalog{local, readings, &server};
+    const std::string machine = "db-primary.eu-west.example.org";
+    ASSERT_TRUE(server.startListing(ServerReadings::Clock::now()));
+    server.toldListing(
+        {std::make_shared<const ServerListing>(readServerListing(
+             R"({"status":"success","data":{"resultType":"vector","result":[
+               {"metric":{"instance":")" +
+             machine +
+             R"(:9100","mountpoint":"/var/lib/postgresql","fstype":"xfs","device":"/dev/vdb"},"value":[1,"10"]},
+               {"metric":{"instance":"nas:9100","mountpoint":"/","fstype":"xfs","device":"/dev/vda"},"value":[1,"10"]}]}})")),
+         "", false});
+    ASSERT_TRUE(readings.startFetch(0, RemoteReadings::Clock::now()));
+    readings.told(0, HostOutcome{std::make_shared<const ExporterAnswer>(
+                                     readExporterAnswer(fsLines("/srv", "100"))),
+                                 "", false});
+    const std::string part = machine + ":/var/lib/postgresql";
+    EXPECT_TRUE(catalog.changed());
+    // One order for the hosts file's machines and the server's; the exporter's nas wins.
+    EXPECT_EQ(catalog.entries(), (std::vector<std::string>{"/", "/home", part, "nas:/srv"}));
+    EXPECT_FALSE(catalog.changed());
+    const std::string shortName = catalog.stableName(part, 28);
+    EXPECT_EQ(shortName.rfind("*:#", 0), 0U) << shortName;
+    EXPECT_TRUE(catalog.isStableName(shortName));
+    EXPECT_EQ(catalog.resolve(shortName), part);
+    EXPECT_EQ(catalog.resolve(part), part);
 }
 
 } // namespace

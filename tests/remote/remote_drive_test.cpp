@@ -45,7 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
         DriveFormCase{"StableLocalName", "LABEL=nas:/x", false, std::nullopt},
         DriveFormCase{"WindowsDrive", "C:\\", false, std::nullopt},
         DriveFormCase{"WindowsShare", "\\\\server\\share", false, std::nullopt},
-        DriveFormCase{"NameTooLong", "abcdefghijklmnopq:/x", false, std::nullopt},
+        DriveFormCase{"ServersMachineWithPort", "web-03:9100:/srv", true,
+                      RemoteDrive{"web-03:9100", "/srv"}},
+        DriveFormCase{"ServersMachineIPv6", "[::1]:9100:/", true, RemoteDrive{"[::1]:9100", "/"}},
+        DriveFormCase{"ServersLongShort", "*:#0123456789abcdef", true, std::nullopt},
+        DriveFormCase{"ServersLongShortWithFewDigits", "*:#0123456789", false, std::nullopt},
+        DriveFormCase{"NameTooLong",
+                      "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklm:/x", false,
+                      std::nullopt},
         DriveFormCase{"NoMount", "nas:", false, std::nullopt}),
     test::CaseName{});
 
@@ -104,6 +111,16 @@ TEST(RemoteListOrder, ReadsAsAPersonDoes) {
             }
         }
     }
+}
+
+TEST(RemoteShortName, OfAServersMachineWithALongNameStillFits) {
+    const std::string machine = "db-primary.eu-west.example.org:9100";
+    const std::string name = remoteShortName(machine, "/var/lib/postgresql");
+    EXPECT_LE(name.size(), 28U);
+    EXPECT_TRUE(isRemoteShortName(name));
+    EXPECT_EQ(shortNameHost(name), "*");
+    EXPECT_NE(name, remoteShortName(machine, "/var/lib/postgresql2"));
+    EXPECT_NE(name, remoteShortName("db-primary.eu-west.example.org:9200", "/var/lib/postgresql"));
 }
 
 } // namespace

@@ -234,11 +234,17 @@ public:
 };
 
 TEST(DiskSamplingUnavailable, SaysWhyTheFiguresReadNotAvailable) {
+    const auto answer = [](DiskAnswerState state, const char* cause) {
+        DiskAnswer given;
+        given.state = state;
+        given.cause = cause;
+        return given;
+    };
     GivenAnswers answers;
-    answers.given = {DiskAnswer{DiskAnswerState::NotResponding, {}, ""},
-                     DiskAnswer{DiskAnswerState::Failed, {}, "nas: connection refused"},
-                     DiskAnswer{DiskAnswerState::NotResponding, {}, "nas: not responding"},
-                     DiskAnswer{DiskAnswerState::Failed, {}, ""}};
+    answers.given = {answer(DiskAnswerState::NotResponding, ""),
+                     answer(DiskAnswerState::Failed, "nas: connection refused"),
+                     answer(DiskAnswerState::NotResponding, "nas: not responding"),
+                     answer(DiskAnswerState::Failed, "")};
     DiskSampler sampler(answers, '/', ",");
     const Rows rows = {RowInput{"/media/usb [STICK]", 0, 1}, RowInput{"nas:/srv", 0, 1},
                        RowInput{"nas:/srv", 0, 1}, RowInput{"/media/cd", 0, 1}};
@@ -322,6 +328,38 @@ TEST_F(DiskSampling, EachRowTellsWhenItsSteadilyFillingDriveWillBeFull) {
     disks.drives["/media/usb/"] = DiskFigures{1024 * kMiB, 900 * kMiB, 900 * kMiB};
     EXPECT_FALSE(sampler.tickAt(rows, start + std::chrono::seconds(72))[0].timeLeft.has_value())
         << "a drive that was away starts afresh";
+}
+
+} // namespace
+} // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// Answers every path with the same answer: a source with a history of its own.
+class HistoryAnswers final : public DiskAnswers {
+public:
+    void answer(std::span<const std::string> /*rootPaths*/, std::span<DiskAnswer> out) override {
+        for (DiskAnswer& each : out) {
+            each = given;
+        }
+    }
+    DiskAnswer given;
+};
+
+TEST(DiskSamplingWithHistory, TakesTheTimeLeftFromTheSourcesRateAtOnce) {
+    HistoryAnswers answers;
+    answers.given.state = DiskAnswerState::Answered;
+    answers.given.figures = {1'000'000, 600'000, 500'000};
+    answers.given.availableSlope = -100.0; // 100 bytes a second less available
+    DiskSampler sampler(answers, '/', ",");
+    const Rows rows = rowsOn("web-03:/srv", 0, 0);
+    EXPECT_EQ(sampler.refresh(rows)[0].timeLeft, std::chrono::seconds(5000));
+    EXPECT_EQ(sampler.tick(rows)[0].timeLeft, std::chrono::seconds(5000)) << "the first sample";
+    answers.given.availableSlope = 0.0;
+    EXPECT_EQ(sampler.tick(rows)[0].timeLeft, std::nullopt) << "a history that stands still";
+    answers.given.availableSlope = -1e-3; // full in 16 years
+    EXPECT_EQ(sampler.tick(rows)[0].timeLeft, std::nullopt) << "beyond the horizon";
 }
 
 } // namespace

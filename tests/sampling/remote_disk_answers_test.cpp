@@ -20,7 +20,10 @@ TEST(RemoteDiskAnswers, AnswerRemoteRowsFromTheirMachineAndTheRestLocally) {
     RemoteReadings readings({"nas"});
     std::vector<milliseconds> fetched;
     RemoteDiskAnswers answers(local, readings,
-                              [&](milliseconds bound) { fetched.push_back(bound); });
+                              [&](milliseconds bound, std::span<const ServerRow> rows) {
+                                  fetched.push_back(bound);
+                                  EXPECT_TRUE(rows.empty());
+                              });
     answers.setBound(milliseconds(6000));
 
     const std::string root = rootPath(host::systemDrive(), host::pathSeparator());
