@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,18 +14,13 @@ namespace {
 using Action = CommandLine::Action;
 using Settings = CommandLine::Settings;
 
-struct LineCase {
-    const char* name;
+struct LineCase : test::NamedCase {
     QStringList arguments; // after the program's name
     Action action;
     Settings settings;
     const char* directory;
     const char* inText; // a part of the text printed, empty for none
 };
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ParseCommandLine : public testing::TestWithParam<LineCase> {};
 
@@ -172,8 +166,7 @@ TEST(SettingsRemedy, NamesTheRemedyOfWhatStandsInTheWay) {
     }
 }
 
-struct PlatformCase {
-    const char* name;
+struct PlatformCase : test::NamedCase {
     std::vector<const char*> arguments; // after the program's name
     const char* qtPlatform;
     const char* display;
@@ -183,10 +176,6 @@ struct PlatformCase {
     const char* error;         // the start of the line printed, empty: none
     const char* xDisplay = ""; // what DISPLAY becomes, empty: left alone
 };
-
-void PrintTo(const PlatformCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ChoosePlatform : public testing::TestWithParam<PlatformCase> {};
 

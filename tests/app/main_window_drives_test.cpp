@@ -15,14 +15,12 @@
 #include <QTest>
 #include <QToolTip>
 
-#include <algorithm>
 #include <chrono>
-#include <ostream>
 
 namespace vistrel {
 namespace {
 
-class DriveRows : public testing::WindowInTempDir {
+class DriveRows : public test::WindowInTempDir {
 protected:
     QColor colour(const QLabel* label) const {
         return label->palette().color(QPalette::WindowText);
@@ -81,8 +79,8 @@ TEST_F(DriveRows, TheFirstFrameShowsUsedBytesAndColoursThenTicksBeep) {
     EXPECT_EQ(host.beeper.beeps, 3) << "every tick, every ticked row in alarm";
     // One notice, for the ticked row whose alarm started; none for the greyed row, nor for
     // the row whose box was ticked while its alarm went on.
-    EXPECT_EQ(host.notifier.calls,
-              (std::vector<std::string>{"show 0: Disk space: / above its threshold"}));
+    EXPECT_EQ(host.notifier.calls, (std::vector<std::string>{"show 0"}));
+    EXPECT_EQ(host.notifier.notices[0].summary, "Disk space: / above its threshold");
     EXPECT_EQ(host.notifier.notices[0].body,
               "256.0 MiB in use of 1.00 GiB (25.0 %); 768.0 MiB available to you, "
               "768.0 MiB free");
@@ -234,11 +232,9 @@ TEST_F(DriveRows, ADriveThatStopsAnsweringReadsNotRespondingUntilItAnswers) {
     window.sampleDisks();
     const QLabel* used = window.row(2).usedFigure();
 
-    const auto homeQueries = [&] {
-        return std::count(host.disk.queried.begin(), host.disk.queried.end(), "/home/");
-    };
+    const auto homeQueries = [&] { return host.disk.started("/home/"); };
     const auto before = homeQueries();
-    host.disk.hang("/home/");
+    host.disk.block("/home/");
     window.sampleDisks();
     EXPECT_EQ(text(used), "268,435,456") << "the last answer stands within the bound";
     EXPECT_TRUE(used->toolTip().isEmpty());
@@ -257,7 +253,7 @@ TEST_F(DriveRows, ADriveThatStopsAnsweringReadsNotRespondingUntilItAnswers) {
     }
     EXPECT_EQ(homeQueries(), before + 1) << "the stuck query is not started again";
 
-    host.disk.release();
+    host.disk.releaseAll();
     for (int tick = 0; tick < 200 && text(used) == "n/a"; ++tick) {
         QTest::qWait(10);
         window.sampleDisks();
@@ -305,16 +301,10 @@ double contrast(const QColor& a, const QColor& b) {
     return contrastRatio(rgb(a), rgb(b));
 }
 
-struct PaletteCase {
-    const char* name;
+struct PaletteCase : test::NamedCase {
     QColor window;
     QColor text;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const PaletteCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AlarmOnPalette : public DriveRows, public ::testing::WithParamInterface<PaletteCase> {};
 
@@ -368,7 +358,7 @@ TEST_P(AlarmOnPalette, FiguresReadAndTheAlarmShowsThreeWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Palettes, AlarmOnPalette,
+    , AlarmOnPalette,
     ::testing::Values(PaletteCase{"Light", QColor(0xef, 0xef, 0xef), Qt::black},
                       PaletteCase{"Dark", QColor(0x22, 0x20, 0x20), QColor(0xee, 0xee, 0xee)}),
     test::CaseName{});

@@ -1,4 +1,5 @@
 #include "app/window_fixture.h"
+#include "support/case_name.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
@@ -21,7 +22,7 @@
 namespace vistrel {
 namespace {
 
-using MainWindowSettings = testing::WindowInTempDir;
+using MainWindowSettings = test::WindowInTempDir;
 
 TEST_F(MainWindowSettings, FirstStartWritesAndAppliesTheDefaults) {
     ::testing::internal::CaptureStderr();
@@ -61,7 +62,7 @@ TEST_F(MainWindowSettings, AStoredSizeLargerThanTheScreenIsLimitedToItForThisRun
     texts[8] = " " + std::to_string(pixelsToTwips(area.height() - 10));
     texts[9] = " 5790";
     writeFile(file(texts));
-    testing::FakeHost host2;
+    test::FakeHost host2;
     MainWindow second{{host2.memory, host2.queries, host2.catalog, host2.beeper, host2.notifier}};
     second.load();
     EXPECT_EQ(second.frameGeometry().top(), area.top() + 10) << "moved up just enough";
@@ -88,17 +89,13 @@ struct DesktopFont14 {
 // Families whose metrics differ: the URW font (which the test set-up's image tools bring in)
 // is taller than the design's drive list already at the usual size, and it is the sans-serif
 // font fontconfig picks on a machine without DejaVu.
-struct FontFamily {
-    const char* name;
+struct FontFamily : test::NamedCase {
     const char* family;
 };
-void PrintTo(const FontFamily& f, std::ostream* os) {
-    *os << f.name;
-}
 
 class LargeDesktopFont : public ::testing::WithParamInterface<FontFamily>,
                          public DesktopFont14,
-                         public testing::WindowInTempDir {
+                         public test::WindowInTempDir {
 public:
     LargeDesktopFont() : DesktopFont14(QString::fromUtf8(GetParam().family)) {}
 };
@@ -144,7 +141,7 @@ TEST_P(LargeDesktopFont, CutsOffNoFigureAndNoRow) {
     EXPECT_GE(client->width(), window.row(1).speakerPicture()->geometry().right() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, LargeDesktopFont,
+INSTANTIATE_TEST_SUITE_P(, LargeDesktopFont,
                          ::testing::Values(FontFamily{"DesktopDefault", ""},
                                            FontFamily{"NimbusSans", "Nimbus Sans"},
                                            FontFamily{"DejaVuSans", "DejaVu Sans"},

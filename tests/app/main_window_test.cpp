@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
-#include "app/fake_host.h"
 #include "support/case_name.h"
+#include "support/fake_host.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/gauge_bar.h"
@@ -23,14 +23,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 
 namespace vistrel {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowControls : public ::testing::Test {
 protected:
-    testing::FakeHost host;
+    test::FakeHost host;
     MainWindow window{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
 
     template <typename T = QWidget> T* child(const char* name) {
@@ -49,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(MainWindowTest, DesignCaptionsNamesAndPlaces) {
+TEST_F(MainWindowControls, DesignCaptionsNamesAndPlaces) {
     EXPECT_EQ(window.windowTitle(), "Vistrel");
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -93,7 +92,7 @@ TEST_F(MainWindowTest, DesignCaptionsNamesAndPlaces) {
     EXPECT_EQ(child<GaugeBar>("BarDisk(2)")->max(), 100);
 }
 
-TEST_F(MainWindowTest, MenuBarOrderCaptionsAndAccessKeys) {
+TEST_F(MainWindowControls, MenuBarOrderCaptionsAndAccessKeys) {
     const QList<QAction*> bar = window.menuBar()->actions();
     ASSERT_EQ(bar.size(), 3);
     EXPECT_EQ(bar[0]->objectName(), "ExitMenu");
@@ -120,7 +119,7 @@ TEST_F(MainWindowTest, MenuBarOrderCaptionsAndAccessKeys) {
     }
 }
 
-TEST_F(MainWindowTest, FocusOrderDrivesThenSlidersThenBoxes) {
+TEST_F(MainWindowControls, FocusOrderDrivesThenSlidersThenBoxes) {
     std::vector<std::string> order;
     QWidget* w = child("Drive(1)");
     for (int i = 0; i < 12 && w != nullptr; ++i) {
@@ -136,7 +135,7 @@ TEST_F(MainWindowTest, FocusOrderDrivesThenSlidersThenBoxes) {
     EXPECT_EQ(order, expected);
 }
 
-TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
+TEST_F(MainWindowControls, TotalsThenTicksDriveTheMemoryBars) {
     window.showMemoryTotals();
     EXPECT_EQ(host.memory.queries.load(), 1) << "both totals from one reading";
     EXPECT_EQ(window.memoryArea().physicalBar()->max(), 16318464);
@@ -181,7 +180,7 @@ TEST_F(MainWindowTest, TotalsThenTicksDriveTheMemoryBars) {
               QStringLiteral("28.6 MiB of 76.3 MiB of RAM and swap together in use (37.5 %)"));
 }
 
-TEST_F(MainWindowTest, APausedMemoryRateIsSaidAndAGaugeNeverSampledNamesNoFigure) {
+TEST_F(MainWindowControls, APausedMemoryRateIsSaidAndAGaugeNeverSampledNamesNoFigure) {
     const auto description = [](QWidget* bar) {
         return QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Description);
     };
@@ -206,7 +205,7 @@ TEST_F(MainWindowTest, APausedMemoryRateIsSaidAndAGaugeNeverSampledNamesNoFigure
         << "sampled: the figures alone";
 }
 
-TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
+TEST_F(MainWindowControls, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
     int ticks = 0;
     QObject::connect(&window.memoryTimer(), &SampleTimer::tick, [&ticks] { ++ticks; });
     const auto spinUntil = [](const std::function<bool()>& done) {
@@ -223,7 +222,7 @@ TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
     EXPECT_EQ(ticks, 1) << "the first reading shows; the same figures again wake nothing";
     EXPECT_EQ(window.memoryArea().physicalBar()->gaugeValue(), 12318464);
 
-    host.memory.change(6318464);
+    host.memory.set(6318464);
     EXPECT_TRUE(spinUntil([&] {
         return window.memoryArea().physicalBar()->gaugeValue() == 10000000;
     })) << "a change shows at the next reading";
@@ -232,7 +231,7 @@ TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
     window.memoryTimer().setInterval(0);
     EXPECT_FALSE(window.memoryTimer().isRunning());
     const int before = host.memory.queries;
-    host.memory.change(2318464);
+    host.memory.set(2318464);
     spin(40);
     EXPECT_LE(host.memory.queries, before + 1) << "a reading under way ends, and is dropped";
     EXPECT_EQ(window.memoryArea().physicalBar()->gaugeValue(), 10000000);
@@ -243,18 +242,12 @@ TEST_F(MainWindowTest, Timer1PacesTheReadingsAndTheGaugesTakeEachChange) {
     })) << "sampling resumes";
 }
 
-struct ResizeCase {
-    const char* name;
+struct ResizeCase : test::NamedCase {
     double windowWidth;
     double stretched;
 };
 
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const ResizeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ResizeRule : public MainWindowTest, public ::testing::WithParamInterface<ResizeCase> {};
+class ResizeRule : public MainWindowControls, public ::testing::WithParamInterface<ResizeCase> {};
 
 TEST_P(ResizeRule, StretchesGaugesAndSlidersOnly) {
     const ResizeCase& c = GetParam();
@@ -271,20 +264,20 @@ TEST_P(ResizeRule, StretchesGaugesAndSlidersOnly) {
     EXPECT_EQ(child("Label3")->width(), twipsToPixels(2415));
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, ResizeRule,
+INSTANTIATE_TEST_SUITE_P(, ResizeRule,
                          ::testing::Values(ResizeCase{"Wide", 6000, 5650},
                                            ResizeCase{"Design", 5670, 5320},
                                            ResizeCase{"Narrow", 1800, 1450}),
                          test::CaseName{});
 
-TEST_F(MainWindowTest, CannotBeNarrowerThanItsDriveLists) {
+TEST_F(MainWindowControls, CannotBeNarrowerThanItsDriveLists) {
     window.show();
     window.frame().setOuterSize(100, 6045);
     EXPECT_GE(window.frame().outerWidth(), 1440);
     EXPECT_GE(child("mLoad")->width(), 0);
 }
 
-TEST_F(MainWindowTest, AlwaysOnTopFlipsTheHintAndTheMark) {
+TEST_F(MainWindowControls, AlwaysOnTopFlipsTheHintAndTheMark) {
     window.show();
     const QRect before = window.frameGeometry();
     QAction* onTop = window.onTopItem();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/fake_host.h"
 #include "app/main_window.h"
+#include "support/fake_host.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vistrel::testing {
+namespace vistrel::test {
 
 // A main window over fake figures, started in a fresh current directory of its own, so its
 // monitor.dat is a real file that the test can prepare and read back.
@@ -50,4 +50,4 @@ protected:
     MainWindow window{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
 };
 
-} // namespace vistrel::testing
+} // namespace vistrel::test

@@ -1,9 +1,9 @@
 #include "app/main_window.h"
 
-#include "app/fake_host.h"
 #include "dialogs/about_dialog.h"
-#include "dialogs/dialog_test_support.h"
 #include "dialogs/sample_rates_dialog.h"
+#include "support/fake_host.h"
+#include "support/settings_dir.h"
 #include "widgets/error_guard.h"
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
@@ -24,11 +24,11 @@
 namespace vistrel {
 namespace {
 
-using dialogs_test::SettingsDir;
-using dialogs_test::settingsFile;
+using test::SettingsDir;
+using test::settingsFile;
 
 // The dialogs as the main window's menu opens them, over a settings file made here.
-class MainWindowDialogsTest : public ::testing::Test {
+class MainWindowDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         errors::setReporterForTest([this](const QString& what) { messages.push_back(what); });
@@ -60,18 +60,18 @@ protected:
 
     std::vector<QString> messages;
     SettingsDir dir{settingsFile(" 500", " 3")};
-    testing::FakeHost host;
+    test::FakeHost host;
     MainWindow window{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
 };
 
-TEST_F(MainWindowDialogsTest, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {
+TEST_F(MainWindowDialogs, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {
     choose("SampleRates");
     SampleRatesDialog* first = samples();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->memoryRateSlider()->value(), 500);
 
-    dialogs_test::writeBytes(dir.path(), settingsFile(" 7", " 1"));
+    test::writeBytes(dir.path(), settingsFile(" 7", " 1"));
     first->move(0, 0);
     choose("SampleRates");
     EXPECT_EQ(samples(), first);
@@ -88,7 +88,7 @@ TEST_F(MainWindowDialogsTest, SampleRatesChosenTwiceIsOneWindowNotReadAgain) {
     EXPECT_EQ(window.diskTimer().interval(), 10000);
 }
 
-TEST_F(MainWindowDialogsTest, SampleRatesReopensAtItsPlaceFromTheLastClose) {
+TEST_F(MainWindowDialogs, SampleRatesReopensAtItsPlaceFromTheLastClose) {
     choose("SampleRates");
     samples()->memoryRateSlider()->setValue(1500);
     samples()->move(0, 0);
@@ -102,10 +102,10 @@ TEST_F(MainWindowDialogsTest, SampleRatesReopensAtItsPlaceFromTheLastClose) {
     EXPECT_EQ(samples()->frameGeometry().topLeft(), twipsRect(2715, 4140, 0, 0).topLeft());
 }
 
-TEST_F(MainWindowDialogsTest, FailedSampleRatesLoadShowsNoWindowAndNamesTheFile) {
+TEST_F(MainWindowDialogs, FailedSampleRatesLoadShowsNoWindowAndNamesTheFile) {
     std::string bytes = dir.bytes();
     bytes[16 * 30] = 29; // record 17 holds more than a record can
-    dialogs_test::writeBytes(dir.path(), bytes);
+    test::writeBytes(dir.path(), bytes);
     window.settings().setThreshold(1, 4242); // as if the user had moved the slider
     choose("SampleRates");
     EXPECT_EQ(samples(), nullptr);
@@ -121,7 +121,7 @@ TEST_F(MainWindowDialogsTest, FailedSampleRatesLoadShowsNoWindowAndNamesTheFile)
     EXPECT_EQ(after.substr(5 * 30, 7), std::string("\x05\x00 4242", 7)) << "record 6 saved";
 }
 
-TEST_F(MainWindowDialogsTest, AboutIsANormalWindowAsDesigned) {
+TEST_F(MainWindowDialogs, AboutIsANormalWindowAsDesigned) {
     choose("AboutMenu");
     AboutDialog* a = about();
     ASSERT_NE(a, nullptr);
@@ -153,7 +153,7 @@ TEST_F(MainWindowDialogsTest, AboutIsANormalWindowAsDesigned) {
     EXPECT_EQ(a->exitButton()->geometry(), button);
 }
 
-TEST_F(MainWindowDialogsTest, AboutComesToTheFrontWhereMovedAndReopensCentred) {
+TEST_F(MainWindowDialogs, AboutComesToTheFrontWhereMovedAndReopensCentred) {
     choose("AboutMenu");
     AboutDialog* first = about();
     ASSERT_NE(first, nullptr);
@@ -188,7 +188,7 @@ void PrintTo(Way way, std::ostream* os) {
     *os << wayName(way);
 }
 
-TEST_F(MainWindowDialogsTest, AboutOpensAboveAnAlwaysOnTopWindowAndFollowsIt) {
+TEST_F(MainWindowDialogs, AboutOpensAboveAnAlwaysOnTopWindowAndFollowsIt) {
     window.show();
     window.onTopItem()->trigger();
     choose("AboutMenu");
@@ -205,7 +205,7 @@ TEST_F(MainWindowDialogsTest, AboutOpensAboveAnAlwaysOnTopWindowAndFollowsIt) {
     EXPECT_FALSE(about()->windowFlags() & Qt::WindowStaysOnTopHint) << "an ordinary window";
 }
 
-class AboutClose : public MainWindowDialogsTest, public ::testing::WithParamInterface<Way> {};
+class AboutClose : public MainWindowDialogs, public ::testing::WithParamInterface<Way> {};
 
 TEST_P(AboutClose, ByCloseBoxOrExitDestroysItAndLeavesTheMainWindow) {
     window.show();
@@ -225,12 +225,12 @@ TEST_P(AboutClose, ByCloseBoxOrExitDestroysItAndLeavesTheMainWindow) {
     EXPECT_TRUE(messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, AboutClose, ::testing::Values(Way::Exit, Way::CloseBox),
+INSTANTIATE_TEST_SUITE_P(, AboutClose, ::testing::Values(Way::Exit, Way::CloseBox),
                          [](const auto& info) { return std::string(wayName(info.param)); });
 
 // Neither Esc nor Ctrl+Q closes anything, in any of the program's windows: the menu bar's
 // access keys are the only keys that act, and no item has a shortcut key.
-TEST_F(MainWindowDialogsTest, EscAndCtrlQCloseNoWindow) {
+TEST_F(MainWindowDialogs, EscAndCtrlQCloseNoWindow) {
     window.show();
     choose("SampleRates");
     choose("AboutMenu");
@@ -252,7 +252,7 @@ TEST_F(MainWindowDialogsTest, EscAndCtrlQCloseNoWindow) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(MainWindowDialogsTest, ClosingTheMainWindowClosesBothAndStoresTheRates) {
+TEST_F(MainWindowDialogs, ClosingTheMainWindowClosesBothAndStoresTheRates) {
     window.show();
     choose("SampleRates");
     choose("AboutMenu");
@@ -266,8 +266,8 @@ TEST_F(MainWindowDialogsTest, ClosingTheMainWindowClosesBothAndStoresTheRates) {
     EXPECT_FALSE(samples()->isVisible());
     EXPECT_FALSE(about()->isVisible());
     const std::string bytes = dir.bytes();
-    EXPECT_EQ(bytes.substr(15 * 30, 60), dialogs_test::record(" 25") + dialogs_test::record(" 10"));
-    EXPECT_EQ(bytes.substr(17 * 30), dialogs_test::record("later", 'z')) << "record 18 untouched";
+    EXPECT_EQ(bytes.substr(15 * 30, 60), test::record(" 25") + test::record(" 10"));
+    EXPECT_EQ(bytes.substr(17 * 30), test::record("later", 'z')) << "record 18 untouched";
     EXPECT_TRUE(messages.empty());
     settle();
     EXPECT_EQ(samples(), nullptr);

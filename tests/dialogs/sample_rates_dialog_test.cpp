@@ -1,7 +1,7 @@
 #include "dialogs/sample_rates_dialog.h"
 
-#include "dialogs/dialog_test_support.h"
 #include "support/case_name.h"
+#include "support/settings_dir.h"
 #include "widgets/error_guard.h"
 #include "widgets/sample_timer.h"
 #include "widgets/twips.h"
@@ -20,13 +20,14 @@
 namespace vistrel {
 namespace {
 
-using dialogs_test::SettingsDir;
-using dialogs_test::settingsFile;
-using dialogs_test::withRecord;
+using test::record;
+using test::SettingsDir;
+using test::settingsFile;
+using test::withRecord;
 
 // The dialog on its own, with timers that run at rates the file does not hold, so a load that
 // touched them would show.
-class SampleRatesDialogTest : public ::testing::Test {
+class SampleRatesDialogAlone : public ::testing::Test {
 protected:
     void SetUp() override {
         errors::setReporterForTest([this](const QString& what) { messages.push_back(what); });
@@ -58,7 +59,7 @@ protected:
     std::vector<QString> messages;
 };
 
-TEST_F(SampleRatesDialogTest, FixedToolWindowAtItsDesignPlace) {
+TEST_F(SampleRatesDialogAlone, FixedToolWindowAtItsDesignPlace) {
     SampleRatesDialog& d = open();
     EXPECT_EQ(d.objectName(), "Samples");
     EXPECT_EQ(d.windowTitle(), "Sample Rates");
@@ -94,7 +95,7 @@ TEST_F(SampleRatesDialogTest, FixedToolWindowAtItsDesignPlace) {
     EXPECT_EQ(child<QLabel>("Label10")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 
-TEST_F(SampleRatesDialogTest, SliderRangesAndSteps) {
+TEST_F(SampleRatesDialogAlone, SliderRangesAndSteps) {
     SampleRatesDialog& d = open();
     struct Expect {
         QSlider* slider;
@@ -113,7 +114,7 @@ TEST_F(SampleRatesDialogTest, SliderRangesAndSteps) {
     }
 }
 
-TEST_F(SampleRatesDialogTest, FocusOrderAndNoDefaultButton) {
+TEST_F(SampleRatesDialogAlone, FocusOrderAndNoDefaultButton) {
     SampleRatesDialog& d = open();
     EXPECT_EQ(d.focusWidget(), d.memoryRateSlider());
     std::vector<QWidget*> order;
@@ -128,7 +129,7 @@ TEST_F(SampleRatesDialogTest, FocusOrderAndNoDefaultButton) {
     EXPECT_FALSE(d.exitButton()->autoDefault());
 }
 
-TEST_F(SampleRatesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
+TEST_F(SampleRatesDialogAlone, OpensAtTheStoredRatesAndLeavesTheTimers) {
     SampleRatesDialog& d = open(" 500", " 3");
     EXPECT_EQ(d.memoryRateSlider()->value(), 500);
     EXPECT_EQ(d.diskRateSlider()->value(), 3);
@@ -139,7 +140,7 @@ TEST_F(SampleRatesDialogTest, OpensAtTheStoredRatesAndLeavesTheTimers) {
     EXPECT_EQ(diskTimer.interval(), 4567);
 }
 
-TEST_F(SampleRatesDialogTest, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
+TEST_F(SampleRatesDialogAlone, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
     SampleRatesDialog& d = open();
     const std::string before = dir->bytes();
 
@@ -168,8 +169,7 @@ TEST_F(SampleRatesDialogTest, AMoveSetsItsLineAndTimerAtOnceAndStoresNothing) {
 
 enum class Way { Exit, CloseBox };
 
-struct CloseCase {
-    const char* name;
+struct CloseCase : test::NamedCase {
     Way way;
     int memoryRate;
     int diskRate;
@@ -177,11 +177,7 @@ struct CloseCase {
     const char* diskText;
 };
 
-void PrintTo(const CloseCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class SampleRatesClose : public SampleRatesDialogTest,
+class SampleRatesClose : public SampleRatesDialogAlone,
                          public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(SampleRatesClose, WritesRecords16And17AndNothingElse) {
@@ -200,19 +196,20 @@ TEST_P(SampleRatesClose, WritesRecords16And17AndNothingElse) {
         break;
     }
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(dir->bytes(), withRecord(withRecord(before, 16, c.memoryText), 17, c.diskText));
+    EXPECT_EQ(dir->bytes(),
+              withRecord(withRecord(before, 16, record(c.memoryText)), 17, record(c.diskText)));
     EXPECT_TRUE(messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, SampleRatesClose,
+    , SampleRatesClose,
     ::testing::Values(CloseCase{"ExitUnmoved", Way::Exit, 500, 3, " 123", " 4.567"},
                       CloseCase{"CloseBoxUnmoved", Way::CloseBox, 500, 3, " 123", " 4.567"},
                       CloseCase{"ExitMoved", Way::Exit, 25, 10, " 25", " 10"},
                       CloseCase{"CloseBoxAtZero", Way::CloseBox, 0, 0, " 0", " 0"}),
     test::CaseName{});
 
-TEST_F(SampleRatesDialogTest, EscapeLeavesItOpenAndWritesNothing) {
+TEST_F(SampleRatesDialogAlone, EscapeLeavesItOpenAndWritesNothing) {
     SampleRatesDialog& d = open(" 500", " 3");
     d.memoryRateSlider()->setValue(25);
     const std::string before = dir->bytes();
@@ -225,76 +222,95 @@ TEST_F(SampleRatesDialogTest, EscapeLeavesItOpenAndWritesNothing) {
     EXPECT_EQ(d.memoryRateSlider()->value(), 25);
 }
 
-struct OddRecordCase {
-    const char* name;
-    const char* memoryRecord;
-    const char* diskRecord;
-    int memoryRate;
-    int diskRate;
-    const char* memoryStored;
-    const char* diskStored;
-    int memoryRunning; // ms, as the main window's load of the records set the timers
-    int diskRunning;
-    const char* lines; // the memory line, then the disk line: the rates that run
+// The memory figure and the disk figure of one row.
+template <typename T> struct MemoryAndDisk {
+    T memory;
+    T disk;
 };
 
-void PrintTo(const OddRecordCase& c, std::ostream* os) {
-    *os << c.name;
-}
+struct OddRecordCase : test::NamedCase {
+    MemoryAndDisk<const char*> records; // records 16 and 17 as the file holds them
+    MemoryAndDisk<int> sliders;         // the positions the dialog opens at
+    MemoryAndDisk<const char*> stored;  // records 16 and 17 as the close writes them
+    MemoryAndDisk<int> running; // ms, as the main window's load of the records set the timers
+    const char* lines;          // the memory line, then the disk line: the rates that run
+};
 
-class OddRecords : public SampleRatesDialogTest,
+class OddRecords : public SampleRatesDialogAlone,
                    public ::testing::WithParamInterface<OddRecordCase> {};
 
 TEST_P(OddRecords, StillOpenAndTheCloseStoresWhatRuns) {
     const OddRecordCase& c = GetParam();
-    memoryTimer.setInterval(c.memoryRunning);
-    diskTimer.setInterval(c.diskRunning);
-    SampleRatesDialog& d = open(c.memoryRecord, c.diskRecord);
-    EXPECT_EQ(d.memoryRateSlider()->value(), c.memoryRate);
-    EXPECT_EQ(d.diskRateSlider()->value(), c.diskRate);
-    EXPECT_EQ(memoryTimer.interval(), c.memoryRunning);
-    EXPECT_EQ(diskTimer.interval(), c.diskRunning);
+    memoryTimer.setInterval(c.running.memory);
+    diskTimer.setInterval(c.running.disk);
+    SampleRatesDialog& d = open(c.records.memory, c.records.disk);
+    EXPECT_EQ(d.memoryRateSlider()->value(), c.sliders.memory);
+    EXPECT_EQ(d.diskRateSlider()->value(), c.sliders.disk);
+    EXPECT_EQ(memoryTimer.interval(), c.running.memory);
+    EXPECT_EQ(diskTimer.interval(), c.running.disk);
     EXPECT_EQ(d.memoryRateLine()->text() + "|" + d.diskRateLine()->text(), c.lines);
     d.close();
     const std::string bytes = dir->bytes();
     EXPECT_EQ(bytes.substr(15 * 30, 60),
-              dialogs_test::record(c.memoryStored) + dialogs_test::record(c.diskStored));
+              test::record(c.stored.memory) + test::record(c.stored.disk));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, OddRecords,
+    , OddRecords,
     ::testing::Values(
-        OddRecordCase{"AboveRange", " 99999", " 11", 3000, 10, " 99999", " 11", 99999, 11000,
+        OddRecordCase{"AboveRange",
+                      {.memory = " 99999", .disk = " 11"},
+                      {.memory = 3000, .disk = 10},
+                      {.memory = " 99999", .disk = " 11"},
+                      {.memory = 99999, .disk = 11000},
                       "1 memory sample every  99999 milliseconds|"
                       "1 Disk sample every  11 second(s)"},
-        OddRecordCase{"NoNumber", "abc", "", 0, 0, " 0", " 0", 0, 0,
+        OddRecordCase{"NoNumber",
+                      {.memory = "abc", .disk = ""},
+                      {.memory = 0, .disk = 0},
+                      {.memory = " 0", .disk = " 0"},
+                      {.memory = 0, .disk = 0},
                       "1 memory sample every  0 milliseconds|1 Disk sample every  0 second(s)"},
-        OddRecordCase{"NumberThenLetters", " 12 ms", " 2 s", 12, 2, " 12", " 2", 12, 2000,
+        OddRecordCase{"NumberThenLetters",
+                      {.memory = " 12 ms", .disk = " 2 s"},
+                      {.memory = 12, .disk = 2},
+                      {.memory = " 12", .disk = " 2"},
+                      {.memory = 12, .disk = 2000},
                       "1 memory sample every  12 milliseconds|1 Disk sample every  2 second(s)"},
         // Every millisecond, though the slider's nearest position is the one that stops it.
-        OddRecordCase{"FractionOfASecond", " 500", " 0.001", 500, 0, " 500", " 0.001", 500, 1,
+        OddRecordCase{"FractionOfASecond",
+                      {.memory = " 500", .disk = " 0.001"},
+                      {.memory = 500, .disk = 0},
+                      {.memory = " 500", .disk = " 0.001"},
+                      {.memory = 500, .disk = 1},
                       "1 memory sample every  500 milliseconds|"
                       "1 Disk sample every  0.001 second(s)"},
-        OddRecordCase{"HalfASecondOver", " 500", " 1.5", 500, 2, " 500", " 1.5", 500, 1500,
+        OddRecordCase{"HalfASecondOver",
+                      {.memory = " 500", .disk = " 1.5"},
+                      {.memory = 500, .disk = 2},
+                      {.memory = " 500", .disk = " 1.5"},
+                      {.memory = 500, .disk = 1500},
                       "1 memory sample every  500 milliseconds|"
                       "1 Disk sample every  1.5 second(s)"},
         // Not loadable by the main window, which then runs the defaults.
-        OddRecordCase{"Beyond32Bits", " 99999999999", "-99999999999", 3000, 0, " 500", " 3", 500,
-                      3000,
+        OddRecordCase{"Beyond32Bits",
+                      {.memory = " 99999999999", .disk = "-99999999999"},
+                      {.memory = 3000, .disk = 0},
+                      {.memory = " 500", .disk = " 3"},
+                      {.memory = 500, .disk = 3000},
                       "1 memory sample every  500 milliseconds|1 Disk sample every  3 second(s)"}),
     test::CaseName{});
 
 // The main window's end stops the timers before the dialog closes: the close stores the rates
 // that ran before the end began, untouched or as last moved.
-TEST_F(SampleRatesDialogTest, TheCloseStoresTheRatesThatRanBeforeTheTimersStopped) {
+TEST_F(SampleRatesDialogAlone, TheCloseStoresTheRatesThatRanBeforeTheTimersStopped) {
     memoryTimer.setInterval(250);
     diskTimer.setInterval(5000);
     open(" 250", " 5");
     memoryTimer.setInterval(0);
     diskTimer.setInterval(0);
     dialog->close();
-    EXPECT_EQ(dir->bytes().substr(15 * 30, 60),
-              dialogs_test::record(" 250") + dialogs_test::record(" 5"));
+    EXPECT_EQ(dir->bytes().substr(15 * 30, 60), test::record(" 250") + test::record(" 5"));
 
     memoryTimer.setInterval(250);
     diskTimer.setInterval(5000);
@@ -302,11 +318,10 @@ TEST_F(SampleRatesDialogTest, TheCloseStoresTheRatesThatRanBeforeTheTimersStoppe
     dialog->diskRateSlider()->setValue(7);
     diskTimer.setInterval(0);
     dialog->close();
-    EXPECT_EQ(dir->bytes().substr(15 * 30, 60),
-              dialogs_test::record(" 250") + dialogs_test::record(" 7"));
+    EXPECT_EQ(dir->bytes().substr(15 * 30, 60), test::record(" 250") + test::record(" 7"));
 }
 
-TEST_F(SampleRatesDialogTest, RecordsPastTheEndShowTheirDefaults) {
+TEST_F(SampleRatesDialogAlone, RecordsPastTheEndShowTheirDefaults) {
     dir = std::make_unique<SettingsDir>(settingsFile(" 25", " 7").substr(0, 450));
     dialog = std::make_unique<SampleRatesDialog>(memoryTimer, diskTimer, dir->path());
     dialog->load();
@@ -314,11 +329,11 @@ TEST_F(SampleRatesDialogTest, RecordsPastTheEndShowTheirDefaults) {
     EXPECT_EQ(dialog->diskRateSlider()->value(), 3);
 }
 
-TEST_F(SampleRatesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
+TEST_F(SampleRatesDialogAlone, UnreadableRecordFailsTheLoadNamingTheFile) {
     dir = std::make_unique<SettingsDir>(settingsFile(" 500", " 3"));
     std::string bytes = dir->bytes();
     bytes[15 * 30] = 29; // a length no record holds
-    dialogs_test::writeBytes(dir->path(), bytes);
+    test::writeBytes(dir->path(), bytes);
     dialog = std::make_unique<SampleRatesDialog>(memoryTimer, diskTimer, dir->path());
     try {
         dialog->load();
@@ -328,7 +343,7 @@ TEST_F(SampleRatesDialogTest, UnreadableRecordFailsTheLoadNamingTheFile) {
     }
 }
 
-TEST_F(SampleRatesDialogTest, CloseThatCannotWriteEndsTheProgramNamingTheFile) {
+TEST_F(SampleRatesDialogAlone, CloseThatCannotWriteEndsTheProgramNamingTheFile) {
     SampleRatesDialog& d = open();
     std::filesystem::remove(dir->path());
     std::filesystem::create_directory(dir->path()); // opens as no file can

@@ -15,14 +15,13 @@
 #include "settings/settings_store.h"
 #include "support/case_name.h"
 #include "support/test_files.h"
+#include "support/window_like_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,29 +110,9 @@ std::string stableNameOfNothingMounted(DriveCatalog& catalog) {
 
 // A drive text a settings file may hold, made by the backend or fixed, and whether its drive is
 // there.
-struct StoredCase {
-    const char* name;
+struct StoredCase : test::NamedCase {
     std::string (*text)(DriveCatalog& catalog); // "": the backend has no such text
     bool present;
-    friend void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
-};
-
-// The load's target as the main window is one: a drive text goes where placeStoredDrive puts
-// it, a stable name found under the drive part where it is mounted, and a text that names no
-// drive fails its record, which resets the whole file at the start.
-class WindowLikeSettings final : public SettingsSnapshot {
-public:
-    void selectDrive(int row, const std::string& text) override {
-        const StoredDrive place = placeStoredDrive(*m_catalog, text);
-        if (place.way == StoredDrive::Way::Damaged) {
-            throw std::invalid_argument("no drive \"" + text + "\" on this system");
-        }
-        SettingsSnapshot::selectDrive(row,
-                                      place.way == StoredDrive::Way::Found ? place.drive : text);
-    }
-
-private:
-    std::unique_ptr<DriveCatalog> m_catalog = makeDriveCatalog();
 };
 
 class BackendStoredDrive : public ::testing::TestWithParam<StoredCase> {};
@@ -157,7 +136,7 @@ TEST_P(BackendStoredDrive, LoadsWithEverySettingAndAnswersOnlyWhereThere) {
     }
     test::writeBytes(path, bytes);
 
-    WindowLikeSettings settings;
+    test::WindowLikeSettings settings;
     ASSERT_NO_THROW(loadSettings(path, host::systemDrive(), settings))
         << text << " would reset every setting";
     EXPECT_EQ(settings.thresholds[2], 5000000000000);
@@ -176,7 +155,7 @@ TEST_P(BackendStoredDrive, LoadsWithEverySettingAndAnswersOnlyWhereThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, BackendStoredDrive,
+    , BackendStoredDrive,
     ::testing::Values(
         StoredCase{"TheSystemDrive", [](DriveCatalog& catalog) { return systemEntry(catalog); },
                    true},

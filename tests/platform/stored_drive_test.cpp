@@ -5,16 +5,14 @@
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "settings/drive_text.h"
-#include "settings/settings_snapshot.h"
 #include "settings/settings_store.h"
 #include "support/case_name.h"
 #include "support/test_files.h"
+#include "support/window_like_settings.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 
 namespace vistrel {
@@ -28,11 +26,9 @@ namespace {
 
 using Way = StoredDrive::Way;
 
-struct PlaceCase {
-    const char* name;
+struct PlaceCase : test::NamedCase {
     std::string text;
     Way way;
-    friend void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StoredDrivePlace : public ::testing::TestWithParam<PlaceCase> {};
@@ -55,7 +51,7 @@ TEST_P(StoredDrivePlace, OfEitherSystemKeptElseDamaged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, StoredDrivePlace,
+    , StoredDrivePlace,
     ::testing::Values(PlaceCase{"Label", "LABEL=VISTREL\\x20NO\\x20SUCH", Way::AsStored},
                       PlaceCase{"UuidPrefix", "UUID=00000000-7e57-4000-8000", Way::AsStored},
                       PlaceCase{"MountDigest", "MOUNT=0123456789abcdef", Way::AsStored},
@@ -69,21 +65,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"NulAfterTheDrive", std::string("q: [A\0]", 7), Way::Damaged}),
     test::CaseName{});
 
-// A window's settings as the load gives them: a drive text goes where the catalog puts it, and
-// one that names no drive fails its record, as the window's own selection does.
-class PlacedSettings final : public SettingsSnapshot {
-public:
-    void selectDrive(int row, const std::string& text) override {
-        if (placeStoredDrive(*m_catalog, text).way == Way::Damaged) {
-            throw std::invalid_argument("no drive");
-        }
-        SettingsSnapshot::selectDrive(row, text);
-    }
-
-private:
-    std::unique_ptr<DriveCatalog> m_catalog = makeDriveCatalog();
-};
-
 TEST(StoredDrives, AFileOfTheOtherSystemsShortNamesKeepsEverySetting) {
     const test::TempDir dir;
     const std::string path = dir.file();
@@ -94,7 +75,7 @@ TEST(StoredDrives, AFileOfTheOtherSystemsShortNamesKeepsEverySetting) {
         bytes += test::record(text);
     }
     test::writeBytes(path, bytes);
-    PlacedSettings settings;
+    test::WindowLikeSettings settings;
     loadSettings(path, host::systemDrive(), settings);
     EXPECT_EQ(settings.drives[1], "LABEL=KIMS\\x20STICK");
     EXPECT_EQ(settings.drives[2], "UUID=5f1c2d6e-8a1b-4c3d-9e0f");

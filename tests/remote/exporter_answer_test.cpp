@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 namespace vistrel {
@@ -117,18 +116,13 @@ std::string answerFor(std::string_view size, std::string_view free, std::string_
     return text + std::string(more);
 }
 
-struct FigureCase {
-    const char* name;
+struct FigureCase : test::NamedCase {
     std::string body;
     std::string_view fault; // a part of /m's fault; "" for figures that are true
     std::uint64_t size = 0;
     std::uint64_t free = 0;
     std::uint64_t available = 0;
 };
-
-void PrintTo(const FigureCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ExporterFigures : public testing::TestWithParam<FigureCase> {};
 
@@ -186,15 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
         FigureCase{"DeviceError", answerFor("", "", "", kDeviceError), "cannot read it"}),
     test::CaseName{});
 
-struct GarbageCase {
-    const char* name;
+struct GarbageCase : test::NamedCase {
     std::string body;
     std::string_view fault;
 };
-
-void PrintTo(const GarbageCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ExporterGarbage : public testing::TestWithParam<GarbageCase> {};
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace vistrel {
 namespace {
 
@@ -19,16 +17,11 @@ TEST(InstanceHost, IsTheLabelWithoutItsPort) {
     EXPECT_EQ(instanceHost("web-03:"), "web-03:");
 }
 
-struct NamingCase {
-    const char* name;
+struct NamingCase : test::NamedCase {
     std::vector<std::string> instances;
     std::vector<std::string> taken;
     std::vector<MachineName> named;
 };
-
-void PrintTo(const NamingCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class MachineNaming : public testing::TestWithParam<NamingCase> {};
 

@@ -4,24 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <variant>
 
 namespace vistrel {
 namespace {
 
-struct AcceptedUrl {
-    const char* name;
+struct AcceptedUrl : test::NamedCase {
     std::string_view text;
     std::string_view requestUrl;
     std::string_view shownUrl;
     std::string_view user;
     std::string_view password;
 };
-
-void PrintTo(const AcceptedUrl& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class HostUrlAccepted : public testing::TestWithParam<AcceptedUrl> {};
 
@@ -64,15 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "http://[::1]:9100/metrics?collect%5B%5D=filesystem", "", ""}),
     test::CaseName{});
 
-struct RefusedUrl {
-    const char* name;
+struct RefusedUrl : test::NamedCase {
     std::string_view text;
     std::string_view cause; // a part of the cause
 };
-
-void PrintTo(const RefusedUrl& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class HostUrlRefused : public testing::TestWithParam<RefusedUrl> {};
 

@@ -5,22 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace vistrel {
 namespace {
 
-struct HostsCase {
-    const char* name;
+struct HostsCase : test::NamedCase {
     std::string_view text;
     std::vector<std::string> hosts; // their names, in order
     std::vector<int> badLines;      // the lines named as bad, in order
     std::string_view cause = "";    // a part of the first bad line's cause
 };
-
-void PrintTo(const HostsCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class HostsLines : public testing::TestWithParam<HostsCase> {};
 

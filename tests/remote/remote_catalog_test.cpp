@@ -3,6 +3,7 @@
 #include "platform/stored_drive.h"
 #include "remote/remote_drive.h"
 #include "remote/server_readings.h"
+#include "support/fake_catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 
 namespace vistrel {
 namespace {
-
-// The local drives: two, never changing.
-class TwoDrives final : public DriveCatalog {
-public:
-    using DriveCatalog::entries;
-    std::vector<std::string> entries(DriveLooks& /*looks*/) override { return {"/", "/home"}; }
-    bool changed() override { return false; }
-};
 
 std::string fsLines(std::string_view mount, std::string_view size) {
     std::string out;
@@ -29,7 +22,7 @@ std::string fsLines(std::string_view mount, std::string_view size) {
     return out;
 }
 
-class RemoteCatalogTest : public testing::Test {
+class RemoteCatalogOfTwoHosts : public testing::Test {
 protected:
     void answer(int host, const std::string& body) {
         ASSERT_TRUE(m_readings.startFetch(host, RemoteReadings::Clock::now()));
@@ -37,12 +30,12 @@ protected:
             host, HostOutcome{std::make_shared<const ExporterAnswer>(readExporterAnswer(body)), "",
                               false});
     }
-    TwoDrives m_local;
+    test::FakeCatalog m_local{{"/", "/home"}};
     RemoteReadings m_readings{{"nas", "vps"}};
     RemoteCatalog m_catalog{m_local, m_readings};
 };
 
-TEST_F(RemoteCatalogTest, ListsTheHostsFilesystemsAfterTheLocalDrives) {
+TEST_F(RemoteCatalogOfTwoHosts, ListsTheHostsFilesystemsAfterTheLocalDrives) {
     EXPECT_FALSE(m_catalog.changed());
     EXPECT_EQ(m_catalog.entries(), (std::vector<std::string>{"/", "/home"}));
     answer(1, fsLines("/", "100"));
@@ -61,7 +54,7 @@ TEST_F(RemoteCatalogTest, ListsTheHostsFilesystemsAfterTheLocalDrives) {
 // A fleet is found by its names: the hosts in order whatever the hosts file's order, each
 // host's mounts in order whatever its answer's.
 TEST(RemoteCatalog, ListsTheFleetHostByHost) {
-    TwoDrives local;
+    test::FakeCatalog local{{"/", "/home"}};
     RemoteReadings readings{{"web-10", "db", "web-9"}};
     RemoteCatalog catalog{local, readings};
     const auto answer = [&](int host, const std::string& body) {
@@ -92,7 +85,7 @@ TEST(RemoteCatalog, ListsTheFleetHostByHost) {
     EXPECT_FALSE(catalog.changed());
 }
 
-TEST_F(RemoteCatalogTest, KeepsRemoteDrivesAsStableNames) {
+TEST_F(RemoteCatalogOfTwoHosts, KeepsRemoteDrivesAsStableNames) {
     const std::string longMount = "/srv/a/mount/point/too/long/for/a/record";
     const std::string part = remoteDrivePart("nas", longMount);
     const std::string shortName = m_catalog.stableName(part, 28);
@@ -111,7 +104,7 @@ TEST_F(RemoteCatalogTest, KeepsRemoteDrivesAsStableNames) {
 }
 
 TEST(RemoteCatalogWithServer, ListsTheServersMachinesAmongTheHostsByNameAndFindsTheirShortNames) {
-    TwoDrives local;
+    test::FakeCatalog local{{"/", "/home"}};
     RemoteReadings readings{{"nas"}};
     ServerReadings server{"prom:9090", {"nas"}};
     RemoteCatalog catalog{local, readings, &server};

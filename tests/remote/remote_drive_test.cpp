@@ -4,22 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <vector>
 
 namespace vistrel {
 namespace {
 
-struct DriveFormCase {
-    const char* name;
+struct DriveFormCase : test::NamedCase {
     std::string_view text;
     bool remote; // isRemoteDrivePart
     std::optional<RemoteDrive> parsed;
 };
-
-void PrintTo(const DriveFormCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RemoteDriveForm : public testing::TestWithParam<DriveFormCase> {};
 

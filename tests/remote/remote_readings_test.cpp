@@ -24,7 +24,7 @@ HostOutcome failed(std::string cause, bool timedOut = false) {
     return HostOutcome{nullptr, std::move(cause), timedOut};
 }
 
-class RemoteReadingsTest : public testing::Test {
+class RemoteReadingsOfTwoHosts : public testing::Test {
 protected:
     RemoteLook look(std::string_view name, std::string_view mount, seconds at) const {
         return m_readings.look(name, mount, m_start + at, seconds(2));
@@ -33,7 +33,7 @@ protected:
     Clock::time_point m_start = Clock::now();
 };
 
-TEST_F(RemoteReadingsTest, GiveTheFiguresOfTheNewestAnswer) {
+TEST_F(RemoteReadingsOfTwoHosts, GiveTheFiguresOfTheNewestAnswer) {
     EXPECT_EQ(look("nas", "/srv/media", seconds(0)).state, RemoteState::Pending);
     ASSERT_TRUE(m_readings.startFetch(0, m_start));
     m_readings.told(0, answered());
@@ -47,7 +47,7 @@ TEST_F(RemoteReadingsTest, GiveTheFiguresOfTheNewestAnswer) {
     EXPECT_EQ(look("vps", "/srv/media", seconds(1)).state, RemoteState::Pending);
 }
 
-TEST_F(RemoteReadingsTest, SayWhyARowHasNoFigures) {
+TEST_F(RemoteReadingsOfTwoHosts, SayWhyARowHasNoFigures) {
     ASSERT_TRUE(m_readings.startFetch(0, m_start));
     m_readings.told(0, answered());
     EXPECT_EQ(look("nas", "/srv/gone", seconds(1)).cause, "nas: /srv/gone is not mounted there");
@@ -64,7 +64,7 @@ TEST_F(RemoteReadingsTest, SayWhyARowHasNoFigures) {
               "vps: the answer is not in the exporter's text format (line 1)");
 }
 
-TEST_F(RemoteReadingsTest, AMachineThatDoesNotAnswerIsNotRespondingAfterTheBound) {
+TEST_F(RemoteReadingsOfTwoHosts, AMachineThatDoesNotAnswerIsNotRespondingAfterTheBound) {
     ASSERT_TRUE(m_readings.startFetch(0, m_start));
     m_readings.told(0, answered());
     ASSERT_TRUE(m_readings.startFetch(0, m_start + seconds(1)));
@@ -83,7 +83,7 @@ TEST_F(RemoteReadingsTest, AMachineThatDoesNotAnswerIsNotRespondingAfterTheBound
     EXPECT_EQ(look("nas", "/srv/media", seconds(6)).state, RemoteState::Answered);
 }
 
-TEST_F(RemoteReadingsTest, ListsKeepTheLastAnswerThatNamedFilesystems) {
+TEST_F(RemoteReadingsOfTwoHosts, ListsKeepTheLastAnswerThatNamedFilesystems) {
     EXPECT_EQ(m_readings.answers(), (std::vector<std::shared_ptr<const ExporterAnswer>>(2)));
     ASSERT_TRUE(m_readings.startFetch(0, m_start));
     m_readings.told(0, answered());

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
 #include <string>
 
 namespace vistrel {
@@ -35,15 +34,10 @@ TEST(ServerAnswer, ReadsAnInstantVector) {
     EXPECT_EQ(answer.samples[3].value, 4e12);
 }
 
-struct BadAnswer {
-    const char* name;
+struct BadAnswer : test::NamedCase {
     std::string_view body;
     std::string_view fault; // a part of it
 };
-
-void PrintTo(const BadAnswer& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ServerAnswerRefused : public testing::TestWithParam<BadAnswer> {};
 

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <ctime>
-#include <ostream>
 
 namespace vistrel {
 namespace {
@@ -82,18 +81,13 @@ std::string rowsAnswer(std::string_view up = "1", std::string_view scraped = "10
         R"(},"value":[1001,"300"]})" + std::string(extra));
 }
 
-struct RowCase {
-    const char* name;
+struct RowCase : test::NamedCase {
     std::string body;
     std::string_view machine;
     std::string_view mount;
     bool named;             // the listing named web-03 for web-03:9100
     std::string_view cause; // "" where the figures come
 };
-
-void PrintTo(const RowCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ServerRowLook : public testing::TestWithParam<RowCase> {};
 
@@ -180,7 +174,7 @@ TEST(ServerRowHistory, GivesTheRateOfItsOwnFilesystemOnly) {
               std::nullopt);
 }
 
-class ServerReadingsTest : public testing::Test {
+class ServerReadingsOfOneServer : public testing::Test {
 protected:
     using Clock = ServerReadings::Clock;
 
@@ -212,7 +206,7 @@ constexpr std::string_view kListing = R"(
     {"metric":{"instance":"box:1","mountpoint":"/","fstype":"ext4","device":"/dev/a"},"value":[1,"1"]},
     {"metric":{"instance":"box:2","mountpoint":"/","fstype":"ext4","device":"/dev/a"},"value":[1,"1"]})";
 
-TEST_F(ServerReadingsTest, ListTheMachinesByName) {
+TEST_F(ServerReadingsOfOneServer, ListTheMachinesByName) {
     EXPECT_TRUE(m_readings.entries().empty());
     listing(kListing);
     EXPECT_EQ(m_readings.entries(),
@@ -227,7 +221,7 @@ TEST_F(ServerReadingsTest, ListTheMachinesByName) {
     EXPECT_EQ(m_readings.entries().size(), 3U);
 }
 
-TEST_F(ServerReadingsTest, AskTheListingAtEveryTickUntilOneWithMachinesComes) {
+TEST_F(ServerReadingsOfOneServer, AskTheListingAtEveryTickUntilOneWithMachinesComes) {
     ASSERT_TRUE(m_readings.startListing(m_start));
     EXPECT_FALSE(m_readings.startListing(m_start + seconds(1))); // one out at a time
     m_readings.toldListing({nullptr, "connection refused", false});
@@ -238,7 +232,7 @@ TEST_F(ServerReadingsTest, AskTheListingAtEveryTickUntilOneWithMachinesComes) {
     EXPECT_TRUE(m_readings.startListing(m_start + seconds(3)));
 }
 
-TEST_F(ServerReadingsTest, RowsWaitForTheirQueryThenTakeItsFigures) {
+TEST_F(ServerReadingsOfOneServer, RowsWaitForTheirQueryThenTakeItsFigures) {
     EXPECT_EQ(look("web-03").state, RemoteState::Pending);
     rows({std::make_shared<const ServerFigures>(readServerFigures(rowsAnswer())), "", false},
          {{"web-03", "/srv"}});
@@ -249,7 +243,7 @@ TEST_F(ServerReadingsTest, RowsWaitForTheirQueryThenTakeItsFigures) {
     EXPECT_EQ(look("web-04").state, RemoteState::Pending);
 }
 
-TEST_F(ServerReadingsTest, AskTheHistoryOnceAMinuteOrForOtherRows) {
+TEST_F(ServerReadingsOfOneServer, AskTheHistoryOnceAMinuteOrForOtherRows) {
     const std::vector<ServerRow> rows = {{"web-03", "/srv"}};
     EXPECT_FALSE(m_readings.startHistory(m_start, {})) << "no rows, no history";
     ASSERT_TRUE(m_readings.startHistory(m_start, rows));
@@ -262,7 +256,7 @@ TEST_F(ServerReadingsTest, AskTheHistoryOnceAMinuteOrForOtherRows) {
     EXPECT_TRUE(m_readings.startHistory(m_start + seconds(63), more));
 }
 
-TEST_F(ServerReadingsTest, AServerThatDoesNotAnswerTakesAllItsRows) {
+TEST_F(ServerReadingsOfOneServer, AServerThatDoesNotAnswerTakesAllItsRows) {
     ASSERT_TRUE(m_readings.startRows(m_start));
     EXPECT_EQ(look("web-03", seconds(1)).state, RemoteState::Pending);
     const RemoteLook late = look("web-03", seconds(3));

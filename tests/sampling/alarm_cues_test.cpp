@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace vistrel {
 namespace {
 
@@ -39,18 +37,12 @@ TEST(ClearlyRed, HueSaturationAndValueBounds) {
     }
 }
 
-struct RedCase {
-    const char* name;
+struct RedCase : test::NamedCase {
     Rgb background;
     bool reachable; // some clear red reaches the minimum on this background
     bool pure;      // pure red already does
     Rgb fallback;   // where none reaches it: the clear red of the most contrast
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const RedCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AlarmRed : public ::testing::TestWithParam<RedCase> {};
 
@@ -83,7 +75,7 @@ constexpr Rgb kDarkestRed{102, 0, 0};
 constexpr Rgb kPalestRed{255, 127, 127};
 
 INSTANTIATE_TEST_SUITE_P(
-    Backgrounds, AlarmRed,
+    , AlarmRed,
     ::testing::Values(RedCase{"LightDefault", {0xef, 0xef, 0xef}, true, false, {}},
                       RedCase{"White", {255, 255, 255}, true, false, {}},
                       RedCase{"FusionDark", {0x35, 0x35, 0x35}, true, false, {}},
@@ -114,17 +106,12 @@ TEST(ColourDifference, KnownPairs) {
 // The window background and text of the colour schemes that qt6ct ships
 // (/usr/share/qt6ct/colors/*.conf, qt6ct 0.7, BSD-2-Clause, Copyright 2020-2021 Ilya Kotov):
 // the Window and WindowText entries of their active and inactive groups.
-struct SchemeCase {
-    const char* name;
+struct SchemeCase : test::NamedCase {
     Rgb window;
     Rgb text;
     bool red;       // the alarm red serves
     double legible; // the contrast the alarm has on the window at least
 };
-
-void PrintTo(const SchemeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AlarmColour : public ::testing::TestWithParam<SchemeCase> {};
 
@@ -148,7 +135,7 @@ constexpr double kText = kMinimumTextContrast;
 constexpr double kCue = kMinimumCueContrast;
 
 INSTANTIATE_TEST_SUITE_P(
-    Qt6ctSchemes, AlarmColour,
+    , AlarmColour,
     ::testing::Values(
         SchemeCase{"Airy", {0xff, 0xff, 0xff}, {0x00, 0x00, 0x00}, true, kText},
         SchemeCase{"AiryInactive", {0xc8, 0xc8, 0xc8}, {0x32, 0x32, 0x32}, true, kText},

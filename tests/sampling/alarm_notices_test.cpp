@@ -2,11 +2,11 @@
 
 #include "platform/host.h"
 #include "support/case_name.h"
+#include "support/recording_notifier.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,19 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Records what would reach the desktop, one line per call.
-class RecordingNotifier final : public Notifier {
-public:
-    void show(int slot, const Notice& notice) override {
-        calls.push_back("show " + std::to_string(slot));
-        notices.push_back(notice);
-    }
-    void withdraw(int slot) override { calls.push_back("withdraw " + std::to_string(slot)); }
-
-    std::vector<std::string> calls;
-    std::vector<Notice> notices;
-};
-
 constexpr std::int64_t kMiB = 1024 * 1024;
 constexpr DiskFigures kTmpfs{10 * kMiB, 1 * kMiB, 1 * kMiB};
 
@@ -35,13 +22,13 @@ RowAlarm rowOn(std::string_view drive, int beepBox, bool alarm, bool started) {
     return RowAlarm{drive, beepBox, alarm, started, kTmpfs, std::nullopt};
 }
 
-class AlarmNoticesTest : public testing::Test {
+class RowNotices : public testing::Test {
 protected:
-    RecordingNotifier desktop;
+    test::RecordingNotifier desktop;
     AlarmNotices notices{desktop, "."};
 };
 
-TEST_F(AlarmNoticesTest, OneNoticeWhenATickedRowsAlarmStartsWithdrawnWhenItEnds) {
+TEST_F(RowNotices, OneNoticeWhenATickedRowsAlarmStartsWithdrawnWhenItEnds) {
     const AlarmNotices::Clock::time_point t{};
     notices.tickAt(1, rowOn("/media/usb", 1, false, false), t);
     notices.tickAt(1, rowOn("/media/usb", 1, true, true), t + 3s);
@@ -54,7 +41,7 @@ TEST_F(AlarmNoticesTest, OneNoticeWhenATickedRowsAlarmStartsWithdrawnWhenItEnds)
     EXPECT_EQ(desktop.calls, (std::vector<std::string>{"show 1", "withdraw 1", "show 1"}));
 }
 
-TEST_F(AlarmNoticesTest, RowsWhoseBoxIsClearOrGreyedNeverNotify) {
+TEST_F(RowNotices, RowsWhoseBoxIsClearOrGreyedNeverNotify) {
     // The first start's thresholds of one byte put every row in alarm, its boxes clear.
     for (int row = 0; row < 4; ++row) {
         notices.tick(row, rowOn("/", row == 3 ? 2 : 0, true, true));
@@ -63,7 +50,7 @@ TEST_F(AlarmNoticesTest, RowsWhoseBoxIsClearOrGreyedNeverNotify) {
     EXPECT_TRUE(desktop.calls.empty());
 }
 
-TEST_F(AlarmNoticesTest, WithdrawnWhenTheBoxIsClearedTheDriveChangesOrCannotBeRead) {
+TEST_F(RowNotices, WithdrawnWhenTheBoxIsClearedTheDriveChangesOrCannotBeRead) {
     notices.tick(0, rowOn("/", 1, true, true));
     notices.tick(0, rowOn("/", 0, true, false));
     notices.tick(2, rowOn("/", 1, true, true));
@@ -104,7 +91,7 @@ std::vector<Hold> operator+(std::vector<Hold> a, const std::vector<Hold>& b) {
 
 // The samples (seconds from the first) at which a notice popped up.
 std::vector<int> popUps(const std::vector<Hold>& holds, std::string_view drive = "/media/usb") {
-    RecordingNotifier desktop;
+    test::RecordingNotifier desktop;
     AlarmNotices notices{desktop, "."};
     const AlarmNotices::Clock::time_point start{};
     int second = 0;
@@ -126,16 +113,10 @@ std::vector<int> popUps(const std::vector<Hold>& holds, std::string_view drive =
     return shown;
 }
 
-struct FlapCase {
-    const char* name;
+struct FlapCase : test::NamedCase {
     std::vector<Hold> holds;
     std::vector<int> popUps;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const FlapCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AlarmNoticesMemory : public ::testing::TestWithParam<FlapCase> {};
 
@@ -145,7 +126,7 @@ TEST_P(AlarmNoticesMemory, PopsUpAgainOnlyAfterAQuietMinuteOrARealClimb) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, AlarmNoticesMemory,
+    , AlarmNoticesMemory,
     ::testing::Values(
         // 128 KiB on and off every second for two minutes: 61 pop-ups once.
         FlapCase{"FlappingTwoMinutes", flapping(120), {0}},
@@ -180,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 10, 23}}),
     test::CaseName{});
 
-TEST_F(AlarmNoticesTest, TheMemoryIsOfTheDriveAndOutlivesAClearedBox) {
+TEST_F(RowNotices, TheMemoryIsOfTheDriveAndOutlivesAClearedBox) {
     const DiskFigures above{kDrive, kDrive - kAbove, kDrive - kAbove};
     const DiskFigures below{kDrive, kDrive - kBelow, kDrive - kBelow};
     const AlarmNotices::Clock::time_point t{};
@@ -199,7 +180,7 @@ TEST_F(AlarmNoticesTest, TheMemoryIsOfTheDriveAndOutlivesAClearedBox) {
     EXPECT_EQ(desktop.calls, (std::vector<std::string>{"show 1", "withdraw 1", "show 1"}));
 }
 
-TEST_F(AlarmNoticesTest, TheNoticeNamesTheDriveSaysItsFiguresAndOpensIt) {
+TEST_F(RowNotices, TheNoticeNamesTheDriveSaysItsFiguresAndOpensIt) {
     // The drive as its list shows it, and the folder a file manager opens.
     const bool onLinux = host::pathSeparator() == '/';
     RowAlarm row = rowOn(onLinux ? "/mnt/my\\040disk [Backup]" : "D: [Backup]", 1, true, true);

@@ -5,22 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <ostream>
 
 namespace vistrel {
 namespace {
 
-struct GroupingCase {
-    const char* name;
+struct GroupingCase : test::NamedCase {
     std::int64_t value;
     std::string_view separator;
     std::string_view expected;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const GroupingCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class GroupDigits : public testing::TestWithParam<GroupingCase> {};
 

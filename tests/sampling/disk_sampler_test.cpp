@@ -2,36 +2,17 @@
 
 #include "sampling/digit_grouping.h"
 #include "support/case_name.h"
+#include "support/fake_disk.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace vistrel {
 namespace {
-
-// Figures by root path; a path it does not know fails, as a gone drive does. Records the
-// root paths in the order they were queried.
-class FakeDisks final : public DiskSpaceSource {
-public:
-    bool query(std::string_view rootPath, DiskFigures& out) override {
-        queried.emplace_back(rootPath);
-        auto found = drives.find(std::string(rootPath));
-        if (found == drives.end()) {
-            return false;
-        }
-        out = found->second;
-        return true;
-    }
-
-    std::map<std::string, DiskFigures> drives;
-    std::vector<std::string> queried;
-};
 
 // 64 sectors of 512 bytes per cluster, 16,384 clusters, 4,096 free.
 constexpr DiskFigures kHalfGiB{536'870'912, 134'217'728, 134'217'728};
@@ -66,7 +47,7 @@ protected:
         disks.drives["/home/"] = kFourTB;
     }
 
-    FakeDisks disks;
+    test::FakeDisk disks;
     DiskSampler sampler{disks, '/', ","};
 };
 
@@ -125,46 +106,72 @@ TEST_F(DiskSampling, AFirstTickWithoutARefreshShowsTheTotal) {
     EXPECT_EQ(sampler.tick(rowsOn("/", 0, 0))[0].totalText, "536,870,912");
 }
 
-struct AlarmCase {
-    const char* name;
-    DiskFigures drive;
+// A row's controls: its threshold, and its beep box (0 clear, 1 ticked, 2 greyed).
+struct RowControls {
     std::int64_t threshold;
     int beepBox;
+};
+
+// What the tick must give the row: the alarm (the figures red), and a beep.
+struct RowAlarmShown {
     bool alarm;
     bool beep;
 };
 
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const AlarmCase& c, std::ostream* os) {
-    *os << c.name;
-}
+struct AlarmCase : test::NamedCase {
+    DiskFigures drive;
+    RowControls controls;
+    RowAlarmShown shown;
+};
 
 class AlarmRule : public testing::TestWithParam<AlarmCase> {};
 
 TEST_P(AlarmRule, ComparesTheExactUsedBytesWithTheThreshold) {
     const AlarmCase& c = GetParam();
-    FakeDisks disks;
+    test::FakeDisk disks;
     disks.drives["/"] = c.drive;
     DiskSampler sampler{disks, '/', ","};
-    const RowUpdate row = sampler.tick(rowsOn("/", c.threshold, c.beepBox))[0];
-    EXPECT_EQ(row.alarm, c.alarm);
-    EXPECT_EQ(row.colour, c.alarm ? FigureColour::Red : FigureColour::Black);
-    EXPECT_EQ(row.beep, c.beep);
-    const RowUpdate refreshed = sampler.refresh(rowsOn("/", c.threshold, c.beepBox))[0];
+    const Rows rows = rowsOn("/", c.controls.threshold, c.controls.beepBox);
+    const RowUpdate row = sampler.tick(rows)[0];
+    EXPECT_EQ(row.alarm, c.shown.alarm);
+    EXPECT_EQ(row.colour, c.shown.alarm ? FigureColour::Red : FigureColour::Black);
+    EXPECT_EQ(row.beep, c.shown.beep);
+    const RowUpdate refreshed = sampler.refresh(rows)[0];
     EXPECT_EQ(refreshed.colour, row.colour) << "a refresh colours the figures the same";
     EXPECT_FALSE(refreshed.beep);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , AlarmRule,
-    testing::Values(AlarmCase{"EqualThreshold", kHalfGiB, kHalfGiBUsed, 1, false, false},
-                    AlarmCase{"OneByteBelow", kHalfGiB, kHalfGiBUsed - 1, 1, true, true},
-                    AlarmCase{"Above", kHalfGiB, kHalfGiBUsed + 1, 1, false, false},
-                    AlarmCase{"GreyedBoxIsRedButSilent", kHalfGiB, 0, 2, true, false},
-                    AlarmCase{"ClearBoxIsRedButSilent", kHalfGiB, 0, 0, true, false},
+    testing::Values(AlarmCase{"EqualThreshold",
+                              kHalfGiB,
+                              {.threshold = kHalfGiBUsed, .beepBox = 1},
+                              {.alarm = false, .beep = false}},
+                    AlarmCase{"OneByteBelow",
+                              kHalfGiB,
+                              {.threshold = kHalfGiBUsed - 1, .beepBox = 1},
+                              {.alarm = true, .beep = true}},
+                    AlarmCase{"Above",
+                              kHalfGiB,
+                              {.threshold = kHalfGiBUsed + 1, .beepBox = 1},
+                              {.alarm = false, .beep = false}},
+                    AlarmCase{"GreyedBoxIsRedButSilent",
+                              kHalfGiB,
+                              {.threshold = 0, .beepBox = 2},
+                              {.alarm = true, .beep = false}},
+                    AlarmCase{"ClearBoxIsRedButSilent",
+                              kHalfGiB,
+                              {.threshold = 0, .beepBox = 0},
+                              {.alarm = true, .beep = false}},
                     // Single precision could not tell these apart from the used bytes.
-                    AlarmCase{"TerabytesEqual", kFourTB, kFourTBUsed, 1, false, false},
-                    AlarmCase{"TerabytesOneByteBelow", kFourTB, kFourTBUsed - 1, 1, true, true}),
+                    AlarmCase{"TerabytesEqual",
+                              kFourTB,
+                              {.threshold = kFourTBUsed, .beepBox = 1},
+                              {.alarm = false, .beep = false}},
+                    AlarmCase{"TerabytesOneByteBelow",
+                              kFourTB,
+                              {.threshold = kFourTBUsed - 1, .beepBox = 1},
+                              {.alarm = true, .beep = true}}),
     test::CaseName{});
 
 TEST_F(DiskSampling, FiguresAboveFourGigabytesAreExact) {

@@ -36,8 +36,7 @@ double scatter(int i) {
     return static_cast<double>(x % 2001) / 1000.0 - 1.0;
 }
 
-struct SeriesCase {
-    const char* name;
+struct SeriesCase : test::NamedCase {
     int intervalSeconds;
     int samples;
     // The bytes in use at second t of the series (sample i).
@@ -137,8 +136,7 @@ constexpr double kB = 1000;
 constexpr double kMB = 1000 * kB;
 constexpr double kMiBd = static_cast<double>(kMiB);
 
-struct ShapeCase {
-    const char* name;
+struct ShapeCase : test::NamedCase {
     // What is available to the user at the start.
     double available;
     // The bytes written from the start to second t (negative for a clean-up); what would
@@ -319,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{900, Expect::Silent}}}),
     test::CaseName{});
 
-class FillEstimateTest : public testing::Test {
+class FillEstimates : public testing::Test {
 protected:
     // `seconds` of samples every 3 s from `from`, rising by `rate` bytes per second.
     void fill(int from, int seconds, std::int64_t rate, std::int64_t total = kTotal) {
@@ -333,7 +331,7 @@ protected:
     const FillEstimate::Clock::time_point start{1h};
 };
 
-TEST_F(FillEstimateTest, ANewDriveStartsAfreshFromItsOwnSamples) {
+TEST_F(FillEstimates, ANewDriveStartsAfreshFromItsOwnSamples) {
     fill(0, 300, kMiB);
     ASSERT_TRUE(estimate.timeToFull().has_value());
     estimate.reset();
@@ -348,7 +346,7 @@ TEST_F(FillEstimateTest, ANewDriveStartsAfreshFromItsOwnSamples) {
                 static_cast<double>(kTotal - kReserve - kStart - 30 * 10 * kMiB) / (10 * kMiB), 2);
 }
 
-TEST_F(FillEstimateTest, AChangedTotalStartsAfresh) {
+TEST_F(FillEstimates, AChangedTotalStartsAfresh) {
     fill(0, 300, kMiB);
     ASSERT_TRUE(estimate.timeToFull().has_value());
     // Another filesystem mounted over the watched one: flat, and nothing of the old rise.
@@ -360,7 +358,7 @@ TEST_F(FillEstimateTest, AChangedTotalStartsAfresh) {
     EXPECT_EQ(estimate.sampleCount(), 2u);
 }
 
-TEST_F(FillEstimateTest, ATimeBeforeTheLastSampleStartsAfresh) {
+TEST_F(FillEstimates, ATimeBeforeTheLastSampleStartsAfresh) {
     fill(0, 300, kMiB);
     estimate.add(start, figuresWith(kStart));
     EXPECT_EQ(estimate.sampleCount(), 1u);

@@ -1,54 +1,36 @@
 #include "sampling/memory_gauges.h"
 
 #include "support/case_name.h"
+#include "support/fake_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 #include <vector>
 
 namespace vistrel {
 namespace {
 
-// Answers each query with the next status of a script, and counts the queries. A status with a
-// negative physical total stands for a query that fails.
-class ScriptedMemory final : public MemorySource {
-public:
-    explicit ScriptedMemory(std::vector<MemoryStatus> script) : m_script(std::move(script)) {}
-    bool query(MemoryStatus& out) override {
-        const std::size_t i = m_calls++;
-        if (i >= m_script.size() || m_script[i].totalPhys < 0) {
-            return false;
-        }
-        out = m_script[i];
-        return true;
-    }
-    std::size_t calls() const { return m_calls; }
-
-private:
-    std::vector<MemoryStatus> m_script;
-    std::size_t m_calls = 0;
-};
-
-constexpr MemoryStatus kFailed{0, -1, 0, 0, 0};
+// A query of the script that fails.
+constexpr std::optional<MemoryStatus> kFailed;
 constexpr std::int64_t GiB = 1024LL * 1024 * 1024;
 constexpr std::int64_t k8M = 8'192'000'000; // 8,000,000 k
 
 TEST(TakeMemoryTotals, BothTotalsFromOneQuery) {
     // A second status that a second query would get: its totals must not show.
-    ScriptedMemory source({{10, 16318464, 1, 32000000, 1}, {20, 777, 1, 888, 1}});
+    test::FakeMemory source(
+        {MemoryStatus{10, 16318464, 1, 32000000, 1}, MemoryStatus{20, 777, 1, 888, 1}});
     const MemoryTotals totals = takeMemoryTotals(source);
-    EXPECT_EQ(source.calls(), 1u);
+    EXPECT_EQ(source.queries, 1);
     EXPECT_TRUE(totals.physKnown && totals.pageFileKnown);
     EXPECT_EQ(totals.physTotal, 16318464);
     EXPECT_EQ(totals.pageFileTotal, 32000000);
 }
 
 TEST(TakeMemoryTotals, FailedQueryLeavesBothUnknown) {
-    ScriptedMemory source({kFailed, {0, 5, 1, 64, 1}});
+    test::FakeMemory source({kFailed, MemoryStatus{0, 5, 1, 64, 1}});
     const MemoryTotals totals = takeMemoryTotals(source);
-    EXPECT_EQ(source.calls(), 1u);
+    EXPECT_EQ(source.queries, 1);
     EXPECT_FALSE(totals.physKnown);
     EXPECT_FALSE(totals.pageFileKnown);
 }
@@ -59,96 +41,102 @@ TEST(MemoryTotalCaption, KibibytesWithSuffix) {
     EXPECT_EQ(memoryTotalCaption(0), " 0 k");
 }
 
-// One tick: the snapshot the query gives, the bars' ranges, and what the reading must say.
-struct TickCase {
-    const char* name;
-    MemoryStatus status;
-    std::int64_t physRange;
-    std::int64_t pageFileRange;
+// The ranges of the physical and the virtual memory bars before the tick.
+struct BarRanges {
+    std::int64_t phys;
+    std::int64_t pageFile;
+};
+
+// What a tick's reading must say: the three figures, and a total that changed.
+struct ReadingShown {
     std::int64_t load;
     std::int64_t physInUse;
     std::int64_t pageFileInUse;
-    std::optional<std::int64_t> newPhysTotal;
-    std::optional<std::int64_t> newPageFileTotal;
+    std::optional<std::int64_t> newPhysTotal = std::nullopt;
+    std::optional<std::int64_t> newPageFileTotal = std::nullopt;
 };
 
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const TickCase& c, std::ostream* os) {
-    *os << c.name;
-}
+// One tick: the snapshot the query gives, the bars' ranges, and what the reading must say.
+struct TickCase : test::NamedCase {
+    MemoryStatus status;
+    BarRanges ranges;
+    ReadingShown shown;
+};
 
 class SampleMemoryTick : public ::testing::TestWithParam<TickCase> {};
 
 TEST_P(SampleMemoryTick, AllThreeFiguresFromOneQuery) {
     const TickCase& c = GetParam();
     // A second status that a second or third query would get: none of its figures may show.
-    ScriptedMemory source({c.status, {99, 1, 1, 1, 1}, {98, 2, 2, 2, 2}});
-    const MemoryReading r = sampleMemory(source, c.physRange, c.pageFileRange);
-    EXPECT_EQ(source.calls(), 1u) << "one reading per tick";
+    test::FakeMemory source({c.status, MemoryStatus{99, 1, 1, 1, 1}, MemoryStatus{98, 2, 2, 2, 2}});
+    const MemoryReading r = sampleMemory(source, c.ranges.phys, c.ranges.pageFile);
+    EXPECT_EQ(source.queries, 1) << "one reading per tick";
     EXPECT_TRUE(r.loadKnown && r.physKnown && r.pageFileKnown);
-    EXPECT_EQ(r.load, c.load);
-    EXPECT_EQ(r.physInUse, c.physInUse);
-    EXPECT_EQ(r.pageFileInUse, c.pageFileInUse);
-    EXPECT_EQ(r.newPhysTotal, c.newPhysTotal);
-    EXPECT_EQ(r.newPageFileTotal, c.newPageFileTotal);
+    EXPECT_EQ(r.load, c.shown.load);
+    EXPECT_EQ(r.physInUse, c.shown.physInUse);
+    EXPECT_EQ(r.pageFileInUse, c.shown.pageFileInUse);
+    EXPECT_EQ(r.newPhysTotal, c.shown.newPhysTotal);
+    EXPECT_EQ(r.newPageFileTotal, c.shown.newPageFileTotal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , SampleMemoryTick,
     testing::Values(TickCase{"TotalsAsTaken",
-                             {37, 16318464, 4000000, 50000000, 20000000},
-                             16318464,
-                             50000000,
-                             37,
-                             12318464,
-                             30000000,
-                             std::nullopt,
-                             std::nullopt},
+                             {.memoryLoad = 37,
+                              .totalPhys = 16318464,
+                              .availPhys = 4000000,
+                              .totalPageFile = 50000000,
+                              .availPageFile = 20000000},
+                             {.phys = 16318464, .pageFile = 50000000},
+                             {.load = 37, .physInUse = 12318464, .pageFileInUse = 30000000}},
                     // Swap of 8,000,000 k added to 8,000,000 k of RAM: the virtual total doubles,
                     // and 10 GB available of it is 37.5 % in use, not the 25 % of the old total.
                     TickCase{"SwapAddedComesWithTheNewTotal",
-                             {50, k8M, k8M / 2, 2 * k8M, 2 * k8M - 6'144'000'000},
-                             k8M,
-                             k8M,
-                             50,
-                             k8M / 2,
-                             6'144'000'000,
-                             std::nullopt,
-                             2 * k8M},
+                             {.memoryLoad = 50,
+                              .totalPhys = k8M,
+                              .availPhys = k8M / 2,
+                              .totalPageFile = 2 * k8M,
+                              .availPageFile = 2 * k8M - 6'144'000'000},
+                             {.phys = k8M, .pageFile = k8M},
+                             {.load = 50,
+                              .physInUse = k8M / 2,
+                              .pageFileInUse = 6'144'000'000,
+                              .newPageFileTotal = 2 * k8M}},
                     // Memory taken away by a balloon driver, and swap off again.
                     TickCase{"BothTotalsShrunk",
-                             {100, k8M / 2, 0, k8M / 2, 0},
-                             k8M,
-                             2 * k8M,
-                             100,
-                             k8M / 2,
-                             k8M / 2,
-                             k8M / 2,
-                             k8M / 2},
+                             {.memoryLoad = 100,
+                              .totalPhys = k8M / 2,
+                              .availPhys = 0,
+                              .totalPageFile = k8M / 2,
+                              .availPageFile = 0},
+                             {.phys = k8M, .pageFile = 2 * k8M},
+                             {.load = 100,
+                              .physInUse = k8M / 2,
+                              .pageFileInUse = k8M / 2,
+                              .newPhysTotal = k8M / 2,
+                              .newPageFileTotal = k8M / 2}},
                     TickCase{"BeyondThirtyTwoBits",
-                             {75, 24 * GiB, 6 * GiB, 32 * GiB, 10 * GiB},
-                             24 * GiB,
-                             32 * GiB,
-                             75,
-                             18 * GiB,
-                             22 * GiB,
-                             std::nullopt,
-                             std::nullopt},
+                             {.memoryLoad = 75,
+                              .totalPhys = 24 * GiB,
+                              .availPhys = 6 * GiB,
+                              .totalPageFile = 32 * GiB,
+                              .availPageFile = 10 * GiB},
+                             {.phys = 24 * GiB, .pageFile = 32 * GiB},
+                             {.load = 75, .physInUse = 18 * GiB, .pageFileInUse = 22 * GiB}},
                     TickCase{"NothingInUse",
-                             {0, 4 * GiB, 4 * GiB, 4 * GiB, 4 * GiB},
-                             4 * GiB,
-                             4 * GiB,
-                             0,
-                             0,
-                             0,
-                             std::nullopt,
-                             std::nullopt}),
+                             {.memoryLoad = 0,
+                              .totalPhys = 4 * GiB,
+                              .availPhys = 4 * GiB,
+                              .totalPageFile = 4 * GiB,
+                              .availPageFile = 4 * GiB},
+                             {.phys = 4 * GiB, .pageFile = 4 * GiB},
+                             {.load = 0, .physInUse = 0, .pageFileInUse = 0}}),
     test::CaseName());
 
 TEST(SampleMemory, FailedQueryLeavesAllThreeUnknown) {
-    ScriptedMemory source({kFailed, {40, 100, 5, 100, 5}});
+    test::FakeMemory source({kFailed, MemoryStatus{40, 100, 5, 100, 5}});
     const MemoryReading r = sampleMemory(source, 100, 100);
-    EXPECT_EQ(source.calls(), 1u) << "no second try within the tick";
+    EXPECT_EQ(source.queries, 1) << "no second try within the tick";
     EXPECT_FALSE(r.loadKnown || r.physKnown || r.pageFileKnown);
     EXPECT_FALSE(r.newPhysTotal.has_value() || r.newPageFileTotal.has_value());
 

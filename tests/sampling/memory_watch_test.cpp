@@ -1,11 +1,12 @@
 #include "sampling/memory_watch.h"
 
+#include "support/fake_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace vistrel {
@@ -13,34 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The host's status, changed by the test while the watch's thread reads it.
-class SharedMemory final : public MemorySource {
-public:
-    bool query(MemoryStatus& out) override {
-        std::lock_guard lock(m_gate);
-        ++m_readings;
-        if (m_fail) {
-            return false;
-        }
-        out = m_status;
-        return true;
-    }
-    void set(std::int64_t availPhys, bool fail = false) {
-        std::lock_guard lock(m_gate);
-        m_status.availPhys = availPhys;
-        m_fail = fail;
-    }
-    int readings() const {
-        std::lock_guard lock(m_gate);
-        return m_readings;
-    }
-
-private:
-    mutable std::mutex m_gate;
-    MemoryStatus m_status{40, 16000000, 8000000, 32000000, 20000000};
-    bool m_fail = false;
-    int m_readings = 0;
-};
+constexpr MemoryStatus kStart{40, 16000000, 8000000, 32000000, 20000000};
 
 // Waits, without a fixed sleep, until `done` holds; false after a long bound (a stuck watch).
 bool waitFor(const std::function<bool()>& done) {
@@ -54,20 +28,20 @@ bool waitFor(const std::function<bool()>& done) {
     return true;
 }
 
-class MemoryWatchTest : public ::testing::Test {
+class MemoryWatching : public ::testing::Test {
 protected:
-    SharedMemory host;
+    test::FakeMemory host{kStart};
     std::atomic<int> told{0};
     MemoryWatch watch{host, [this] { ++told; }};
 
     // Lets the watch's thread read `more` times beyond what it has read so far.
     void letItRead(int more) {
-        const int from = host.readings();
-        ASSERT_TRUE(waitFor([&] { return host.readings() >= from + more; }));
+        const int from = host.queries;
+        ASSERT_TRUE(waitFor([&] { return host.queries >= from + more; }));
     }
 };
 
-TEST_F(MemoryWatchTest, TellsTheFirstReadingThenOnlyAReadingThatDiffersFromTheWindows) {
+TEST_F(MemoryWatching, TellsTheFirstReadingThenOnlyAReadingThatDiffersFromTheWindows) {
     watch.setInterval(1);
     ASSERT_TRUE(waitFor([&] { return told == 1; }));
     MemoryStatus shown;
@@ -96,7 +70,7 @@ TEST_F(MemoryWatchTest, TellsTheFirstReadingThenOnlyAReadingThatDiffersFromTheWi
     EXPECT_TRUE(waitFor([&] { return told == 3; }));
 }
 
-TEST_F(MemoryWatchTest, AFailedReadingTellsNothingAndTheNextGoodOneIsCompared) {
+TEST_F(MemoryWatching, AFailedReadingTellsNothingAndTheNextGoodOneIsCompared) {
     host.set(8000000, true);
     watch.setInterval(1);
     letItRead(20);
@@ -105,19 +79,19 @@ TEST_F(MemoryWatchTest, AFailedReadingTellsNothingAndTheNextGoodOneIsCompared) {
     EXPECT_TRUE(waitFor([&] { return told == 1; })) << "the start's first good reading shows";
 }
 
-TEST_F(MemoryWatchTest, ZeroStopsTheReadingsAndEachStartShowsItsFirstReading) {
+TEST_F(MemoryWatching, ZeroStopsTheReadingsAndEachStartShowsItsFirstReading) {
     EXPECT_FALSE(watch.lastReading());
     MemoryStatus shown;
     EXPECT_TRUE(watch.query(shown)) << "stopped, the window still reads the host";
-    EXPECT_EQ(host.readings(), 1);
+    EXPECT_EQ(host.queries, 1);
 
     watch.setInterval(1);
     ASSERT_TRUE(waitFor([&] { return told == 1; }));
     EXPECT_TRUE(watch.lastReading());
     watch.setInterval(0);
-    const int stopped = host.readings();
+    const int stopped = host.queries;
     std::this_thread::sleep_for(30ms);
-    EXPECT_LE(host.readings(), stopped + 1) << "a reading under way may end; no more start";
+    EXPECT_LE(host.queries, stopped + 1) << "a reading under way may end; no more start";
     EXPECT_EQ(told, 1);
 
     watch.setInterval(2);
@@ -125,21 +99,19 @@ TEST_F(MemoryWatchTest, ZeroStopsTheReadingsAndEachStartShowsItsFirstReading) {
         << "the gauges take the first reading of a start, though the figures are the same";
 }
 
-TEST_F(MemoryWatchTest, AfterHaltNothingIsReadOrTold) {
+TEST_F(MemoryWatching, AfterHaltNothingIsReadOrTold) {
     watch.setInterval(1);
     ASSERT_TRUE(waitFor([&] { return told == 1; }));
     watch.halt();
-    const int halted = host.readings();
+    const int halted = host.queries;
     host.set(1000000);
     watch.setInterval(3);
     std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(host.readings(), halted);
+    EXPECT_EQ(host.queries, halted);
     EXPECT_EQ(told, 1);
 }
 
-TEST(MemoryWatch, RefusesANegativeInterval) {
-    SharedMemory host;
-    MemoryWatch watch(host, [] {});
+TEST_F(MemoryWatching, RefusesANegativeInterval) {
     EXPECT_THROW(watch.setInterval(-1), std::invalid_argument);
     EXPECT_EQ(watch.interval(), 0);
 }

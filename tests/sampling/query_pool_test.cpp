@@ -1,16 +1,13 @@
 #include "sampling/query_pool.h"
 
 #include "sampling/disk_sampler.h"
+#include "support/fake_disk.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -19,90 +16,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Drives whose queries block, per path, until released: a dead share, or one that comes
-// back. Shared by the sources of all workers; counts the queries started for each path.
-class SlowDisks final {
-public:
-    void set(const std::string& path, DiskFigures figures) {
-        std::lock_guard lock(m_mutex);
-        m_drives[path] = figures;
-    }
-    void block(const std::string& path) {
-        std::lock_guard lock(m_mutex);
-        m_blocked.insert(path);
-    }
-    // Queries of the path take this long: a share that answers, slowly.
-    void slow(const std::string& path, std::chrono::milliseconds by) {
-        std::lock_guard lock(m_mutex);
-        m_slow[path] = by;
-    }
-    void release(const std::string& path) {
-        std::lock_guard lock(m_mutex);
-        m_blocked.erase(path);
-        m_changed.notify_all();
-    }
-    void releaseAll() {
-        std::lock_guard lock(m_mutex);
-        m_blocked.clear();
-        m_changed.notify_all();
-    }
-    int started(const std::string& path) {
-        std::lock_guard lock(m_mutex);
-        return m_started[path];
-    }
-
-    bool query(std::string_view rootPath, DiskFigures& out) {
-        std::unique_lock lock(m_mutex);
-        const std::string path(rootPath);
-        ++m_started[path];
-        m_changed.wait(lock, [&] { return m_blocked.count(path) == 0; });
-        if (auto slow = m_slow.find(path); slow != m_slow.end()) {
-            const auto by = slow->second;
-            lock.unlock();
-            std::this_thread::sleep_for(by);
-            lock.lock();
-        }
-        auto found = m_drives.find(path);
-        if (found == m_drives.end()) {
-            return false;
-        }
-        out = found->second;
-        return true;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::map<std::string, DiskFigures> m_drives;
-    std::set<std::string> m_blocked;
-    std::map<std::string, int> m_started;
-    std::map<std::string, std::chrono::milliseconds> m_slow;
-};
-
-class SlowDiskSource final : public DiskSpaceSource {
-public:
-    explicit SlowDiskSource(std::shared_ptr<SlowDisks> disks) : m_disks(std::move(disks)) {}
-    bool query(std::string_view rootPath, DiskFigures& out) override {
-        return m_disks->query(rootPath, out);
-    }
-
-private:
-    std::shared_ptr<SlowDisks> m_disks;
-};
-
 constexpr DiskFigures kGiB{1 << 30, 1 << 28, 1 << 28}; // 3/4 used
 constexpr DiskFigures kTwoGiB{std::int64_t{2} << 30, 1 << 29, 1 << 29};
 
 // A pool over slow disks, on a clock the test moves. The wait for a round is generous: only a
 // round that starts a blocked query waits it out, and the others must answer within it.
-class QueryPoolTest : public testing::Test {
+class PooledQueries : public testing::Test {
 protected:
-    QueryPoolTest() {
+    PooledQueries() {
         for (const char* path : {"/a/", "/b/", "/c/", "/d/"}) {
             disks->set(path, kGiB);
         }
     }
-    ~QueryPoolTest() override { disks->releaseAll(); }
+    ~PooledQueries() override { disks->releaseAll(); }
 
     std::unique_ptr<QueryPool> makePool() {
         QueryPool::Options options;
@@ -110,11 +36,11 @@ protected:
         options.bound = 2000ms;
         options.now = [clock = clock] { return QueryPool::Clock::time_point(clock->load()); };
         return std::make_unique<QueryPool>(
-            [disks = disks] { return std::make_unique<SlowDiskSource>(disks); }, options);
+            [disks = disks] { return std::make_unique<test::SharedFakeDisk>(disks); }, options);
     }
     void advance(std::chrono::milliseconds by) { clock->store(clock->load() + by); }
 
-    std::shared_ptr<SlowDisks> disks = std::make_shared<SlowDisks>();
+    std::shared_ptr<test::FakeDisk> disks = std::make_shared<test::FakeDisk>();
     std::shared_ptr<std::atomic<QueryPool::Clock::duration>> clock =
         std::make_shared<std::atomic<QueryPool::Clock::duration>>(1h);
 };
@@ -124,7 +50,7 @@ std::array<RowInput, kDriveRowCount> rows(std::string_view a, std::string_view b
     return {RowInput{a, 0, 1}, RowInput{b, 0, 1}, RowInput{c, 0, 1}, RowInput{d, 0, 1}};
 }
 
-TEST_F(QueryPoolTest, AnswersEachRoundFromOneWorker) {
+TEST_F(PooledQueries, AnswersEachRoundFromOneWorker) {
     auto pool = makePool();
     DiskSampler sampler(*pool, '/', ",");
     for (int tick = 0; tick < 50; ++tick) {
@@ -138,7 +64,7 @@ TEST_F(QueryPoolTest, AnswersEachRoundFromOneWorker) {
     EXPECT_EQ(disks->started("/a/"), 50);
 }
 
-TEST_F(QueryPoolTest, ABlockedRowTurnsNotRespondingAfterTheBoundAndComesBack) {
+TEST_F(PooledQueries, ABlockedRowTurnsNotRespondingAfterTheBoundAndComesBack) {
     disks->block("/b/");
     auto pool = makePool();
     DiskSampler sampler(*pool, '/', ",");
@@ -178,7 +104,7 @@ TEST_F(QueryPoolTest, ABlockedRowTurnsNotRespondingAfterTheBoundAndComesBack) {
     EXPECT_LE(pool->workers(), 2);
 }
 
-TEST_F(QueryPoolTest, RowsOnTwoStuckSharesHoldUpNeitherTheOthersNorEachOther) {
+TEST_F(PooledQueries, RowsOnTwoStuckSharesHoldUpNeitherTheOthersNorEachOther) {
     disks->block("/b/");
     disks->block("/c/");
     auto pool = makePool();
@@ -197,7 +123,7 @@ TEST_F(QueryPoolTest, RowsOnTwoStuckSharesHoldUpNeitherTheOthersNorEachOther) {
     EXPECT_EQ(pool->workers(), 3) << "no thread per tick";
 }
 
-TEST_F(QueryPoolTest, ASlowShareStartsNoThreadPerTick) {
+TEST_F(PooledQueries, ASlowShareStartsNoThreadPerTick) {
     disks->slow("/a/", 20ms);
     auto pool = makePool();
     DiskSampler sampler(*pool, '/', ",");
@@ -209,7 +135,7 @@ TEST_F(QueryPoolTest, ASlowShareStartsNoThreadPerTick) {
     EXPECT_LE(pool->workersStarted(), 2) << "the worker held by the slow share and one more";
 }
 
-TEST_F(QueryPoolTest, AQueryLateForItsRoundLeavesTheLastAnswerShown) {
+TEST_F(PooledQueries, AQueryLateForItsRoundLeavesTheLastAnswerShown) {
     auto pool = makePool();
     DiskSampler sampler(*pool, '/', ",");
     sampler.tick(rows("/a", "/b", "/c", "/d"));
@@ -222,7 +148,7 @@ TEST_F(QueryPoolTest, AQueryLateForItsRoundLeavesTheLastAnswerShown) {
     EXPECT_TRUE(updates[1].beep) << "its alarm still stands";
 }
 
-TEST_F(QueryPoolTest, TheProgramCanEndWhileAQueryIsStuck) {
+TEST_F(PooledQueries, TheProgramCanEndWhileAQueryIsStuck) {
     disks->block("/b/");
     {
         auto pool = makePool();
@@ -235,7 +161,7 @@ TEST_F(QueryPoolTest, TheProgramCanEndWhileAQueryIsStuck) {
 }
 
 // The catalog's looks: 1 GiB for every path, or blocked by the same disks.
-DriveLookFn lookThrough(std::shared_ptr<SlowDisks> disks) {
+DriveLookFn lookThrough(std::shared_ptr<test::FakeDisk> disks) {
     return [disks](const std::string& path, DriveLook& out) {
         DiskFigures figures;
         const bool ok = disks->query(path, figures);
@@ -265,7 +191,7 @@ RowUpdates tickUntil(DiskSampler& sampler, const std::array<RowInput, kDriveRowC
     return updates;
 }
 
-TEST_F(QueryPoolTest, MoreDeadMountsThanWorkersLeaveTheRowsTheirWorkers) {
+TEST_F(PooledQueries, MoreDeadMountsThanWorkersLeaveTheRowsTheirWorkers) {
     // Twelve dead mounts, none watched, looked at by two catalog reads: at start and when
     // the table changed.
     std::vector<std::string> paths = deadPaths(12);
@@ -302,7 +228,7 @@ TEST_F(QueryPoolTest, MoreDeadMountsThanWorkersLeaveTheRowsTheirWorkers) {
     EXPECT_LE(pool->workers(), 8);
 }
 
-TEST_F(QueryPoolTest, ARowAndALookAtOneSlowShareShareOneAnswer) {
+TEST_F(PooledQueries, ARowAndALookAtOneSlowShareShareOneAnswer) {
     disks->slow("/s/", 700ms); // slower than a round's wait, well within the bound
     disks->set("/s/", kTwoGiB);
     auto pool = makePool();
@@ -329,7 +255,7 @@ TEST_F(QueryPoolTest, ARowAndALookAtOneSlowShareShareOneAnswer) {
     EXPECT_EQ(disks->started("/s/"), 1);
 }
 
-TEST_F(QueryPoolTest, ALateLookIsKeptWhileRowsAskForOtherDrives) {
+TEST_F(PooledQueries, ALateLookIsKeptWhileRowsAskForOtherDrives) {
     disks->slow("/s/", 700ms);
     auto pool = makePool();
     std::vector<std::optional<DriveLook>> answers;
@@ -350,7 +276,7 @@ TEST_F(QueryPoolTest, ALateLookIsKeptWhileRowsAskForOtherDrives) {
     EXPECT_EQ(disks->started("/s/"), 1) << "not looked at again";
 }
 
-TEST_F(QueryPoolTest, ALookAskedWhileARowsQueryRunsTakesItsAnswer) {
+TEST_F(PooledQueries, ALookAskedWhileARowsQueryRunsTakesItsAnswer) {
     disks->slow("/s/", 1200ms); // outlasts the tick's wait and the read's
     disks->set("/s/", kTwoGiB);
     auto pool = makePool();
@@ -370,7 +296,7 @@ TEST_F(QueryPoolTest, ALookAskedWhileARowsQueryRunsTakesItsAnswer) {
     EXPECT_EQ(disks->started("/s/"), 1);
 }
 
-TEST_F(QueryPoolTest, ALookStuckAfterItOnceAnsweredIsNotRespondingAndAnEarlierOneIsTaken) {
+TEST_F(PooledQueries, ALookStuckAfterItOnceAnsweredIsNotRespondingAndAnEarlierOneIsTaken) {
     auto pool = makePool();
     std::vector<std::optional<DriveLook>> answers;
     const std::vector<std::string> paths{"/a/", "/c/"};
@@ -412,7 +338,7 @@ TEST_F(QueryPoolTest, ALookStuckAfterItOnceAnsweredIsNotRespondingAndAnEarlierOn
     EXPECT_EQ(updates[0].totalText, "2,147,483,648") << "the look's figures";
 }
 
-TEST_F(QueryPoolTest, ARefreshWhileARowIsStuckSaysNotResponding) {
+TEST_F(PooledQueries, ARefreshWhileARowIsStuckSaysNotResponding) {
     auto pool = makePool();
     DiskSampler sampler(*pool, '/', ",");
     const auto fourRows = rows("/a", "/b", "/c", "/d");
@@ -431,7 +357,7 @@ TEST_F(QueryPoolTest, ARefreshWhileARowIsStuckSaysNotResponding) {
     EXPECT_EQ(disks->started("/b/"), 2);
 }
 
-TEST_F(QueryPoolTest, ALookThatDoesNotAnswerInTimeIsLeftOutAndNotStartedAgain) {
+TEST_F(PooledQueries, ALookThatDoesNotAnswerInTimeIsLeftOutAndNotStartedAgain) {
     disks->block("/c/");
     auto pool = makePool();
     std::vector<std::optional<DriveLook>> answers;

@@ -7,15 +7,10 @@
 namespace vistrel {
 namespace {
 
-struct LineCase {
-    const char* name;
+struct LineCase : test::NamedCase {
     std::int32_t value;
     const char* line;
 };
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class MemoryLine : public ::testing::TestWithParam<LineCase> {};
 
@@ -24,7 +19,7 @@ TEST_P(MemoryLine, TwoBlanksBeforeTheMilliseconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, MemoryLine,
+    , MemoryLine,
     ::testing::Values(LineCase{"Zero", 0, "1 memory sample every  0 milliseconds"},
                       LineCase{"One", 1, "1 memory sample every  1 milliseconds"},
                       LineCase{"TwentyFive", 25, "1 memory sample every  25 milliseconds"},
@@ -42,7 +37,7 @@ TEST_P(DiskLine, TwoBlanksBeforeTheSecondsThatRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, DiskLine,
+    , DiskLine,
     ::testing::Values(LineCase{"Zero", 0, "1 Disk sample every  0 second(s)"},
                       LineCase{"One", 1000, "1 Disk sample every  1 second(s)"},
                       LineCase{"Three", 3000, "1 Disk sample every  3 second(s)"},
@@ -56,15 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "1 Disk sample every  2147483.647 second(s)"}),
     test::CaseName{});
 
-struct RateCase {
-    const char* name;
+struct RateCase : test::NamedCase {
     const char* text;
     std::int32_t expected;
 };
-
-void PrintTo(const RateCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StoredRate : public ::testing::TestWithParam<RateCase> {};
 
@@ -73,7 +63,7 @@ TEST_P(StoredRate, NearestPositionWithinTheSlider) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, StoredRate,
+    , StoredRate,
     ::testing::Values(RateCase{"Stored", " 500", 500}, RateCase{"Top", " 3000", 3000},
                       RateCase{"NumberThenLetters", " 12 ms", 12}, RateCase{"NoNumber", "abc", 0},
                       RateCase{"Empty", "", 0}, RateCase{"HalfToEven", " 2.5", 2},

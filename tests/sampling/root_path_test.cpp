@@ -4,22 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace vistrel {
 namespace {
 
-struct RootPathCase {
-    const char* name;
+struct RootPathCase : test::NamedCase {
     std::string_view driveText;
     char separator;
     std::string_view expected;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const RootPathCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RootPathOf : public testing::TestWithParam<RootPathCase> {};
 

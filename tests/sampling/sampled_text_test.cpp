@@ -4,24 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace vistrel {
 namespace {
 
 constexpr std::string_view kFigures = "1.40 GiB of 23.5 GiB in use (5.9 %)";
 
-struct SampledCase {
-    const char* name;
+struct SampledCase : test::NamedCase {
     bool paused;
     std::optional<std::string> lastSampled;
     std::string_view expected;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const SampledCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DescribeSampled : public testing::TestWithParam<SampledCase> {};
 

@@ -4,24 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace vistrel {
 namespace {
 
-struct DescribeCase {
-    const char* name;
+struct DescribeCase : test::NamedCase {
     std::int64_t threshold;
     std::int64_t total;
     std::string_view group;
     std::string_view decimal;
     std::string_view expected;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const DescribeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DescribeThreshold : public testing::TestWithParam<DescribeCase> {};
 
@@ -46,16 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"TotalNotKnownYet", 0, 0, ",", ".", "Alarm above 0 bytes (0 B)"}),
     test::CaseName{});
 
-struct StepCase {
-    const char* name;
+struct StepCase : test::NamedCase {
     std::int64_t total;
     std::int64_t small;
     std::int64_t large;
 };
-
-void PrintTo(const StepCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SliderSteps : public testing::TestWithParam<StepCase> {};
 

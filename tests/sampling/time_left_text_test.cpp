@@ -7,8 +7,7 @@
 namespace vistrel {
 namespace {
 
-struct TimeCase {
-    const char* name;
+struct TimeCase : test::NamedCase {
     long long seconds;
     const char* text;
 };

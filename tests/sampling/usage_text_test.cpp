@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace vistrel {
 namespace {
 
@@ -13,17 +11,11 @@ constexpr std::int64_t KiB = 1024;
 constexpr std::int64_t MiB = KiB * 1024;
 constexpr std::int64_t GiB = MiB * 1024;
 
-struct AmountCase {
-    const char* name;
+struct AmountCase : test::NamedCase {
     std::int64_t bytes;
     std::string_view decimal;
     std::string_view expected;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const AmountCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ByteAmount : public testing::TestWithParam<AmountCase> {};
 
@@ -46,17 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AmountCase{"LargestFigure", INT64_MAX, ".", "8.00 EiB"}),
     test::CaseName{});
 
-struct MemoryCase {
-    const char* name;
+struct MemoryCase : test::NamedCase {
     MemoryKind kind;
     std::int64_t inUse;
     std::int64_t total;
     std::string_view expected;
 };
-
-void PrintTo(const MemoryCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DescribeMemory : public testing::TestWithParam<MemoryCase> {};
 
@@ -82,16 +69,11 @@ TEST(DescribeLoad, IsThePercentage) {
     EXPECT_EQ(describeLoad(100), "100 %");
 }
 
-struct DriveCase {
-    const char* name;
+struct DriveCase : test::NamedCase {
     DiskFigures figures;
     std::string_view decimal;
     std::string_view expected;
 };
-
-void PrintTo(const DriveCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DescribeDrive : public testing::TestWithParam<DriveCase> {};
 
@@ -104,19 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Root's reserve: available is less than free.
         DriveCase{"RootReserve",
-                  {270'553'174'016, 245'153'174'016, 77'300'000'000},
+                  {.totalBytes = 270'553'174'016,
+                   .freeBytes = 245'153'174'016,
+                   .availableBytes = 77'300'000'000},
                   ".",
                   "23.7 GiB in use of 252.0 GiB (9.4 %); 72.0 GiB available to you, 228.3 GiB "
                   "free"},
         DriveCase{"Empty",
-                  {10 * MiB, 10 * MiB, 10 * MiB},
+                  {.totalBytes = 10 * MiB, .freeBytes = 10 * MiB, .availableBytes = 10 * MiB},
                   ",",
                   "0 B in use of 10,0 MiB (0,0 %); 10,0 MiB available to you, 10,0 MiB free"},
         DriveCase{"Full",
-                  {GiB, 0, 0},
+                  {.totalBytes = GiB, .freeBytes = 0, .availableBytes = 0},
                   ".",
                   "1.00 GiB in use of 1.00 GiB (100.0 %); 0 B available to you, 0 B free"},
-        DriveCase{"NoSize", {0, 0, 0}, ".", "0 B in use of 0 B; 0 B available to you, 0 B free"}),
+        DriveCase{"NoSize",
+                  {.totalBytes = 0, .freeBytes = 0, .availableBytes = 0},
+                  ".",
+                  "0 B in use of 0 B; 0 B available to you, 0 B free"}),
     test::CaseName{});
 
 } // namespace

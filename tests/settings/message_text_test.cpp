@@ -1,5 +1,7 @@
 #include "settings/message_text.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,24 +9,19 @@
 namespace vistrel {
 namespace {
 
-struct QuoteCase {
-    const char* name;
+struct QuoteCase : test::NamedCase {
     std::string text;
     std::string quoted;
 };
 
-void PrintTo(const QuoteCase& c, std::ostream* out) {
-    *out << c.name;
-}
+class QuotedText : public testing::TestWithParam<QuoteCase> {};
 
-class QuotedTextTest : public testing::TestWithParam<QuoteCase> {};
-
-TEST_P(QuotedTextTest, ShowsEveryByteAndHidesNone) {
+TEST_P(QuotedText, ShowsEveryByteAndHidesNone) {
     EXPECT_EQ(quotedText(GetParam().text), GetParam().quoted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, QuotedTextTest,
+    , QuotedText,
     testing::Values(QuoteCase{"Plain", "/home/me/monitor.dat", "\"/home/me/monitor.dat\""},
                     QuoteCase{"Empty", "", "\"\""},
                     QuoteCase{"Utf8Kept", "/media/\xc3\xa9t\xc3\xa9",

@@ -9,26 +9,19 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <ostream>
 #include <string>
 
 namespace vistrel {
 namespace {
 
-struct IntegerTextCase {
-    const char* name;
+struct IntegerTextCase : test::NamedCase {
     std::int64_t value;
     const char* text;
 };
 
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const IntegerTextCase& c, std::ostream* os) {
-    *os << c.name;
-}
+class NumberText : public testing::TestWithParam<IntegerTextCase> {};
 
-class NumberTextTest : public testing::TestWithParam<IntegerTextCase> {};
-
-TEST_P(NumberTextTest, WritesTheTextAndReadsTheNumberBack) {
+TEST_P(NumberText, WritesTheTextAndReadsTheNumberBack) {
     const auto& c = GetParam();
     EXPECT_EQ(numberText(c.value), c.text);
     if (std::abs(static_cast<double>(c.value)) <= 9007199254740992.0) { // 2^53: exact in a double
@@ -37,7 +30,7 @@ TEST_P(NumberTextTest, WritesTheTextAndReadsTheNumberBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Integers, NumberTextTest,
+    , NumberText,
     testing::Values(IntegerTextCase{"Zero", 0, " 0"}, IntegerTextCase{"Positive", 3000, " 3000"},
                     IntegerTextCase{"MinusOne", -1, "-1"}, IntegerTextCase{"Height", 6045, " 6045"},
                     IntegerTextCase{"FiveTerabytes", 5'000'000'000'000, " 5000000000000"},
@@ -47,25 +40,20 @@ INSTANTIATE_TEST_SUITE_P(
                                     " 9223372036854775807"}),
     test::CaseName{});
 
-struct SingleTextCase {
-    const char* name;
+struct SingleTextCase : test::NamedCase {
     float value;
     const char* text;
 };
 
-void PrintTo(const SingleTextCase& c, std::ostream* os) {
-    *os << c.name;
-}
+class NumberTextSingleDigits : public testing::TestWithParam<SingleTextCase> {};
 
-class NumberTextSingleTest : public testing::TestWithParam<SingleTextCase> {};
-
-TEST_P(NumberTextSingleTest, WritesSevenSignificantDigitsAtMost) {
+TEST_P(NumberTextSingleDigits, WritesSevenSignificantDigitsAtMost) {
     const auto& c = GetParam();
     EXPECT_EQ(numberTextSingle(c.value), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Singles, NumberTextSingleTest,
+    , NumberTextSingleDigits,
     testing::Values(
         SingleTextCase{"WholeWithoutPoint", 6045.0f, " 6045"}, SingleTextCase{"Zero", 0.0f, " 0"},
         SingleTextCase{"NegativeZero", -0.0f, " 0"}, SingleTextCase{"Half", 0.5f, " 0.5"},
@@ -84,19 +72,14 @@ TEST(NumberTextSingle, RejectsWhatNoTextHolds) {
     EXPECT_THROW(numberTextSingle(std::numeric_limits<float>::quiet_NaN()), SettingsError);
 }
 
-struct ValueCase {
-    const char* name;
+struct ValueCase : test::NamedCase {
     const char* text;
     double value;
 };
 
-void PrintTo(const ValueCase& c, std::ostream* os) {
-    *os << c.name;
-}
+class NumberValue : public testing::TestWithParam<ValueCase> {};
 
-class NumberValueTest : public testing::TestWithParam<ValueCase> {};
-
-TEST_P(NumberValueTest, ReadsTheNumberAtTheStart) {
+TEST_P(NumberValue, ReadsTheNumberAtTheStart) {
     const auto& c = GetParam();
     EXPECT_EQ(numberValue(c.text), c.value) << '"' << c.text << '"';
 }
@@ -104,7 +87,7 @@ TEST_P(NumberValueTest, ReadsTheNumberAtTheStart) {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, NumberValueTest,
+    , NumberValue,
     testing::Values(
         ValueCase{"Zero", " 0", 0}, ValueCase{"Positive", " 3000", 3000},
         ValueCase{"Negative", "-1", -1}, ValueCase{"PlusSign", "+7", 7},
@@ -127,18 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 enum class Width { Bits16, Bits32, Bits64 };
 
-struct ConversionCase {
-    const char* name;
+struct ConversionCase : test::NamedCase {
     Width width;
     double value;
     std::optional<std::int64_t> result; // none: a range error
 };
 
-void PrintTo(const ConversionCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ConversionTest : public testing::TestWithParam<ConversionCase> {};
+class NumberConversion : public testing::TestWithParam<ConversionCase> {};
 
 std::int64_t convert(Width width, double value) {
     switch (width) {
@@ -152,7 +130,7 @@ std::int64_t convert(Width width, double value) {
     return 0;
 }
 
-TEST_P(ConversionTest, RoundsHalvesToEvenWithinTheRange) {
+TEST_P(NumberConversion, RoundsHalvesToEvenWithinTheRange) {
     const auto& c = GetParam();
     if (c.result) {
         EXPECT_EQ(convert(c.width, c.value), *c.result);
@@ -165,7 +143,7 @@ constexpr double kTwo31 = 2147483648.0;
 constexpr double kTwo63 = 9223372036854775808.0;
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, ConversionTest,
+    , NumberConversion,
     testing::Values(ConversionCase{"HalfDownToEven", Width::Bits16, 2.5, 2},
                     ConversionCase{"HalfUpToEven", Width::Bits16, 3.5, 4},
                     ConversionCase{"NegativeHalfToEven", Width::Bits16, -2.5, -2},

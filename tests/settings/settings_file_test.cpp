@@ -58,21 +58,16 @@ TEST(SettingsFile, OpenCreatesAMissingFileUntilTheCloseAndNeverTruncates) {
     EXPECT_EQ(readBytes(path), kept);
 }
 
-struct WriteCase {
-    const char* name;
+struct WriteCase : test::NamedCase {
     std::string before;
     int record;
     std::string text;
     std::string after;
 };
 
-void PrintTo(const WriteCase& c, std::ostream* out) {
-    *out << c.name;
-}
+class SettingsFileWrite : public testing::TestWithParam<WriteCase> {};
 
-class SettingsFileWriteTest : public testing::TestWithParam<WriteCase> {};
-
-TEST_P(SettingsFileWriteTest, WritesTheWholeRecordInPlaceAndReadsItBack) {
+TEST_P(SettingsFileWrite, WritesTheWholeRecordInPlaceAndReadsItBack) {
     const auto& c = GetParam();
     TempDir dir;
     writeBytes(dir.file(), c.before);
@@ -87,7 +82,7 @@ TEST_P(SettingsFileWriteTest, WritesTheWholeRecordInPlaceAndReadsItBack) {
 const std::string kTwentyEight = "0123456789abcdefghijklmnopqr";
 
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, SettingsFileWriteTest,
+    , SettingsFileWrite,
     testing::Values(WriteCase{"IntoAnEmptyFileBehindZeroedRecords", "", 3, "ab",
                               zeros(60) + std::string("\x02\x00", 2) + "ab" + zeros(26)},
                     WriteCase{"TwentyEightBytesFillTheRecord", "", 1, kTwentyEight,
@@ -101,21 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
                               record("one") + record("q")}),
     test::CaseName{});
 
-struct ReadCase {
-    const char* name;
+struct ReadCase : test::NamedCase {
     std::string bytes;
     int record;
     std::optional<std::string> text; // none: a SettingsError whose message holds fault
     const char* fault = "";
 };
 
-void PrintTo(const ReadCase& c, std::ostream* out) {
-    *out << c.name;
-}
+class SettingsFileRead : public testing::TestWithParam<ReadCase> {};
 
-class SettingsFileReadTest : public testing::TestWithParam<ReadCase> {};
-
-TEST_P(SettingsFileReadTest, ReadsTheLengthAndTheTextOnly) {
+TEST_P(SettingsFileRead, ReadsTheLengthAndTheTextOnly) {
     const auto& c = GetParam();
     TempDir dir;
     writeBytes(dir.file(), c.bytes);
@@ -132,7 +122,7 @@ TEST_P(SettingsFileReadTest, ReadsTheLengthAndTheTextOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, SettingsFileReadTest,
+    , SettingsFileRead,
     testing::Values(
         ReadCase{"PastTheEnd", record("one"), 2, ""},
         ReadCase{"LengthFieldCutShortIsPastTheEnd", record("one") + "\x01", 2, ""},

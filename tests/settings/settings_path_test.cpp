@@ -4,33 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 namespace vistrel {
 namespace {
 
-struct PathCase {
-    const char* name;
+struct PathCase : test::NamedCase {
     const char* directory;
     char separator;
     const char* path;
 };
 
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const PathCase& c, std::ostream* os) {
-    *os << c.name;
-}
+class SettingsPath : public testing::TestWithParam<PathCase> {};
 
-class SettingsPathTest : public testing::TestWithParam<PathCase> {};
-
-TEST_P(SettingsPathTest, AppendsTheSeparatorWithoutLooking) {
+TEST_P(SettingsPath, AppendsTheSeparatorWithoutLooking) {
     const auto& c = GetParam();
     EXPECT_EQ(settingsPath(c.directory, c.separator), c.path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Directories, SettingsPathTest,
+    , SettingsPath,
     testing::Values(PathCase{"Root", "/", '/', "//monitor.dat"},
                     PathCase{"Directory", "/home/u", '/', "/home/u/monitor.dat"},
                     PathCase{"DriveRoot", "C:\\", '\\', "C:\\\\monitor.dat"},

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <exception>
 #include <numeric>
-#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -194,8 +193,7 @@ TEST(Settings, AFailingRecordLeavesTheLaterOnesUnread) {
     EXPECT_THAT(window.applied, ElementsAre(2));
 }
 
-struct LoadCase {
-    const char* name;
+struct LoadCase : test::NamedCase {
     int record;
     std::string bytes;
     double (*field)(const FakeWindow&) = nullptr; // what the record sets, when it loads
@@ -203,13 +201,9 @@ struct LoadCase {
     const char* fault = ""; // in the message, when it fails
 };
 
-void PrintTo(const LoadCase& c, std::ostream* out) {
-    *out << c.name;
-}
+class LoadRecord : public testing::TestWithParam<LoadCase> {};
 
-class LoadRecordTest : public testing::TestWithParam<LoadCase> {};
-
-TEST_P(LoadRecordTest, AppliesTheRecordOrFailsNamingIt) {
+TEST_P(LoadRecord, AppliesTheRecordOrFailsNamingIt) {
     const auto& c = GetParam();
     TempDir dir;
     writeBytes(dir.file(),
@@ -242,7 +236,7 @@ double height(const FakeWindow& w) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, LoadRecordTest,
+    , LoadRecord,
     testing::Values(
         LoadCase{"DiskIntervalInSeconds", 17, record(" 3"), diskMs, 3000},
         LoadCase{"DiskIntervalOfHalfASecond", 17, record(" 0.5"), diskMs, 500},
@@ -347,9 +341,9 @@ TEST(Settings, SampleRatesGoThroughRecordsSixteenAndSeventeen) {
     EXPECT_EQ(loadSampleRates(dir.file()).disk, " 3"); // past the end: the default
 }
 
-class SaveFailureTest : public testing::TestWithParam<int> {};
+class SaveFailure : public testing::TestWithParam<int> {};
 
-TEST_P(SaveFailureTest, LeavesTheFileAsItWas) {
+TEST_P(SaveFailure, LeavesTheFileAsItWas) {
     const int failing = GetParam();
     TempDir dir;
     const std::string old = std::string(30, '\0') + defaultRecords("/");
@@ -362,23 +356,18 @@ TEST_P(SaveFailureTest, LeavesTheFileAsItWas) {
     EXPECT_EQ(readBytes(dir.file()), old);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, SaveFailureTest, testing::Values(2, 6, 10, 11, 15),
+INSTANTIATE_TEST_SUITE_P(, SaveFailure, testing::Values(2, 6, 10, 11, 15),
                          [](const auto& info) { return "AtRecord" + std::to_string(info.param); });
 
 // What the close writes, the next start loads: one limit for both, whatever size the window
 // manager gave the window.
-struct SizeCase {
-    const char* name;
+struct SizeCase : test::NamedCase {
     float twips;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* out) {
-    *out << c.name;
-}
+class WindowSize : public testing::TestWithParam<SizeCase> {};
 
-class WindowSizeTest : public testing::TestWithParam<SizeCase> {};
-
-TEST_P(WindowSizeTest, TheSavedSizeLoadsBack) {
+TEST_P(WindowSize, TheSavedSizeLoadsBack) {
     TempDir dir;
     FakeWindow window = changedWindow();
     window.height = GetParam().twips;
@@ -391,7 +380,7 @@ TEST_P(WindowSizeTest, TheSavedSizeLoadsBack) {
     EXPECT_EQ(next.width, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Twips, WindowSizeTest,
+INSTANTIATE_TEST_SUITE_P(, WindowSize,
                          testing::Values(SizeCase{"Zero", 0.0f}, SizeCase{"Design", 6045.0f},
                                          SizeCase{"BelowTheLimit", 999999.0f},
                                          SizeCase{"AtTheLimit", 1.0e6f},
@@ -426,19 +415,14 @@ TEST(Settings, TheRecoveryKeepsTheReplacedBytes) {
     EXPECT_EQ(recoverSettings(dir.file(), "/", window), "");
 }
 
-struct DriveTextCase {
-    const char* name;
+struct DriveTextCase : test::NamedCase {
     std::string selection;
     std::string stored;
 };
 
-void PrintTo(const DriveTextCase& c, std::ostream* out) {
-    *out << c.name;
-}
+class StoredDriveText : public testing::TestWithParam<DriveTextCase> {};
 
-class StoredDriveTextTest : public testing::TestWithParam<DriveTextCase> {};
-
-TEST_P(StoredDriveTextTest, NeverCutsADriveTextIntoAnotherDrive) {
+TEST_P(StoredDriveText, NeverCutsADriveTextIntoAnotherDrive) {
     const auto& c = GetParam();
     TempDir dir;
     FakeWindow window = changedWindow();
@@ -450,7 +434,7 @@ TEST_P(StoredDriveTextTest, NeverCutsADriveTextIntoAnotherDrive) {
 const std::string kLongLabel = " [a label of the drive far too long]";
 
 INSTANTIATE_TEST_SUITE_P(
-    Selections, StoredDriveTextTest,
+    , StoredDriveText,
     testing::Values(DriveTextCase{"FitsWhole", "/media/usb [USB]", "/media/usb [USB]"},
                     DriveTextCase{"TwentyEightBytes", "/media/usb [a 28-byte label]",
                                   "/media/usb [a 28-byte label]"},

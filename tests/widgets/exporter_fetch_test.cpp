@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 
 namespace vistrel {
@@ -76,7 +75,7 @@ RemoteLook fetchOnce(const std::string& line, milliseconds bound = milliseconds(
     return readings.look("nas", "/srv/media", RemoteReadings::Clock::now(), bound);
 }
 
-class ExporterFetchTest : public testing::Test {
+class ExporterFetches : public testing::Test {
 protected:
     static void SetUpTestSuite() { s_server = std::make_unique<AnswerServer>(); }
     static void TearDownTestSuite() { s_server.reset(); }
@@ -85,9 +84,9 @@ protected:
     }
     static std::unique_ptr<AnswerServer> s_server;
 };
-std::unique_ptr<AnswerServer> ExporterFetchTest::s_server;
+std::unique_ptr<AnswerServer> ExporterFetches::s_server;
 
-TEST_F(ExporterFetchTest, GivesTheExportersFigures) {
+TEST_F(ExporterFetches, GivesTheExportersFigures) {
     ASSERT_NE(s_server->port(), 0);
     const RemoteLook look = fetchOnce("nas " + url("/metrics"));
     ASSERT_EQ(look.state, RemoteState::Answered) << look.cause;
@@ -96,17 +95,12 @@ TEST_F(ExporterFetchTest, GivesTheExportersFigures) {
     EXPECT_EQ(look.figures.availableBytes, 999000000000);
 }
 
-struct BadAnswer {
-    const char* name;
+struct BadAnswer : test::NamedCase {
     const char* path;
     std::string_view cause;
 };
 
-void PrintTo(const BadAnswer& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ExporterFetchBad : public ExporterFetchTest, public testing::WithParamInterface<BadAnswer> {};
+class ExporterFetchBad : public ExporterFetches, public testing::WithParamInterface<BadAnswer> {};
 
 TEST_P(ExporterFetchBad, IsNoFigureButACause) {
     ASSERT_NE(s_server->port(), 0);
@@ -133,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadAnswer{"OwnQueryKept", "/query?collect[]=cpu", "HTTP 404"}),
     test::CaseName{});
 
-TEST_F(ExporterFetchTest, AsksForTheFilesystemCollectorAlone) {
+TEST_F(ExporterFetches, AsksForTheFilesystemCollectorAlone) {
     ASSERT_NE(s_server->port(), 0);
     EXPECT_EQ(fetchOnce("nas " + url("/query")).state, RemoteState::Answered);
 }
 
-TEST_F(ExporterFetchTest, AStuckExporterIsNotRespondingAndHoldsNothingUp) {
+TEST_F(ExporterFetches, AStuckExporterIsNotRespondingAndHoldsNothingUp) {
     ASSERT_NE(s_server->port(), 0);
     QElapsedTimer took;
     took.start();
@@ -157,7 +151,7 @@ TEST_F(ExporterFetchTest, AStuckExporterIsNotRespondingAndHoldsNothingUp) {
     EXPECT_LT(took.elapsed(), 1500);
 }
 
-TEST_F(ExporterFetchTest, ARefusedConnectionIsSaid) {
+TEST_F(ExporterFetches, ARefusedConnectionIsSaid) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const int port = closed.serverPort();

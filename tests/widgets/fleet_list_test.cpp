@@ -2,6 +2,7 @@
 // as the fetch tells them) in a real QComboBox, offscreen.
 #include "remote/remote_catalog.h"
 #include "remote/remote_readings.h"
+#include "support/fake_catalog.h"
 #include "widgets/drive_list.h"
 
 #include <QAbstractItemView>
@@ -16,13 +17,6 @@
 
 namespace vistrel {
 namespace {
-
-class LocalDrives final : public DriveCatalog {
-public:
-    using DriveCatalog::entries;
-    std::vector<std::string> entries(DriveLooks& /*looks*/) override { return {"/", "/home"}; }
-    bool changed() override { return false; }
-};
 
 constexpr int kHosts = 200;
 constexpr int kMounts = 50; // "/" and /srv/data1 to /srv/data49
@@ -70,7 +64,7 @@ protected:
         }
         m_list.setEntries(m_catalog->entries());
     }
-    LocalDrives m_local;
+    test::FakeCatalog m_local{{"/", "/home"}};
     std::unique_ptr<RemoteReadings> m_readings;
     std::unique_ptr<RemoteCatalog> m_catalog;
     DriveList m_list;

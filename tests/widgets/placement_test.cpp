@@ -4,74 +4,91 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace vistrel {
 namespace {
 
-struct CentreCase {
-    const char* name;
-    double screenW, screenH, width, height;
-    float left, top;
+// An outer size in twips.
+struct TwipsSize {
+    double width;
+    double height;
 };
 
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CentreCase& c, std::ostream* os) {
-    *os << c.name;
-}
+struct CentreCase : test::NamedCase {
+    TwipsSize screen;
+    TwipsSize window;
+    WindowPlace place;
+};
 
 class Centring : public ::testing::TestWithParam<CentreCase> {};
 
 TEST_P(Centring, HalvesTheDifferenceUnclamped) {
     const CentreCase& c = GetParam();
-    const WindowPlace p = centredPlace(c.screenW, c.screenH, c.width, c.height);
-    EXPECT_FLOAT_EQ(p.left, c.left);
-    EXPECT_FLOAT_EQ(p.top, c.top);
+    const WindowPlace p =
+        centredPlace(c.screen.width, c.screen.height, c.window.width, c.window.height);
+    EXPECT_FLOAT_EQ(p.left, c.place.left);
+    EXPECT_FLOAT_EQ(p.top, c.place.top);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, Centring,
-    ::testing::Values(CentreCase{"DesignSizeKeepsHalfTwip", 15360, 11520, 5670, 5355, 4845,
-                                 3082.5f},
-                      CentreCase{"AboutBox", 15360, 11520, 6105, 4290, 4627.5f, 3615},
-                      CentreCase{"LargerThanScreen", 4000, 3000, 5670, 5355, -835, -1177.5f}),
-    test::CaseName{});
+INSTANTIATE_TEST_SUITE_P(, Centring,
+                         ::testing::Values(CentreCase{"DesignSizeKeepsHalfTwip",
+                                                      {.width = 15360, .height = 11520},
+                                                      {.width = 5670, .height = 5355},
+                                                      {.left = 4845, .top = 3082.5f}},
+                                           CentreCase{"AboutBox",
+                                                      {.width = 15360, .height = 11520},
+                                                      {.width = 6105, .height = 4290},
+                                                      {.left = 4627.5f, .top = 3615}},
+                                           CentreCase{"LargerThanScreen",
+                                                      {.width = 4000, .height = 3000},
+                                                      {.width = 5670, .height = 5355},
+                                                      {.left = -835, .top = -1177.5f}}),
+                         test::CaseName{});
 
-struct ScreenCase {
-    const char* name;
+struct ScreenCase : test::NamedCase {
     TwipsRect frame;
-    float left, top;
+    WindowPlace place;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const ScreenCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class KeptOnScreen : public ::testing::TestWithParam<ScreenCase> {};
 
 // On a 1024 x 768 pixel screen whose available area starts below a 30 pixel panel.
 TEST_P(KeptOnScreen, MovesTheFrameOnlyAsFarAsItMust) {
     const ScreenCase& c = GetParam();
-    const TwipsRect area{0, 450, 15360, 11070};
+    const TwipsRect area{.left = 0, .top = 450, .width = 15360, .height = 11070};
     const WindowPlace p = keptOnScreen(c.frame, area);
-    EXPECT_FLOAT_EQ(p.left, c.left);
-    EXPECT_FLOAT_EQ(p.top, c.top);
+    EXPECT_FLOAT_EQ(p.left, c.place.left);
+    EXPECT_FLOAT_EQ(p.top, c.place.top);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Frames, KeptOnScreen,
+    , KeptOnScreen,
     ::testing::Values(
-        ScreenCase{"InsideStays", {4845, 3082.5, 5790, 6045}, 4845, 3082.5f},
+        ScreenCase{"InsideStays",
+                   {.left = 4845, .top = 3082.5, .width = 5790, .height = 6045},
+                   {.left = 4845, .top = 3082.5f}},
         // A stored size larger than the design, placed for the design size.
-        ScreenCase{"LargeStoredSizeMovesLeftAndUp", {4845, 3082.5, 18000, 15000}, 0, 450},
-        ScreenCase{"RightPartOffMovesLeft", {12000, 3000, 5790, 6045}, 9570, 3000},
-        ScreenCase{"BottomOffMovesUp", {4000, 9000, 5790, 6045}, 4000, 5475},
-        ScreenCase{"UnderThePanelMovesDown", {4000, 100, 5790, 6045}, 4000, 450},
-        ScreenCase{"LeftOfTheScreenMovesRight", {-300, 3000, 5790, 6045}, 0, 3000},
-        ScreenCase{"ExactFitStays", {0, 450, 15360, 11070}, 0, 450},
+        ScreenCase{"LargeStoredSizeMovesLeftAndUp",
+                   {.left = 4845, .top = 3082.5, .width = 18000, .height = 15000},
+                   {.left = 0, .top = 450}},
+        ScreenCase{"RightPartOffMovesLeft",
+                   {.left = 12000, .top = 3000, .width = 5790, .height = 6045},
+                   {.left = 9570, .top = 3000}},
+        ScreenCase{"BottomOffMovesUp",
+                   {.left = 4000, .top = 9000, .width = 5790, .height = 6045},
+                   {.left = 4000, .top = 5475}},
+        ScreenCase{"UnderThePanelMovesDown",
+                   {.left = 4000, .top = 100, .width = 5790, .height = 6045},
+                   {.left = 4000, .top = 450}},
+        ScreenCase{"LeftOfTheScreenMovesRight",
+                   {.left = -300, .top = 3000, .width = 5790, .height = 6045},
+                   {.left = 0, .top = 3000}},
+        ScreenCase{"ExactFitStays",
+                   {.left = 0, .top = 450, .width = 15360, .height = 11070},
+                   {.left = 0, .top = 450}},
         // Taller and wider than the area: the caption and menu bar at its top-left corner.
-        ScreenCase{"LargerThanTheAreaKeepsItsCaption", {-835, -1177.5, 16000, 12000}, 0, 450}),
+        ScreenCase{"LargerThanTheAreaKeepsItsCaption",
+                   {.left = -835, .top = -1177.5, .width = 16000, .height = 12000},
+                   {.left = 0, .top = 450}}),
     test::CaseName{});
 
 TEST(StretchedWidth, WindowWidthLess350NeverNegative) {

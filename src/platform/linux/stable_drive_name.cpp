@@ -170,7 +170,8 @@ std::string resolveStableDriveName(const std::vector<MountEntry>& mounts,
                 return escapeMountPath(mount.mountPoint);
             }
         }
-        return {};
+        // The root is a drive with or without an entry of its own (a chroot's has none).
+        return digest == mountDigest("/") ? std::string("/") : std::string();
     }
     // The devices the name fits, the one its link leads to first.
     std::vector<dev_t> devices;

@@ -13,7 +13,7 @@
 namespace vistrel {
 namespace {
 
-TEST(SessionBusTest, AddressesNameTheirSockets) {
+TEST(SessionBus, AddressesNameTheirSockets) {
     struct Case {
         const char* address;
         std::optional<std::vector<BusSocket>> sockets;
@@ -46,7 +46,7 @@ TEST(SessionBusTest, AddressesNameTheirSockets) {
 
 // A daemon that takes the connection but says nothing (stopped) does not answer, and the look
 // ends at its deadline; nor does a socket nobody listens on.
-TEST(SessionBusTest, ASilentDaemonDoesNotAnswer) {
+TEST(SessionBus, ASilentDaemonDoesNotAnswer) {
     const std::string name = "vistrel-test-silent-" + std::to_string(::getpid());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);

@@ -10,23 +10,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 
 namespace vistrel {
 namespace {
 
-struct HomeCase {
-    const char* name;
+struct HomeCase : test::NamedCase {
     const char* xdgConfigHome;
     const char* home;
     const char* directory;
 };
-
-void PrintTo(const HomeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class UserConfigDirectoryOf : public testing::TestWithParam<HomeCase> {};
 

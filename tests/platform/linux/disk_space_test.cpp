@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <ostream>
 
 namespace vistrel {
 namespace {
@@ -29,17 +28,11 @@ constexpr std::string_view kMounts = "29 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
                                      "35 29 8:3 / /home rw - ext4 /dev/sda3 rw\n"
                                      "36 29 0:40 / /media/my\\040disk rw - btrfs /dev/sdb1 rw\n";
 
-struct MountPointCase {
-    const char* name;
+struct MountPointCase : test::NamedCase {
     std::string_view path;
     PathMount stat;
     bool expected;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const MountPointCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class IsMountPoint : public testing::TestWithParam<MountPointCase> {};
 

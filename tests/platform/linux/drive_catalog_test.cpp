@@ -1,6 +1,7 @@
 #include "platform/linux/drive_catalog.h"
 
 #include "support/case_name.h"
+#include "support/fake_looks.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <ostream>
 
 namespace vistrel {
 namespace {
@@ -73,16 +73,10 @@ constexpr std::string_view kBindsAndOvermount = "29 1 8:1 / / rw - ext4 /dev/sda
 // A chroot whose root is no mount point of its own.
 constexpr std::string_view kNoRootEntry = "60 1 8:5 / /data rw - xfs /dev/sde1 rw\n";
 
-struct CatalogCase {
-    const char* name;
+struct CatalogCase : test::NamedCase {
     std::string_view mountinfo;
     std::vector<std::string> expected;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const CatalogCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DriveEntries : public testing::TestWithParam<CatalogCase> {};
 
@@ -142,32 +136,23 @@ TEST(LinuxDriveCatalog, WithoutAMountTableOffersTheRoot) {
     EXPECT_FALSE(catalog.changed());
 }
 
-// Looks that answer 1 GiB for every path but those it is told did not answer in time.
-class LateLooks final : public DriveLooks {
-public:
-    std::vector<std::string> late;
-    std::vector<std::string> asked;
-    void lookAll(const DriveLookFn&, const std::vector<std::string>& rootPaths,
-                 std::vector<std::optional<DriveLook>>& answers) override {
-        asked = rootPaths;
-        answers.clear();
-        for (const std::string& path : rootPaths) {
-            const bool isLate = std::find(late.begin(), late.end(), path) != late.end();
-            answers.push_back(
-                isLate ? std::nullopt
-                       : std::optional(
-                             DriveLook{path == "/mnt/empty/" || path == "/mnt/ramfs/" ? 0 : 1 << 30,
-                                       "", std::nullopt}));
-        }
-    }
-};
+// Looks that answer 1 GiB for every path (0 for the empty filesystems) but those in their
+// `late`, which did not answer in time.
+test::FakeLooks gibLooks() {
+    test::FakeLooks looks;
+    looks.answer = [](const std::string& path) {
+        return DriveLook{path == "/mnt/empty/" || path == "/mnt/ramfs/" ? 0 : 1 << 30, "",
+                         std::nullopt};
+    };
+    return looks;
+}
 
 TEST(LinuxDriveCatalog, ListsAMountThatDidNotAnswerInTimeByItsMountPoint) {
     test::TempDir proc;
     std::filesystem::create_directory(proc.path() / "self");
     test::writeBytes(proc.file("self/mountinfo"), kDesktop);
     LinuxDriveCatalog catalog(proc.path().string(), (proc.path() / "no-labels").string());
-    LateLooks looks;
+    test::FakeLooks looks = gibLooks();
     looks.late = {"/mnt/empty/", "/srv/home/"};
 
     const std::vector<std::string> entries = catalog.entries(looks);
@@ -190,7 +175,7 @@ TEST(LinuxDriveCatalog, ARereadForALateAnswerLooksOnlyAtTheMountsStillUnknown) {
     std::filesystem::create_directory(proc.path() / "self");
     test::writeBytes(proc.file("self/mountinfo"), kDesktop);
     LinuxDriveCatalog catalog(proc.path().string(), (proc.path() / "no-labels").string());
-    LateLooks looks;
+    test::FakeLooks looks = gibLooks();
     looks.late = {"/mnt/empty/"};
     const std::vector<std::string> first = catalog.entries(looks);
 

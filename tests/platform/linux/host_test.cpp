@@ -4,21 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace vistrel {
 namespace {
 
-struct DisplayCase {
-    const char* name;
+struct DisplayCase : test::NamedCase {
     const char* stored;
     const char* shown;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const DisplayCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class DriveDisplayText : public testing::TestWithParam<DisplayCase> {};
 

@@ -10,24 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <ostream>
 #include <sstream>
 #include <string>
 
 namespace vistrel {
 namespace {
 
-struct MeminfoCase {
-    const char* name;
+struct MeminfoCase : test::NamedCase {
     const char* text;
     bool ok;
     MemoryStatus expected;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const MeminfoCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr std::int64_t K = 1024;
 
@@ -50,49 +43,85 @@ TEST_P(ParseMeminfo, MapsFiguresLikeFree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, ParseMeminfo,
+    , ParseMeminfo,
     testing::Values(
         MeminfoCase{"Normal",
                     "MemTotal:       16000000 kB\nMemFree:         1000000 kB\n"
                     "MemAvailable:    4000000 kB\nBuffers:  5 kB\nSwapTotal:       2000000 kB\n"
                     "SwapFree:        1500000 kB\n",
                     true,
-                    {75, 16000000 * K, 4000000 * K, 18000000 * K, 5500000 * K}},
+                    {.memoryLoad = 75,
+                     .totalPhys = 16000000 * K,
+                     .availPhys = 4000000 * K,
+                     .totalPageFile = 18000000 * K,
+                     .availPageFile = 5500000 * K}},
         MeminfoCase{"NoMemAvailableUsesMemFree",
                     "MemTotal: 1000 kB\nMemFree: 300 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n",
                     true,
-                    {70, 1000 * K, 300 * K, 1000 * K, 300 * K}},
+                    {.memoryLoad = 70,
+                     .totalPhys = 1000 * K,
+                     .availPhys = 300 * K,
+                     .totalPageFile = 1000 * K,
+                     .availPageFile = 300 * K}},
         MeminfoCase{"MemAvailableAboveTotalUsesMemFree",
                     "MemTotal: 1000 kB\nMemFree: 200 kB\nMemAvailable: 5000 kB\n",
                     true,
-                    {80, 1000 * K, 200 * K, 1000 * K, 200 * K}},
+                    {.memoryLoad = 80,
+                     .totalPhys = 1000 * K,
+                     .availPhys = 200 * K,
+                     .totalPageFile = 1000 * K,
+                     .availPageFile = 200 * K}},
         MeminfoCase{"NoSwapLinesPageFileIsRam",
                     "MemTotal: 1000 kB\nMemAvailable: 999 kB\n",
                     true,
-                    {0, 1000 * K, 999 * K, 1000 * K, 999 * K}},
+                    {.memoryLoad = 0,
+                     .totalPhys = 1000 * K,
+                     .availPhys = 999 * K,
+                     .totalPageFile = 1000 * K,
+                     .availPageFile = 999 * K}},
         // Free swap can read above its total while swap is being added or taken away.
         MeminfoCase{"SwapFreeAboveSwapTotalIsCapped",
                     "MemTotal: 1000 kB\nMemAvailable: 400 kB\nSwapTotal: 500 kB\n"
                     "SwapFree: 900 kB\n",
                     true,
-                    {60, 1000 * K, 400 * K, 1500 * K, 900 * K}},
+                    {.memoryLoad = 60,
+                     .totalPhys = 1000 * K,
+                     .availPhys = 400 * K,
+                     .totalPageFile = 1500 * K,
+                     .availPageFile = 900 * K}},
         MeminfoCase{"SwapFreeWithoutSwapTotal",
                     "MemTotal: 1000 kB\nMemAvailable: 400 kB\nSwapFree: 900 kB\n",
                     true,
-                    {60, 1000 * K, 400 * K, 1000 * K, 400 * K}},
+                    {.memoryLoad = 60,
+                     .totalPhys = 1000 * K,
+                     .availPhys = 400 * K,
+                     .totalPageFile = 1000 * K,
+                     .availPageFile = 400 * K}},
         MeminfoCase{"AboveFourGiB",
                     "MemTotal: 25165824 kB\nMemAvailable: 8388608 kB\n"
                     "SwapTotal: 8388608 kB\nSwapFree: 8388608 kB\n",
                     true,
-                    {66, 25165824 * K, 8388608 * K, 33554432 * K, 16777216 * K}},
+                    {.memoryLoad = 66,
+                     .totalPhys = 25165824 * K,
+                     .availPhys = 8388608 * K,
+                     .totalPageFile = 33554432 * K,
+                     .availPageFile = 16777216 * K}},
         MeminfoCase{"GarbledMemAvailableFallsBack",
                     "MemTotal: 1000 kB\nMemFree: 400 kB\nMemAvailable: lots kB\n",
                     true,
-                    {60, 1000 * K, 400 * K, 1000 * K, 400 * K}},
+                    {.memoryLoad = 60,
+                     .totalPhys = 1000 * K,
+                     .availPhys = 400 * K,
+                     .totalPageFile = 1000 * K,
+                     .availPageFile = 400 * K}},
         MeminfoCase{"TruncatedLastLine",
                     "MemTotal: 1000 kB\nMemAvailable: 500 kB\nSwapTo",
                     true,
-                    {50, 1000 * K, 500 * K, 1000 * K, 500 * K}},
+                    {.memoryLoad = 50,
+                     .totalPhys = 1000 * K,
+                     .availPhys = 500 * K,
+                     .totalPageFile = 1000 * K,
+                     .availPageFile = 500 * K}},
         MeminfoCase{"NoMemTotal", "MemFree: 400 kB\n", false, {}},
         MeminfoCase{"GarbledMemTotal", "MemTotal: 12x34 kB\nMemFree: 1 kB\n", false, {}},
         MeminfoCase{"ZeroMemTotal", "MemTotal: 0 kB\n", false, {}},

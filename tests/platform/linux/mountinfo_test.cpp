@@ -6,8 +6,6 @@
 
 #include <sys/sysmacros.h>
 
-#include <ostream>
-
 namespace vistrel {
 namespace {
 
@@ -51,16 +49,10 @@ TEST(ParseMountinfo, ReadsEveryCompleteLineAndSkipsTheRest) {
     EXPECT_EQ(entries[5].fsType, "nfs4");
 }
 
-struct EscapeCase {
-    const char* name;
+struct EscapeCase : test::NamedCase {
     std::string_view escaped;
     std::string_view path;
 };
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const EscapeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class MountPathEscapes : public testing::TestWithParam<EscapeCase> {};
 

@@ -12,22 +12,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace vistrel {
 namespace {
 
-struct CardsCase {
-    const char* name;
+struct CardsCase : test::NamedCase {
     const char* text;
     bool listed;
 };
-
-void PrintTo(const CardsCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ListsASoundCard : public testing::TestWithParam<CardsCase> {};
 
@@ -48,22 +42,22 @@ INSTANTIATE_TEST_SUITE_P(
                     CardsCase{"OnlyAContinuation", "                      at 0xf7f10000\n", false}),
     test::CaseName{});
 
-class SoundPlacesFixture : public testing::Test {
+class SoundOutputPresent : public testing::Test {
 protected:
-    SoundPlacesFixture() {
+    SoundOutputPresent() {
         std::filesystem::create_directories(m_dir.path() / "proc" / "asound");
         std::filesystem::create_directories(m_dir.path() / "run");
         m_places.procRoot = (m_dir.path() / "proc").string();
         m_places.runtimeDir = (m_dir.path() / "run").string();
         cards("--- no soundcards ---\n");
     }
-    ~SoundPlacesFixture() override {
+    ~SoundOutputPresent() override {
         for (const int fd : m_listening) {
             ::close(fd);
         }
     }
-    SoundPlacesFixture(const SoundPlacesFixture&) = delete;
-    SoundPlacesFixture& operator=(const SoundPlacesFixture&) = delete;
+    SoundOutputPresent(const SoundOutputPresent&) = delete;
+    SoundOutputPresent& operator=(const SoundOutputPresent&) = delete;
 
     void cards(const char* text) { std::ofstream(m_dir.path() / "proc/asound/cards") << text; }
 
@@ -93,18 +87,18 @@ protected:
     std::vector<int> m_listening;
 };
 
-TEST_F(SoundPlacesFixture, NoCardNoServerIsNoSound) {
+TEST_F(SoundOutputPresent, NoCardNoServerIsNoSound) {
     EXPECT_FALSE(soundOutputPresent(m_places));
     m_places.procRoot = (m_dir.path() / "no proc").string();
     EXPECT_FALSE(soundOutputPresent(m_places)) << "no /proc/asound at all (a container)";
 }
 
-TEST_F(SoundPlacesFixture, ACardIsSound) {
+TEST_F(SoundOutputPresent, ACardIsSound) {
     cards(" 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n");
     EXPECT_TRUE(soundOutputPresent(m_places));
 }
 
-TEST_F(SoundPlacesFixture, ASoundServerThatAnswersIsSound) {
+TEST_F(SoundOutputPresent, ASoundServerThatAnswersIsSound) {
     socketAt("pulse/native");
     EXPECT_TRUE(soundOutputPresent(m_places)) << "PulseAudio, or PipeWire's pulse server";
     std::filesystem::remove(m_dir.path() / "run/pulse/native");
@@ -114,7 +108,7 @@ TEST_F(SoundPlacesFixture, ASoundServerThatAnswersIsSound) {
     EXPECT_FALSE(soundOutputPresent(m_places));
 }
 
-TEST_F(SoundPlacesFixture, AStaleSocketOrAFileIsNoServer) {
+TEST_F(SoundOutputPresent, AStaleSocketOrAFileIsNoServer) {
     socketAt("pulse/native", false);
     EXPECT_FALSE(soundOutputPresent(m_places)) << "left by a server that crashed";
     std::filesystem::remove(m_dir.path() / "run/pulse/native");
@@ -125,7 +119,7 @@ TEST_F(SoundPlacesFixture, AStaleSocketOrAFileIsNoServer) {
 }
 
 // PULSE_SERVER names the only server asked: its socket must answer; a network address counts.
-TEST_F(SoundPlacesFixture, TheServerThatPulseServerNames) {
+TEST_F(SoundOutputPresent, TheServerThatPulseServerNames) {
     const std::string live = socketAt("live");
     const std::string stale = socketAt("stale", false);
     const std::string dead = (m_dir.path() / "run/none").string();

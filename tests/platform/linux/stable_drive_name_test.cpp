@@ -1,5 +1,6 @@
 #include "platform/linux/stable_drive_name.h"
 
+#include "support/case_name.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -60,20 +61,15 @@ std::string resolved(const std::vector<MountEntry>& table, std::string_view name
     return resolveStableDriveName(table, name, names, others);
 }
 
-struct NameCase {
-    const char* name;
+struct NameCase : test::NamedCase {
     std::string drivePart;
     std::string stable; // "" where none
     std::string resolved;
 };
 
-void PrintTo(const NameCase& c, std::ostream* out) {
-    *out << c.name;
-}
+class StableDriveNameRoundTrip : public testing::TestWithParam<NameCase> {};
 
-class StableDriveNameTest : public testing::TestWithParam<NameCase> {};
-
-TEST_P(StableDriveNameTest, NamesTheSameDriveAndResolvesBack) {
+TEST_P(StableDriveNameRoundTrip, NamesTheSameDriveAndResolvesBack) {
     const auto& c = GetParam();
     const std::string stable = stableDriveName(mounts(), c.drivePart, names(), 28);
     EXPECT_EQ(stable, c.stable);
@@ -86,7 +82,7 @@ TEST_P(StableDriveNameTest, NamesTheSameDriveAndResolvesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Drives, StableDriveNameTest,
+    , StableDriveNameRoundTrip,
     testing::Values(
         NameCase{"Label", "/media/kim/a\\040very\\040long\\040mount\\040point",
                  "LABEL=KIMS\\x20STICK", "/media/kim/a\\040very\\040long\\040mount\\040point"},
@@ -116,6 +112,9 @@ TEST(StableDriveName, ResolvesOnlyWhatNamesOneMountedDrive) {
     EXPECT_EQ(resolved(mounts(), "/media/x", names()), "");
     EXPECT_FALSE(isStableDriveName("/media/LABEL=x"));
     EXPECT_EQ(resolved(mounts(), "MOUNT=0123456789abcdef", names()), "");
+    // The root is a drive where the table has no entry for it (a chroot).
+    const std::vector<MountEntry> noRoot(mounts().begin() + 1, mounts().end());
+    EXPECT_EQ(resolved(noRoot, "MOUNT=" + digestOf("/"), names()), "/");
     // No room for any name.
     EXPECT_EQ(stableDriveName(mounts(), "/srv/share/with/a/long/path/name", names(), 12), "");
     // A prefix that would name two disks is no name of either: the mount point's digest is.
@@ -178,19 +177,14 @@ TEST(StableDriveName, ALabelTwoDisksCarryTakesTheLinkedOneAndNamesTheOther) {
 
 // "LABEL=Data" names the disk labelled Data and never one whose label only begins so
 // (DataBackup), whether the Data disk is plugged in beside it or not.
-struct LabelCase {
-    const char* name;
+struct LabelCase : test::NamedCase {
     bool dataPlugged;
     std::string resolved;
 };
 
-void PrintTo(const LabelCase& c, std::ostream* out) {
-    *out << c.name;
-}
+class LabelMatch : public testing::TestWithParam<LabelCase> {};
 
-class LabelMatchTest : public testing::TestWithParam<LabelCase> {};
-
-TEST_P(LabelMatchTest, IsTheWholeLabel) {
+TEST_P(LabelMatch, IsTheWholeLabel) {
     std::string table = "29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
                         "70 29 8:33 / /media/kim/DataBackup rw - ext4 /dev/sdc1 rw\n";
     DeviceNames disks;
@@ -211,7 +205,7 @@ TEST_P(LabelMatchTest, IsTheWholeLabel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, LabelMatchTest,
+INSTANTIATE_TEST_SUITE_P(, LabelMatch,
                          testing::Values(LabelCase{"BothPlugged", true, "/media/kim/Data"},
                                          LabelCase{"OnlyTheLongerLabelPlugged", false, ""}),
                          [](const auto& info) { return std::string(info.param.name); });

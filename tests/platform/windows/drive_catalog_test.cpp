@@ -4,6 +4,7 @@
 #include "scratch_dir.h"
 #include "settings/drive_text.h"
 #include "support/case_name.h"
+#include "support/fake_looks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,16 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace vistrel {
 namespace {
 
-struct EntryCase {
-    const char* name;
+struct EntryCase : test::NamedCase {
     const char* root;
     const char* label;
     const char* text;
-    friend void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DriveEntryText : public ::testing::TestWithParam<EntryCase> {};
@@ -33,7 +31,7 @@ TEST_P(DriveEntryText, IsTheLowerCaseDriveAndTheLabelInBrackets) {
     EXPECT_EQ(windows::driveEntryText(GetParam().root, GetParam().label), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DriveEntryText,
+INSTANTIATE_TEST_SUITE_P(, DriveEntryText,
                          ::testing::Values(EntryCase{"NoLabel", "C:\\", "", "c:"},
                                            EntryCase{"Label", "D:\\", "DATA", "d: [DATA]"},
                                            EntryCase{"LabelWithBlanks", "E:\\", "My Disk",
@@ -78,21 +76,9 @@ TEST(WindowsDriveCatalog, ListsEveryLetteredDriveAndTheSystemDriveAnswers) {
     EXPECT_GT(figures.totalBytes, 0);
 }
 
-// Looks that never answer in time, as on a machine whose every share is dead; records what
-// was to be looked at.
-class LateLooks final : public DriveLooks {
-public:
-    std::vector<std::string> asked;
-    void lookAll(const DriveLookFn&, const std::vector<std::string>& rootPaths,
-                 std::vector<std::optional<DriveLook>>& answers) override {
-        asked = rootPaths;
-        answers.assign(rootPaths.size(), std::nullopt);
-    }
-};
-
 TEST(WindowsDriveCatalog, ListsADriveThatDoesNotAnswerInTimeByItsLetterAlone) {
     const auto catalog = makeDriveCatalog();
-    LateLooks looks;
+    test::FakeLooks looks; // none answers in time, as on a machine whose every share is dead
     const std::vector<std::string> entries = catalog->entries(looks);
     ASSERT_EQ(looks.asked.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -5,17 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 #include <string>
 
 namespace vistrel::windows {
 namespace {
 
-struct WideCase {
-    const char* name;
+struct WideCase : test::NamedCase {
     std::string utf8;
     std::optional<std::wstring> wide;
-    friend void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ToWide : public ::testing::TestWithParam<WideCase> {};
@@ -26,7 +23,7 @@ TEST_P(ToWide, ConvertsValidTextAndRejectsTheRest) {
 
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(Cases, ToWide,
+INSTANTIATE_TEST_SUITE_P(, ToWide,
                          ::testing::Values(WideCase{"Empty", "", L""},
                                            WideCase{"Ascii", "C:\\", L"C:\\"},
                                            WideCase{"TwoThreeAndFourBytes",

@@ -3,6 +3,7 @@
 #include "settings/settings_error.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
+#include "support/case_name.h"
 #include "support/child_process.h"
 #include "support/error_of.h"
 #include "support/held_settings.h"
@@ -42,20 +43,15 @@ using test::TempDir;
 using test::writeBytes;
 using testing::HasSubstr;
 
-struct RefusedCase {
-    const char* name;
+struct RefusedCase : test::NamedCase {
     // Makes dir/monitor.dat; gives "" or the reason to skip.
     std::string (*make)(const fs::path& dir);
     const char* cause;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* out) {
-    *out << c.name;
-}
+class RefusedFile : public testing::TestWithParam<RefusedCase> {};
 
-class RefusedFileTest : public testing::TestWithParam<RefusedCase> {};
-
-TEST_P(RefusedFileTest, IsRefusedNamingItAndNothingIsWritten) {
+TEST_P(RefusedFile, IsRefusedNamingItAndNothingIsWritten) {
     const auto& c = GetParam();
     TempDir dir;
     if (const std::string skip = c.make(dir.path()); !skip.empty()) {
@@ -77,7 +73,7 @@ TEST_P(RefusedFileTest, IsRefusedNamingItAndNothingIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, RefusedFileTest,
+    , RefusedFile,
     testing::Values(
         RefusedCase{"NamedPipe",
                     [](const fs::path& d) {
@@ -276,19 +272,14 @@ TEST(LinuxStoredFile, AFailedFirstSaveLeavesNoFileAndSaysSo) {
 
 // The file stops being a regular file between the load and the save: the save writes nothing
 // there or beside it, and says what took its place.
-struct ReplacedCase {
-    const char* name;
+struct ReplacedCase : test::NamedCase {
     std::function<void(const std::string& path)> replace;
     const char* cause;
 };
 
-void PrintTo(const ReplacedCase& c, std::ostream* out) {
-    *out << c.name;
-}
+class ReplacedFile : public testing::TestWithParam<ReplacedCase> {};
 
-class ReplacedFileTest : public testing::TestWithParam<ReplacedCase> {};
-
-TEST_P(ReplacedFileTest, TheSaveRefusesWhatTookItsPlace) {
+TEST_P(ReplacedFile, TheSaveRefusesWhatTookItsPlace) {
     TempDir dir;
     writeBytes(dir.file(), markedFile());
     SettingsFile file;
@@ -304,7 +295,7 @@ TEST_P(ReplacedFileTest, TheSaveRefusesWhatTookItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, ReplacedFileTest,
+    , ReplacedFile,
     testing::Values(
         ReplacedCase{"NamedPipe",
                      [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },

@@ -4,6 +4,7 @@
 
 #include "settings/settings_error.h"
 #include "settings/settings_file.h"
+#include "support/case_name.h"
 #include "support/error_of.h"
 #include "support/test_files.h"
 
@@ -138,19 +139,14 @@ TEST(WindowsStoredFile, AFileWithASecondNameIsWrittenInPlace) {
 
 // Another program opens the file between the load and the save, not letting it be deleted: the
 // new file cannot take its place.
-struct HeldOpenCase {
-    const char* name;
+struct HeldOpenCase : test::NamedCase {
     DWORD share;
     bool saved; // false: the save fails and the file is as it was
 };
 
-void PrintTo(const HeldOpenCase& c, std::ostream* out) {
-    *out << c.name;
-}
+class HeldOpenFile : public testing::TestWithParam<HeldOpenCase> {};
 
-class HeldOpenTest : public testing::TestWithParam<HeldOpenCase> {};
-
-TEST_P(HeldOpenTest, TheSaveIsWrittenInPlaceOrNotAtAll) {
+TEST_P(HeldOpenFile, TheSaveIsWrittenInPlaceOrNotAtAll) {
     const auto& c = GetParam();
     TempDir dir;
     const std::string before = markedFile() + std::string(4096, 'x');
@@ -179,7 +175,7 @@ TEST_P(HeldOpenTest, TheSaveIsWrittenInPlaceOrNotAtAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sharing, HeldOpenTest,
+    , HeldOpenFile,
     testing::Values(
         // As the C library opens a file: reading and writing shared, deleting not.
         HeldOpenCase{"ReadingAndWriting", FILE_SHARE_READ | FILE_SHARE_WRITE, true},

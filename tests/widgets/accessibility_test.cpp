@@ -1,8 +1,8 @@
-#include "app/fake_host.h"
 #include "app/main_window.h"
 #include "dialogs/about_dialog.h"
-#include "dialogs/dialog_test_support.h"
 #include "dialogs/sample_rates_dialog.h"
+#include "support/fake_host.h"
+#include "support/settings_dir.h"
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
@@ -44,8 +44,8 @@ protected:
     }
 
     static constexpr std::int64_t kGiB = 1073741824;
-    dialogs_test::SettingsDir dir{dialogs_test::settingsFile(" 500", " 3")};
-    testing::FakeHost host;
+    test::SettingsDir dir{test::settingsFile(" 500", " 3")};
+    test::FakeHost host;
     MainWindow window{{host.memory, host.queries, host.catalog, host.beeper, host.notifier}};
 };
 

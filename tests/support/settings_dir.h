@@ -5,20 +5,12 @@
 #include <string>
 #include <string_view>
 
-namespace vistrel::dialogs_test {
-
-using test::readBytes;
-using test::record;
-using test::writeBytes;
+namespace vistrel::test {
 
 // A settings file as the main window writes it, with records 16 and 17 as given, and bytes no
 // one may change: a reserved record 1 and a record 18 after the last one in use, both with
 // non-zero bytes after their texts.
 std::string settingsFile(std::string_view memoryRate, std::string_view diskRate);
-
-// Record n (from 1) of a file's bytes replaced by a record of the text as the file layer
-// writes it.
-std::string withRecord(std::string bytes, int n, std::string_view text);
 
 // A fresh directory for one test, holding monitor.dat; made the current directory while the
 // test runs, so a main window's load finds the file there.
@@ -33,9 +25,9 @@ public:
     std::string bytes() const { return readBytes(m_path); }
 
 private:
-    test::TempDir m_dir;
+    TempDir m_dir;
     std::string m_path;
-    test::CurrentDirectory m_current;
+    CurrentDirectory m_current;
 };
 
-} // namespace vistrel::dialogs_test
+} // namespace vistrel::test
