@@ -304,7 +304,7 @@ void BM_MemoryPartParse(benchmark::State& state) {
 
 void diskTick(benchmark::State& state, const std::array<std::string, kDriveRowCount>* rows) {
     LinuxDiskSpace disk;
-    DiskSampler sampler(disk, '/');
+    DiskSampler sampler(disk, '/', ",");
     const auto inputs = tickInputs(*rows);
     benchmark::DoNotOptimize(sampler.refresh(refreshInputs(*rows)));
     benchmark::DoNotOptimize(sampler.tick(inputs));
@@ -331,7 +331,7 @@ void diskFloor(benchmark::State& state, const std::array<std::string, kDriveRowC
 // line through 10 minutes of samples, four times a tick, on top of the queries.
 void diskTickFullRings(benchmark::State& state) {
     LinuxDiskSpace disk;
-    DiskSampler sampler(disk, '/');
+    DiskSampler sampler(disk, '/', ",");
     const auto inputs = tickInputs(g_rootRows);
     FillEstimate::Clock::time_point now{std::chrono::hours(1)};
     for (std::size_t i = 0; i <= FillEstimate::kCapacity; ++i) {
@@ -409,7 +409,7 @@ constexpr int kSpacedTicks = 25;
 
 void diskTickSpaced(benchmark::State& state) {
     LinuxDiskSpace disk;
-    DiskSampler sampler(disk, '/');
+    DiskSampler sampler(disk, '/', ",");
     const auto inputs = tickInputs(g_rootRows);
     benchmark::DoNotOptimize(sampler.refresh(refreshInputs(g_rootRows)));
     benchmark::DoNotOptimize(sampler.tick(inputs));
@@ -445,7 +445,7 @@ QueryPool::SourceFactory linuxDisks() {
 
 void diskTickPooled(benchmark::State& state, const std::array<std::string, kDriveRowCount>* rows) {
     QueryPool pool(linuxDisks());
-    DiskSampler sampler(pool, '/');
+    DiskSampler sampler(pool, '/', ",");
     const auto inputs = tickInputs(*rows);
     benchmark::DoNotOptimize(sampler.refresh(refreshInputs(*rows)));
     benchmark::DoNotOptimize(sampler.tick(inputs));
@@ -459,7 +459,7 @@ void diskTickPooled(benchmark::State& state, const std::array<std::string, kDriv
 
 void diskTickPooledSpaced(benchmark::State& state) {
     QueryPool pool(linuxDisks());
-    DiskSampler sampler(pool, '/');
+    DiskSampler sampler(pool, '/', ",");
     const auto inputs = tickInputs(g_rootRows);
     benchmark::DoNotOptimize(sampler.refresh(refreshInputs(g_rootRows)));
     benchmark::DoNotOptimize(sampler.tick(inputs));
@@ -475,7 +475,7 @@ void diskTickPooledSpaced(benchmark::State& state) {
 void refreshDriveRowsPooled(benchmark::State& state,
                             const std::array<std::string, kDriveRowCount>* rows) {
     QueryPool pool(linuxDisks());
-    DiskSampler sampler(pool, '/');
+    DiskSampler sampler(pool, '/', ",");
     const auto views = refreshInputs(*rows);
     benchmark::DoNotOptimize(sampler.refresh(views));
     for (auto _ : state) {
@@ -486,7 +486,7 @@ void refreshDriveRowsPooled(benchmark::State& state,
 void refreshDriveRows(benchmark::State& state,
                       const std::array<std::string, kDriveRowCount>* rows) {
     LinuxDiskSpace disk;
-    DiskSampler sampler(disk, '/');
+    DiskSampler sampler(disk, '/', ",");
     const auto views = refreshInputs(*rows);
     benchmark::DoNotOptimize(sampler.refresh(views));
     for (auto _ : state) {
@@ -738,21 +738,21 @@ void printSummary(const std::map<std::string, Figures>& f) {
         benchmark::DoNotOptimize(sampleMemory(memory, totals.physTotal, totals.pageFileTotal));
     });
     LinuxDiskSpace disk;
-    DiskSampler sampler(disk, '/');
+    DiskSampler sampler(disk, '/', ",");
     const auto rootInputs = tickInputs(g_rootRows);
     const double diskAllocs =
         allocationsPerTick([&] { benchmark::DoNotOptimize(sampler.tick(rootInputs)); });
     double mixedAllocs = 0;
     if (g_haveMixed) {
         LinuxDiskSpace mixedDisk;
-        DiskSampler mixedSampler(mixedDisk, '/');
+        DiskSampler mixedSampler(mixedDisk, '/', ",");
         const auto mixedInputs = tickInputs(g_mixedRows);
         mixedAllocs =
             allocationsPerTick([&] { benchmark::DoNotOptimize(mixedSampler.tick(mixedInputs)); });
     }
     // Spaced ticks, so that the mount table's poll runs in each of them.
     LinuxDiskSpace spacedDisk;
-    DiskSampler spacedSampler(spacedDisk, '/');
+    DiskSampler spacedSampler(spacedDisk, '/', ",");
     const double spacedAllocs = allocationsPerTick(
         [&] {
             std::this_thread::sleep_for(kTickSpacing);
@@ -760,7 +760,7 @@ void printSummary(const std::map<std::string, Figures>& f) {
         },
         10);
     // Ticks 3 s apart on the samplers' clock, once each row's ring is full.
-    DiskSampler ringSampler(disk, '/');
+    DiskSampler ringSampler(disk, '/', ",");
     FillEstimate::Clock::time_point ringNow{std::chrono::hours(1)};
     const auto ringTick = [&] {
         ringNow += std::chrono::seconds(3);
@@ -771,7 +771,7 @@ void printSummary(const std::map<std::string, Figures>& f) {
     }
     const double ringAllocs = allocationsPerTick(ringTick);
     QueryPool pool(linuxDisks());
-    DiskSampler pooledSampler(pool, '/');
+    DiskSampler pooledSampler(pool, '/', ",");
     const double pooledAllocs =
         allocationsPerTick([&] { benchmark::DoNotOptimize(pooledSampler.tick(rootInputs)); });
     const double pooledSpacedAllocs = allocationsPerTick(

@@ -42,7 +42,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
       m_services(services),
       m_disks(services.remoteAnswers != nullptr ? static_cast<DiskAnswers&>(*services.remoteAnswers)
                                                 : services.queries,
-              host::pathSeparator()),
+              host::pathSeparator(), QLocale().groupSeparator().toStdString()),
       m_notices(services.notifier, QLocale().decimalPoint().toStdString()),
       m_groupSeparator(QLocale().groupSeparator().toStdString()),
       m_messages(makeUserMessages(services.notifier, *this)),

@@ -57,8 +57,6 @@ void keepOnTop(QWidget& window, bool on);
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int kRows = kDriveRowCount;
-
     explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -132,7 +130,7 @@ protected:
 private:
     // Asks the disk sampler for the rows as they are (a refresh or a tick), shows the updates
     // and sounds the beeps, row by row in order.
-    RowUpdates showDriveRows(RowUpdates (DiskSampler::*operation)(const RowInputs&));
+    RowUpdates showDriveRows(const RowUpdates& (DiskSampler::*operation)(const RowInputs&));
     void closeDialogs();
     // The unload's save, once: at the close, or when an error ends the program. At the close
     // the window has left the screen, and the save runs off the window's thread, the events

@@ -26,7 +26,7 @@ void MainWindow::sampleDisks() {
     const bool alarmStarted = std::any_of(updates.begin(), updates.end(),
                                           [](const RowUpdate& row) { return row.alarmStarted; });
     // A ticked row whose alarm starts sends its notice; one whose alarm ended withdraws it.
-    for (std::size_t i = 0; i < kRows; ++i) {
+    for (std::size_t i = 0; i < kDriveRowCount; ++i) {
         const RowInput input = m_drives->rows()[i]->input();
         const RowUpdate& update = updates[i];
         m_notices.tick(static_cast<int>(i),
@@ -38,17 +38,18 @@ void MainWindow::sampleDisks() {
     }
 }
 
-RowUpdates MainWindow::showDriveRows(RowUpdates (DiskSampler::*operation)(const RowInputs&)) {
+RowUpdates
+MainWindow::showDriveRows(const RowUpdates& (DiskSampler::*operation)(const RowInputs&)) {
     RowInputs inputs;
-    for (std::size_t i = 0; i < kRows; ++i) {
+    for (std::size_t i = 0; i < kDriveRowCount; ++i) {
         inputs[i] = m_drives->rows()[i]->input();
     }
     m_services.queries.setBound(notRespondingAfter(m_diskTimer->interval()));
     if (m_services.remoteAnswers != nullptr) {
         m_services.remoteAnswers->setBound(notRespondingAfter(m_diskTimer->interval()));
     }
-    RowUpdates updates = (m_disks.*operation)(inputs);
-    for (std::size_t i = 0; i < kRows; ++i) {
+    const RowUpdates& updates = (m_disks.*operation)(inputs);
+    for (std::size_t i = 0; i < kDriveRowCount; ++i) {
         m_drives->rows()[i]->apply(updates[i]);
         if (updates[i].beep) {
             m_services.beeper.beep(); // each row's beep after its controls, rows in order
@@ -63,7 +64,7 @@ void MainWindow::updateDriveLists() {
         return;
     }
     const std::vector<std::string> drives = m_services.catalog.entries(m_services.queries);
-    for (int number = 1; number <= kRows; ++number) {
+    for (int number = 1; number <= kDriveRowCount; ++number) {
         DriveList* list = row(number).driveList();
         list->setEntries(drives);
         // A drive kept under its stable name is back once the name leads to a mount again.

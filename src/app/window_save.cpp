@@ -2,7 +2,7 @@
 
 #include "app/user_messages.h"
 #include "platform/host.h"
-#include "sampling/disk_sampler.h"
+#include "settings/record_map.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -38,7 +38,6 @@ std::condition_variable g_closeSaveDone;
 // A wait for another program's save is told on screen this long after the save said it waits
 // (which it does after half a second): an ordinary save of the other program is done by then.
 constexpr auto kWaitToldAfter = std::chrono::milliseconds(1000);
-constexpr int kRows = kDriveRowCount;
 
 void closeSaveEnded(bool saved) {
     {
@@ -73,12 +72,12 @@ void WindowSave::snapshotDrives() {
     if (!m_following) {
         return;
     }
-    std::array<std::string, kRows + 1> drives{};
-    for (int number = 1; number <= kRows; ++number) {
+    std::array<std::string, kDriveRowCount + 1> drives{};
+    for (int number = 1; number <= kDriveRowCount; ++number) {
         drives.at(static_cast<std::size_t>(number)) = m_controls.driveText(number);
     }
     const std::lock_guard lock(g_endSave);
-    for (int number = 1; number <= kRows; ++number) {
+    for (int number = 1; number <= kDriveRowCount; ++number) {
         const auto at = static_cast<std::size_t>(number);
         m_snapshot.drives.at(at) = std::move(drives.at(at));
     }
@@ -89,9 +88,9 @@ void WindowSave::snapshotSettings() {
         return;
     }
     // Read from the controls first: the lock is never held across a call into the toolkit.
-    std::array<std::int64_t, kRows + 1> thresholds{};
-    std::array<std::int16_t, kRows + 1> beepBoxes{};
-    for (int number = 1; number <= kRows; ++number) {
+    std::array<std::int64_t, kDriveRowCount + 1> thresholds{};
+    std::array<std::int16_t, kDriveRowCount + 1> beepBoxes{};
+    for (int number = 1; number <= kDriveRowCount; ++number) {
         const auto at = static_cast<std::size_t>(number);
         thresholds.at(at) = m_controls.threshold(number);
         beepBoxes.at(at) = m_controls.beepBox(number);
@@ -101,7 +100,7 @@ void WindowSave::snapshotSettings() {
     const std::int32_t memoryMs = m_controls.memoryInterval();
     const std::int32_t diskMs = m_controls.diskInterval();
     const std::lock_guard lock(g_endSave);
-    for (int number = 1; number <= kRows; ++number) {
+    for (int number = 1; number <= kDriveRowCount; ++number) {
         const auto at = static_cast<std::size_t>(number);
         m_snapshot.thresholds.at(at) = thresholds.at(at);
         m_snapshot.beepBoxes.at(at) = beepBoxes.at(at);

@@ -30,7 +30,7 @@ AlarmNotices::AlarmNotices(Notifier& notifier, std::string decimalSeparator)
     : m_notifier(notifier), m_decimalSeparator(std::move(decimalSeparator)) {}
 
 void AlarmNotices::tickAt(int row, const RowAlarm& alarm, Clock::time_point now) {
-    if (row < 0 || row >= kRows) {
+    if (row < 0 || row >= kDriveRowCount) {
         return;
     }
     Shown& state = m_rows[static_cast<std::size_t>(row)];

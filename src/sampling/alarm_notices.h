@@ -2,6 +2,7 @@
 
 #include "platform/disk_space.h"
 #include "platform/notifier.h"
+#include "settings/record_map.h"
 
 #include <array>
 #include <chrono>
@@ -43,7 +44,6 @@ Notice alarmNotice(const RowAlarm& row, std::string_view decimalSeparator);
 class AlarmNotices final {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr int kRows = 4;
     static constexpr std::chrono::seconds kQuiet{60};
     static constexpr int kClimbPercent = 1;
 
@@ -69,7 +69,7 @@ private:
 
     Notifier& m_notifier;
     std::string m_decimalSeparator;
-    std::array<Shown, kRows> m_rows{};
+    std::array<Shown, kDriveRowCount> m_rows{};
 };
 
 } // namespace vistrel

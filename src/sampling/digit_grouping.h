@@ -10,5 +10,7 @@ namespace vistrel {
 // joined by the locale's thousands separator; at least one digit, "-" before a negative
 // figure, no leading blank.
 std::string groupDigits(std::int64_t value, std::string_view separator);
+// The same written over `out`, in its buffer where that is large enough.
+void groupDigits(std::int64_t value, std::string_view separator, std::string& out);
 
 } // namespace vistrel

@@ -2,78 +2,100 @@
 
 #include "sampling/digit_grouping.h"
 #include "sampling/root_path.h"
+#include "sampling/threshold_text.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace vistrel {
 
 namespace {
 
-RowUpdate unavailableRow() {
-    RowUpdate row;
-    row.available = false;
+// Clears `row` for the next update, its text buffers kept.
+void clearRow(RowUpdate& row) {
+    std::string used = std::move(row.usedText);
+    std::string total = std::move(row.totalText);
+    std::string why = std::move(row.whyUnavailable);
+    std::string note = std::move(row.note);
+    row = RowUpdate{};
+    used.clear();
+    total.clear();
+    why.clear();
+    note.clear();
+    row.usedText = std::move(used);
+    row.totalText = std::move(total);
+    row.whyUnavailable = std::move(why);
+    row.note = std::move(note);
+}
+
+void showUnavailable(RowUpdate& row) {
     row.barValue = 0;
-    row.used = Figure{false, 0};
-    row.total = Figure{false, 0};
+    row.usedText.assign(kUnavailableText);
+    row.totalText.assign(kUnavailableText);
     row.colour = FigureColour::Black;
-    return row;
 }
-
-} // namespace
-
-std::string figureText(const Figure& figure, std::string_view groupSeparator) {
-    return figure.available ? groupDigits(figure.bytes, groupSeparator)
-                            : std::string(kUnavailableText);
-}
-
-namespace {
 
 // What both operations show of an available drive.
-RowUpdate shownRow(const DiskFigures& figures, std::int64_t threshold) {
-    RowUpdate row;
+void showFigures(RowUpdate& row, const DiskFigures& figures, std::int64_t threshold,
+                 std::string_view groupSeparator) {
     const std::int64_t total = figures.totalBytes;
     const std::int64_t used = figures.usedBytes();
     row.barMax = total;
     row.barValue = used;
-    row.sliderMax = total;
-    row.used = Figure{true, used};
+    row.slider = SliderRange{total, smallStep(total), largeStep(total),
+                             std::max<std::int64_t>(1, total / 10)};
+    groupDigits(used, groupSeparator, row.usedText);
     row.alarm = threshold < used;
     row.colour = row.alarm ? FigureColour::Red : FigureColour::Black;
     row.figures = figures;
-    return row;
+}
+
+void sayWhyUnavailable(RowUpdate& row, const DiskAnswer& answer, std::string_view driveText) {
+    if (!answer.cause.empty()) {
+        row.whyUnavailable.assign(answer.cause);
+    } else if (answer.state == DiskAnswerState::NotResponding) {
+        row.whyUnavailable.assign(driveText.substr(0, driveText.find(' '))); // the drive part
+        row.whyUnavailable.append(" is not responding");
+    }
+}
+
+// The refresh's update of a row, or with `beepBox` the tick's, written over `row`; the
+// tick leaves the total to DiskSampler::sample.
+void sampleRow(RowUpdate& row, const std::optional<DiskFigures>& figures, std::int64_t threshold,
+               std::optional<int> beepBox, std::string_view groupSeparator) {
+    clearRow(row);
+    if (!figures) {
+        showUnavailable(row);
+        return;
+    }
+    showFigures(row, *figures, threshold, groupSeparator);
+    if (beepBox) {
+        row.beep = row.alarm && *beepBox == 1;
+    } else {
+        groupDigits(figures->totalBytes, groupSeparator, row.totalText);
+    }
 }
 
 } // namespace
 
-RowUpdate refreshRow(const std::optional<DiskFigures>& figures, std::int64_t threshold) {
-    if (!figures) {
-        return unavailableRow();
-    }
-    RowUpdate row = shownRow(*figures, threshold);
-    row.total = Figure{true, figures->totalBytes};
-    return row;
+DiskSampler::DiskSampler(DiskSpaceSource& source, char separator, std::string groupSeparator)
+    : DiskSampler(std::make_unique<DirectDiskAnswers>(source), separator,
+                  std::move(groupSeparator)) {}
+
+DiskSampler::DiskSampler(std::unique_ptr<DiskAnswers> answers, char separator,
+                         std::string groupSeparator)
+    : DiskSampler(*answers, separator, std::move(groupSeparator)) {
+    m_owned = std::move(answers);
 }
 
-RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t threshold, int beepBox) {
-    if (!figures) {
-        return unavailableRow();
-    }
-    RowUpdate row = shownRow(*figures, threshold);
-    row.beep = row.alarm && beepBox == 1;
-    return row;
-}
-
-DiskSampler::DiskSampler(DiskSpaceSource& source, char separator)
-    : m_direct(std::in_place, source), m_source(*m_direct), m_separator(separator) {
+DiskSampler::DiskSampler(DiskAnswers& answers, char separator, std::string groupSeparator)
+    : m_source(answers), m_separator(separator), m_groupSeparator(std::move(groupSeparator)) {
     for (std::size_t i = 0; i < m_rootPaths.size(); ++i) {
         m_rootPaths[i].reserve(256);
         m_rows[i].fillPath.reserve(256);
-    }
-}
-
-DiskSampler::DiskSampler(DiskAnswers& answers, char separator)
-    : m_source(answers), m_separator(separator) {
-    for (std::size_t i = 0; i < m_rootPaths.size(); ++i) {
-        m_rootPaths[i].reserve(256);
-        m_rows[i].fillPath.reserve(256);
+        // 19 digits and 6 separators of up to 4 bytes each.
+        m_updates[i].usedText.reserve(64);
+        m_updates[i].totalText.reserve(64);
     }
 }
 
@@ -109,24 +131,22 @@ std::optional<DiskFigures> DiskSampler::figuresOf(std::size_t row) const {
     return m_answers[row].figures;
 }
 
-RowUpdates DiskSampler::sample(const RowInputs& rows,
-                               std::optional<FillEstimate::Clock::time_point> now) {
+const RowUpdates& DiskSampler::sample(const RowInputs& rows,
+                                      std::optional<FillEstimate::Clock::time_point> now) {
     const bool isTick = now.has_value();
     ask(rows);
-    RowUpdates updates;
-    for (std::size_t i = 0; i < updates.size(); ++i) {
+    for (std::size_t i = 0; i < m_updates.size(); ++i) {
         const std::optional<DiskFigures> figures = figuresOf(i);
-        RowUpdate& row = updates[i];
+        RowUpdate& row = m_updates[i];
         RowState& state = m_rows[i];
-        row = isTick ? tickRow(figures, rows[i].threshold, rows[i].beepBox)
-                     : refreshRow(figures, rows[i].threshold);
+        sampleRow(row, figures, rows[i].threshold,
+                  isTick ? std::optional<int>(rows[i].beepBox) : std::nullopt, m_groupSeparator);
         if (!figures) {
-            row.notResponding = m_answers[i].state == DiskAnswerState::NotResponding;
-            row.cause = m_answers[i].cause;
+            sayWhyUnavailable(row, m_answers[i], rows[i].driveText);
             forget(state);
             continue;
         }
-        row.note = m_answers[i].note;
+        row.note.assign(m_answers[i].note);
         FillEstimate& fill = fillOf(i);
         if (isTick) {
             fill.add(*now, *figures);
@@ -141,24 +161,24 @@ RowUpdates DiskSampler::sample(const RowInputs& rows,
             continue;
         }
         if (state.shownTotal != figures->totalBytes) {
-            row.total = Figure{true, figures->totalBytes};
+            groupDigits(figures->totalBytes, m_groupSeparator, row.totalText);
             state.shownTotal = figures->totalBytes;
         }
         row.alarmStarted = row.alarm && !state.alarm;
         state.alarm = row.alarm;
     }
-    return updates;
+    return m_updates;
 }
 
-RowUpdates DiskSampler::refresh(const RowInputs& rows) {
+const RowUpdates& DiskSampler::refresh(const RowInputs& rows) {
     return sample(rows, std::nullopt);
 }
 
-RowUpdates DiskSampler::tick(const RowInputs& rows) {
+const RowUpdates& DiskSampler::tick(const RowInputs& rows) {
     return tickAt(rows, FillEstimate::Clock::now());
 }
 
-RowUpdates DiskSampler::tickAt(const RowInputs& rows, FillEstimate::Clock::time_point now) {
+const RowUpdates& DiskSampler::tickAt(const RowInputs& rows, FillEstimate::Clock::time_point now) {
     return sample(rows, now);
 }
 

@@ -3,17 +3,17 @@
 #include "platform/disk_space.h"
 #include "sampling/disk_answers.h"
 #include "sampling/fill_estimate.h"
+#include "settings/record_map.h"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vistrel {
-
-inline constexpr int kDriveRowCount = 4;
 
 // What a row's figures read while its drive cannot be queried (gone, unmounted, no medium).
 inline constexpr std::string_view kUnavailableText = "n/a";
@@ -21,34 +21,38 @@ inline constexpr std::string_view kUnavailableText = "n/a";
 // The text colour of a row's two figures (the values are the stored colour numbers).
 enum class FigureColour : int { Black = 0, Red = 255 };
 
-// A figure label's new caption: a byte count in "#,0" form, or kUnavailableText.
-struct Figure {
-    bool available = true;
-    std::int64_t bytes = 0;
+// A threshold slider's range, the drive's total, with the keyboard steps and tick marks that
+// fit a drive of that size.
+struct SliderRange {
+    std::int64_t max = 0;
+    std::int64_t smallStep = 0; // smallStep(max): 1 % of the drive, at least one byte
+    std::int64_t largeStep = 0; // largeStep(max): 5 %
+    std::int64_t tickEvery = 0; // a tick mark every tenth of the drive, at least every byte
 
-    bool operator==(const Figure&) const = default;
+    bool operator==(const SliderRange&) const = default;
 };
-std::string figureText(const Figure& figure, std::string_view groupSeparator);
 
-// What one drive row's controls become. A field left empty leaves its control alone. The
-// row applies the fields in this order: the bar's range (before its value), the bar's value,
-// the slider's range, the used figure, the total figure, the colour of both figures, then the
-// beep.
+// What one drive row's controls become, decided to the last text: the row only applies it. A
+// field left empty (an empty text too) leaves its control alone. The row applies the fields
+// in this order: the bar's range (before its value), the bar's value, the slider's range, the
+// used figure, the total figure, the colour of both figures, then the beep.
 struct RowUpdate {
-    bool available = true;
     std::optional<std::int64_t> barMax;
     std::int64_t barValue = 0;
-    std::optional<std::int64_t> sliderMax;
-    std::optional<Figure> used;
-    std::optional<Figure> total;
+    std::optional<SliderRange> slider;
+    // The figure labels' new texts: the bytes in "#,0" form (groupDigits), or kUnavailableText.
+    std::string usedText;
+    std::string totalText;
     std::optional<FigureColour> colour;
     std::optional<DiskFigures> figures; // what the row's description says; none when unavailable
     bool alarm = false;                 // the used bytes are above the threshold
     bool beep = false;                  // sound one beep, after the rows before this one
     bool alarmStarted = false;          // alarm now, none on the last tick: ask for attention once
-    bool notResponding = false;         // unavailable because its drive's query has not come back
-    std::string cause;                  // unavailable, and why, where the answer said (remote)
-    std::string note;                   // with figures, what the words add ("as of 12:04:31")
+    // Unavailable, and why, for the figures' tooltip: the answer's own words where it has some
+    // (a remote machine's, which name it), else "DRIVE is not responding" while the drive's
+    // query has not come back; "" otherwise.
+    std::string whyUnavailable;
+    std::string note; // with figures, what the words add ("as of 12:04:31")
     // While the drive fills steadily: how long until it is full (FillEstimate); said after
     // the figures in the row's description.
     std::optional<std::chrono::seconds> timeLeft;
@@ -62,27 +66,25 @@ struct RowInput {
     int beepBox = 0;
 };
 
-// The two operations for one row, from its query's figures (none when the query failed).
-// Both show what the drive holds now: the bar's range and the slider's range become the
-// total, the bar and the used figure the bytes in use, and both figures turn red while
-// threshold < used bytes (compared as exact integers), black otherwise. A refresh (at start,
-// on a change of a drive list) also sets the total and never beeps; a tick beeps where the box
-// is ticked (1) and leaves the total to DiskSampler. A greyed box (2) gives red without a
-// beep. A row that cannot be queried is unavailable in both: its bar empty (Value 0, Max
-// kept), both figures kUnavailableText, black, no alarm, no beep; the slider keeps its range,
-// so its threshold survives until the drive is back.
-RowUpdate refreshRow(const std::optional<DiskFigures>& figures, std::int64_t threshold);
-RowUpdate tickRow(const std::optional<DiskFigures>& figures, std::int64_t threshold, int beepBox);
-
 using RowUpdates = std::array<RowUpdate, kDriveRowCount>;
 using RowInputs = std::array<RowInput, kDriveRowCount>;
 
 // The refresh and the disk sample for the four rows, 1 to 4 in order, from one round of
 // answers for the four root paths (with a DiskSpaceSource, each row queried on its own, so
-// two rows on one drive are queried twice). A row without an answer (Pending), or whose drive
-// has no size (a pseudo filesystem such as /proc), is unavailable; one whose query is
-// NotResponding is too, with notResponding set. It remembers what each row shows for what
-// the single-row rules cannot know:
+// two rows on one drive are queried twice).
+//
+// Both operations show what a row's drive holds now: the bar's range and the slider's range
+// become the total, the bar and the used figure the bytes in use, and both figures turn red
+// while threshold < used bytes (compared as exact integers), black otherwise. A refresh (at
+// start, on a change of a drive list) also sets the total and never beeps; a tick beeps where
+// the box is ticked (1). A greyed box (2) gives red without a beep. A row that cannot be
+// queried is unavailable in both: its bar empty (Value 0, Max kept), both figures
+// kUnavailableText, black, no alarm, no beep, no figures; the slider keeps its range, so its
+// threshold survives until the drive is back. A row without an answer (Pending), or whose
+// drive has no size (a pseudo filesystem such as /proc), is unavailable; one whose query is
+// NotResponding is too, with whyUnavailable saying so.
+//
+// It remembers what each row shows for what one round's figures cannot tell:
 // - a tick sets the total where it differs from the one the row shows: a drive that comes
 //   back after reading kUnavailableText, a filesystem mounted over the watched one or taken
 //   off it, a volume that grew;
@@ -90,24 +92,32 @@ using RowInputs = std::array<RowInput, kDriveRowCount>;
 //   refresh neither starts nor ends one;
 // - each tick's figures go into the row's FillEstimate, which starts afresh when the row's
 //   root path changes or its drive cannot be read; both operations give its time left.
-// Holds no heap storage per call once its root path buffers have grown.
+// The figures' digits are grouped with `groupSeparator`, the root paths found with the drive
+// lists' `separator` (rootPath). The updates it gives stay the sampler's: each operation
+// writes them over, so that it holds no heap storage per call once its root path and text
+// buffers have grown.
 class DiskSampler final {
 public:
-    DiskSampler(DiskSpaceSource& source, char separator);
-    DiskSampler(DiskAnswers& answers, char separator);
+    DiskSampler(DiskSpaceSource& source, char separator, std::string groupSeparator);
+    DiskSampler(DiskAnswers& answers, char separator, std::string groupSeparator);
 
-    RowUpdates refresh(const RowInputs& rows);
-    RowUpdates tick(const RowInputs& rows);
+    // Valid until the next operation.
+    const RowUpdates& refresh(const RowInputs& rows);
+    const RowUpdates& tick(const RowInputs& rows);
     // A tick taken at `now` (the rows' fill estimates count time by it): tests and benchmarks
     // give their own times.
-    RowUpdates tickAt(const RowInputs& rows, FillEstimate::Clock::time_point now);
+    const RowUpdates& tickAt(const RowInputs& rows, FillEstimate::Clock::time_point now);
 
 private:
+    // Asks `answers`, and keeps them.
+    DiskSampler(std::unique_ptr<DiskAnswers> answers, char separator, std::string groupSeparator);
+
     // Asks for the four rows' root paths at once; the answers land in m_answers.
     void ask(const RowInputs& rows);
     // The walk both operations share: ask, then each row's update and what it remembers; a
     // tick (`now` given) adds each row's figures to its fill estimate.
-    RowUpdates sample(const RowInputs& rows, std::optional<FillEstimate::Clock::time_point> now);
+    const RowUpdates& sample(const RowInputs& rows,
+                             std::optional<FillEstimate::Clock::time_point> now);
     std::optional<DiskFigures> figuresOf(std::size_t row) const;
 
     struct RowState {
@@ -121,12 +131,14 @@ private:
     // The row's estimate, started afresh where its root path is not the one it has samples of.
     FillEstimate& fillOf(std::size_t row);
 
-    std::optional<DirectDiskAnswers> m_direct;
+    std::unique_ptr<DiskAnswers> m_owned; // the DirectDiskAnswers of a DiskSpaceSource
     DiskAnswers& m_source;
     char m_separator;
+    std::string m_groupSeparator;
     std::array<std::string, kDriveRowCount> m_rootPaths;
     std::array<DiskAnswer, kDriveRowCount> m_answers{};
     std::array<RowState, kDriveRowCount> m_rows{};
+    RowUpdates m_updates;
 };
 
 } // namespace vistrel

@@ -48,6 +48,20 @@ struct Slot {
     bool outstanding() const { return state == State::Queued || state == State::Running; }
 };
 
+// What a worker runs, copied out of its slot so that it runs without the lock.
+struct Job {
+    Kind kind = Kind::Space;
+    std::string path;
+    DriveLookFn lookFn; // for a look
+};
+
+// What the query gave: a space query's figures, or a look (which may read the space too).
+struct Outcome {
+    bool ok = false; // a space query answered
+    DiskFigures figures;
+    DriveLook look;
+};
+
 } // namespace
 
 struct QueryPool::Shared : std::enable_shared_from_this<QueryPool::Shared> {
@@ -74,6 +88,11 @@ struct QueryPool::Shared : std::enable_shared_from_this<QueryPool::Shared> {
     Slot* oldestRunnable();
     Slot* slotFor(const std::string& path);
     void queue(Slot& slot);
+    // A worker takes the oldest runnable query: its slot runs, `job` says what to run.
+    Slot& take(Job& job);
+    // Keeps what the query of `slot` gave, as its row's and the catalog's answers; queues the
+    // row's query again where a look read no space.
+    void record(Slot& slot, Kind kind, Outcome& outcome);
     // Whether an idle worker should be woken for the queued queries; starts one more where
     // every worker is held by a slow query. The caller wakes it after unlocking, so that the
     // worker does not wake only to wait for the lock.
@@ -83,84 +102,41 @@ struct QueryPool::Shared : std::enable_shared_from_this<QueryPool::Shared> {
 
 namespace {
 
+// Runs a job without the lock. The worker's own source is made at its first space query.
+Outcome run(const Job& job, const QueryPool::SourceFactory& makeSource,
+            std::unique_ptr<DiskSpaceSource>& source) {
+    Outcome outcome;
+    try {
+        if (job.kind == Kind::Space) {
+            if (!source) {
+                source = makeSource();
+            }
+            outcome.ok = source && source->query(job.path, outcome.figures);
+        } else {
+            job.lookFn(job.path, outcome.look);
+        }
+    } catch (...) {
+        outcome.ok = false; // a query that throws answers as a failed one
+    }
+    return outcome;
+}
+
 void workerMain(std::shared_ptr<QueryPool::Shared> shared) {
     QueryPool::Shared& s = *shared;
     std::unique_ptr<DiskSpaceSource> source;
-    std::string path;
-    path.reserve(256);
-    DriveLookFn lookFn;
+    Job job;
+    job.path.reserve(256);
     std::unique_lock lock(s.mutex);
     for (;;) {
         s.work.wait(lock, [&] { return s.stopping || s.anyRunnable(); });
         if (s.stopping) {
             break;
         }
-        Slot& slot = *s.oldestRunnable();
-        slot.state = State::Running;
-        slot.running = QueryPool::Clock::now();
-        slot.kind = slot.lookAsked != 0 ? Kind::Look : Kind::Space;
-        slot.heldByLook = slot.spaceAsked == 0;
-        s.lookWorkers += slot.heldByLook ? 1 : 0;
-        --s.idle;
-        const Kind kind = slot.kind;
-        path.assign(slot.path);
-        if (kind == Kind::Look) {
-            lookFn = slot.lookFn;
-        }
+        Slot& slot = s.take(job);
         lock.unlock();
-
-        bool ok = false;
-        DiskFigures figures;
-        DriveLook look;
-        try {
-            if (kind == Kind::Space) {
-                if (!source) {
-                    source = s.makeSource();
-                }
-                ok = source && source->query(path, figures);
-            } else {
-                lookFn(path, look);
-            }
-        } catch (...) {
-            ok = false; // a query that throws answers as a failed one
-        }
-
+        Outcome outcome = run(job, s.makeSource, source);
         lock.lock();
-        s.lookWorkers -= slot.heldByLook ? 1 : 0;
-        slot.heldByLook = false;
-        slot.state = State::Idle;
-        if (kind == Kind::Look && look.figures) {
-            ok = true;
-            figures = *look.figures;
-        }
-        if (kind == Kind::Space || look.figures) {
-            slot.spaceKnown = true;
-            slot.spaceOk = ok;
-            if (ok) {
-                slot.figures = figures;
-            }
-            slot.spaceAsked = 0;
-        }
-        if (kind == Kind::Look) {
-            slot.look = std::move(look);
-        } else if (slot.lookAsked != 0) {
-            // The catalog asked while the row's query ran: its answer is the look.
-            slot.look = DriveLook{};
-            slot.look.totalBytes = ok ? figures.totalBytes : 0;
-            if (ok) {
-                slot.look.figures = figures;
-            }
-        }
-        if (slot.lookAsked != 0) {
-            slot.lookFresh = true;
-            slot.lookAsked = 0;
-        }
-        if (slot.spaceAsked != 0) {
-            // A look that read no space (it failed, or the host's look reads none): the row's
-            // query runs on its own, at once.
-            s.queue(slot);
-        }
-        ++s.idle;
+        s.record(slot, job.kind, outcome);
         // A round waits for all of its queries: wake it when none is left waiting for a
         // worker, not after each one (a tick's four queries then cost one wake-up).
         if (!s.anyRunnable()) {
@@ -238,6 +214,63 @@ void QueryPool::Shared::queue(Slot& slot) {
     slot.state = State::Queued;
     slot.order = ++order;
     slot.started = now();
+}
+
+Slot& QueryPool::Shared::take(Job& job) {
+    Slot& slot = *oldestRunnable();
+    slot.state = State::Running;
+    slot.running = QueryPool::Clock::now();
+    slot.kind = slot.lookAsked != 0 ? Kind::Look : Kind::Space;
+    slot.heldByLook = slot.spaceAsked == 0;
+    lookWorkers += slot.heldByLook ? 1 : 0;
+    --idle;
+    job.kind = slot.kind;
+    job.path.assign(slot.path);
+    if (job.kind == Kind::Look) {
+        job.lookFn = slot.lookFn;
+    }
+    return slot;
+}
+
+void QueryPool::Shared::record(Slot& slot, Kind kind, Outcome& outcome) {
+    lookWorkers -= slot.heldByLook ? 1 : 0;
+    slot.heldByLook = false;
+    slot.state = State::Idle;
+    bool ok = outcome.ok;
+    DiskFigures figures = outcome.figures;
+    DriveLook& look = outcome.look;
+    if (kind == Kind::Look && look.figures) {
+        ok = true;
+        figures = *look.figures;
+    }
+    if (kind == Kind::Space || look.figures) {
+        slot.spaceKnown = true;
+        slot.spaceOk = ok;
+        if (ok) {
+            slot.figures = figures;
+        }
+        slot.spaceAsked = 0;
+    }
+    if (kind == Kind::Look) {
+        slot.look = std::move(look);
+    } else if (slot.lookAsked != 0) {
+        // The catalog asked while the row's query ran: its answer is the look.
+        slot.look = DriveLook{};
+        slot.look.totalBytes = ok ? figures.totalBytes : 0;
+        if (ok) {
+            slot.look.figures = figures;
+        }
+    }
+    if (slot.lookAsked != 0) {
+        slot.lookFresh = true;
+        slot.lookAsked = 0;
+    }
+    if (slot.spaceAsked != 0) {
+        // A look that read no space (it failed, or the host's look reads none): the row's
+        // query runs on its own, at once.
+        queue(slot);
+    }
+    ++idle;
 }
 
 bool QueryPool::Shared::startWorkerIfHeld() {

@@ -3,14 +3,22 @@
 #include <cstdint>
 #include <string>
 
+namespace vistrel {
+
+// The window's drive rows, each with its drive, threshold and beep box records below: the
+// sampler, the notices and the load and save all count them by this.
+inline constexpr int kDriveRowCount = 4;
+
+} // namespace vistrel
+
 namespace vistrel::records {
 
 // What each record of the settings file holds. Record 1 is reserved and never read or written;
 // records after 17 are left as they are. Rows are the drive rows 1 to 4.
-inline constexpr int kFirst = 2;      // the first record the load reads and the recovery writes
-inline constexpr int kLast = 17;      // the last of them
-inline constexpr int kLastSaved = 15; // the save writes kFirst to here; 16 and 17 belong to
-                                      // the Sample Rates dialog
+inline constexpr int kFirst = 2; // the first record the load reads and the recovery writes
+// The last of them. The close saves kFirst to 15, and 16 and 17 only where the file lacks
+// them: those belong to the Sample Rates dialog.
+inline constexpr int kLast = 17;
 
 constexpr int drive(int row) {
     return 1 + row;

@@ -17,8 +17,6 @@ namespace vistrel {
 
 namespace {
 
-constexpr int kRows = 4;
-
 // Runs one record's step, naming the record in any failure. Errors of the file layer already
 // name it and pass unchanged; they are raised outside these steps.
 template <typename Step>
@@ -80,10 +78,10 @@ void loadSettings(const std::string& path, const std::string& systemDrive, Setti
         }
         annotated("load", path, record, [&] { use(text); });
     };
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= kDriveRowCount; ++row) {
         apply(records::drive(row), [&](const std::string& text) { target.selectDrive(row, text); });
     }
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= kDriveRowCount; ++row) {
         apply(records::threshold(row), [&](const std::string& text) {
             target.setThreshold(row, numberOf(text, toInt64, "a 64-bit integer"));
         });
@@ -92,7 +90,7 @@ void loadSettings(const std::string& path, const std::string& systemDrive, Setti
           [&](const std::string& text) { target.setWindowHeight(windowSizeOf(text, "height")); });
     apply(records::kWidth,
           [&](const std::string& text) { target.setWindowWidth(windowSizeOf(text, "width")); });
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= kDriveRowCount; ++row) {
         apply(records::beepBox(row), [&](const std::string& text) {
             target.setBeepBox(row, numberOf(text, toInt16, "a 16-bit integer"));
         });
@@ -136,18 +134,18 @@ void saveSettings(const std::string& path, const std::string& systemDrive,
         const std::string text = annotated("save", path, record, textOf);
         file.writeRecord(record, text);
     };
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= kDriveRowCount; ++row) {
         store(records::drive(row),
               [&] { return storedDriveText(target.driveText(row), systemDrive); });
     }
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= kDriveRowCount; ++row) {
         store(records::threshold(row), [&] { return numberText(target.threshold(row)); });
     }
     store(records::kHeight,
           [&] { return numberTextSingle(storedWindowSize(target.windowHeight())); });
     store(records::kWidth,
           [&] { return numberTextSingle(storedWindowSize(target.windowWidth())); });
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= kDriveRowCount; ++row) {
         store(records::beepBox(row), [&] { return numberText(target.beepBox(row)); });
     }
     // The rates belong to the Sample Rates window, but a file without them would start the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sampling/disk_sampler.h"
+#include "settings/record_map.h"
 
 #include <QObject>
 #include <QSize>

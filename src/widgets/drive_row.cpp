@@ -22,7 +22,6 @@
 #include <QLocale>
 #include <QPixmap>
 
-#include <algorithm>
 #include <utility>
 
 namespace vistrel {
@@ -209,19 +208,19 @@ void DriveRow::apply(const RowUpdate& u) {
         m_bar->setMax(*u.barMax);
     }
     m_bar->setGaugeValue(u.barValue);
-    if (u.sliderMax && *u.sliderMax != m_thresholdSlider->max()) {
-        m_thresholdSlider->setMax(*u.sliderMax);
-        m_thresholdSlider->setSteps(smallStep(*u.sliderMax), largeStep(*u.sliderMax));
-        m_thresholdSlider->setTickEvery(std::max<std::int64_t>(1, *u.sliderMax / 10));
+    if (u.slider && u.slider->max != m_thresholdSlider->max()) {
+        m_thresholdSlider->setMax(u.slider->max);
+        m_thresholdSlider->setSteps(u.slider->smallStep, u.slider->largeStep);
+        m_thresholdSlider->setTickEvery(u.slider->tickEvery);
         updateThresholdTip(false);
     }
-    if (u.used) {
-        m_usedFigure->setText(QString::fromStdString(figureText(*u.used, m_groupSeparator)));
+    if (!u.usedText.empty()) {
+        m_usedFigure->setText(QString::fromStdString(u.usedText));
     }
-    if (u.total) {
-        m_totalFigure->setText(QString::fromStdString(figureText(*u.total, m_groupSeparator)));
+    if (!u.totalText.empty()) {
+        m_totalFigure->setText(QString::fromStdString(u.totalText));
     }
-    if (u.used || u.total) {
+    if (!u.usedText.empty() || !u.totalText.empty()) {
         nameFigures();
     }
     m_figures = u.figures; // before the alarm: its announcement says these figures
@@ -230,8 +229,8 @@ void DriveRow::apply(const RowUpdate& u) {
     if (u.colour) {
         showAlarm(*u.colour == FigureColour::Red);
     }
-    if (u.notResponding || !u.cause.empty() || m_notResponding) {
-        describeResponding(u.notResponding, u.cause);
+    if (!u.whyUnavailable.empty() || m_notResponding) {
+        describeResponding(u.whyUnavailable);
     }
     m_sampled.stamp();
     qCInfo(shownLog).noquote().nospace()
@@ -277,17 +276,10 @@ bool DriveRow::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void DriveRow::describeResponding(bool notResponding, const std::string& cause) {
+void DriveRow::describeResponding(const std::string& why) {
     // The figures read "n/a" either way; this says why, to the eye and to a screen reader.
-    m_notResponding = notResponding || !cause.empty();
-    QString text;
-    if (!cause.empty()) {
-        text = QString::fromStdString(cause); // a remote machine's, which names the machine
-    } else if (notResponding) {
-        const std::string_view drive = m_driveList->drive();
-        text = QStringLiteral("%1 is not responding")
-                   .arg(QString::fromUtf8(drive.substr(0, drive.find(' '))));
-    }
+    m_notResponding = !why.empty();
+    const QString text = QString::fromStdString(why);
     for (QLabel* figure : {m_usedFigure, m_totalFigure}) {
         if (figure->toolTip() != text) { // the drive may change while it is not responding
             figure->setToolTip(text);

@@ -86,9 +86,9 @@ private:
     // The figures' colour, the warning mark and the row's description follow the alarm.
     void showAlarm(bool alarm);
     void nameFigures();
-    // The figures' tooltip and description say when the drive has stopped answering, or why a
-    // remote one has no figures (the cause, which names the machine).
-    void describeResponding(bool notResponding, const std::string& cause);
+    // The figures' tooltip and description say why they read "n/a" (RowUpdate::whyUnavailable),
+    // or nothing.
+    void describeResponding(const std::string& why);
 
     int m_number;
     QWidget& m_client;

@@ -30,7 +30,7 @@ TEST_F(MainWindowSettings, FirstStartWritesAndAppliesTheDefaults) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a first start is quiet";
     EXPECT_EQ(readFile(), file(defaults()));
     EXPECT_EQ(window.settingsFilePath(), settingsFile());
-    for (int i = 1; i <= MainWindow::kRows; ++i) {
+    for (int i = 1; i <= kDriveRowCount; ++i) {
         EXPECT_EQ(window.row(i).driveList()->drive(), "/");
         EXPECT_EQ(window.row(i).thresholdSlider()->threshold(), 1);
         EXPECT_EQ(window.row(i).beepBox()->boxValue(), 0);
@@ -116,7 +116,7 @@ TEST_P(LargeDesktopFont, CutsOffNoFigureAndNoRow) {
         EXPECT_EQ(total->x(), twipsToPixels(3000)) << "it widens to the right only";
     }
     // The drive lists hold their entries ("/", "/home", "/boot"), and the rows make room.
-    for (int i = 1; i <= MainWindow::kRows; ++i) {
+    for (int i = 1; i <= kDriveRowCount; ++i) {
         const DriveRow& row = window.row(i);
         const QRect list = row.driveList()->geometry();
         EXPECT_GT(list.height(), twipsToPixels(315)) << i;

@@ -1,10 +1,13 @@
 #include "sampling/disk_sampler.h"
 
+#include "sampling/digit_grouping.h"
 #include "support/case_name.h"
 #include "support/fake_disk.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,16 +29,15 @@ Rows rowsOn(std::string_view drive, std::int64_t threshold, int beepBox) {
 }
 
 void expectUnavailable(const RowUpdate& row) {
-    EXPECT_FALSE(row.available);
+    EXPECT_FALSE(row.figures.has_value());
     EXPECT_EQ(row.barValue, 0);
     EXPECT_FALSE(row.barMax.has_value()) << "the bar keeps its range";
-    EXPECT_FALSE(row.sliderMax.has_value()) << "the threshold keeps its range";
-    EXPECT_EQ(row.used, (Figure{false, 0}));
-    EXPECT_EQ(row.total, (Figure{false, 0}));
+    EXPECT_FALSE(row.slider.has_value()) << "the threshold keeps its range";
+    EXPECT_EQ(row.usedText, "n/a");
+    EXPECT_EQ(row.totalText, "n/a");
     EXPECT_EQ(row.colour, FigureColour::Black);
     EXPECT_FALSE(row.alarm);
     EXPECT_FALSE(row.beep);
-    EXPECT_EQ(figureText(*row.used, ","), "n/a");
 }
 
 class DiskSampling : public testing::Test {
@@ -46,7 +48,7 @@ protected:
     }
 
     test::FakeDisk disks;
-    DiskSampler sampler{disks, '/'};
+    DiskSampler sampler{disks, '/', ","};
 };
 
 TEST_F(DiskSampling, RefreshShowsWhatATickShowsAndTheTotalWithoutBeeping) {
@@ -54,13 +56,13 @@ TEST_F(DiskSampling, RefreshShowsWhatATickShowsAndTheTotalWithoutBeeping) {
                  RowInput{"/home", 0, 2}, RowInput{"/", kHalfGiBUsed - 1, 0}};
     RowUpdates refreshed = sampler.refresh(rows);
     const RowUpdate& row = refreshed[0];
-    EXPECT_TRUE(row.available);
+    EXPECT_TRUE(row.figures.has_value());
     EXPECT_EQ(row.barMax, 536'870'912);
     EXPECT_EQ(row.barValue, kHalfGiBUsed) << "the bytes in use, not the free ones";
-    EXPECT_EQ(row.sliderMax, 536'870'912);
-    EXPECT_EQ(row.used, (Figure{true, kHalfGiBUsed}));
-    EXPECT_EQ(row.total, (Figure{true, 536'870'912}));
-    EXPECT_EQ(figureText(*row.total, ","), "536,870,912");
+    EXPECT_EQ(row.slider, (SliderRange{536'870'912, 5'368'709, 26'843'545, 53'687'091}))
+        << "1 % and 5 % steps, a tick mark every tenth";
+    EXPECT_EQ(row.usedText, "402,653,184");
+    EXPECT_EQ(row.totalText, "536,870,912");
     EXPECT_EQ(row.colour, FigureColour::Red);
     EXPECT_EQ(refreshed[1].colour, FigureColour::Black) << "threshold equal to the used bytes";
     EXPECT_EQ(refreshed[2].barValue, kFourTBUsed);
@@ -73,10 +75,10 @@ TEST_F(DiskSampling, RefreshShowsWhatATickShowsAndTheTotalWithoutBeeping) {
     // The tick that follows shows the same figures, beeps, and leaves the total alone.
     RowUpdates ticked = sampler.tick(rows);
     EXPECT_EQ(ticked[0].barValue, row.barValue);
-    EXPECT_EQ(ticked[0].used, row.used);
+    EXPECT_EQ(ticked[0].usedText, row.usedText);
     EXPECT_EQ(ticked[0].colour, row.colour);
     EXPECT_TRUE(ticked[0].beep);
-    EXPECT_FALSE(ticked[0].total.has_value());
+    EXPECT_TRUE(ticked[0].totalText.empty());
 }
 
 TEST_F(DiskSampling, ATickShowsATotalThatChanged) {
@@ -87,16 +89,21 @@ TEST_F(DiskSampling, ATickShowsATotalThatChanged) {
     for (const DiskFigures& now : {tenMB, twentyMB, tenMB}) {
         disks.drives["/"] = now;
         RowUpdates ticked = sampler.tick(rowsOn("/", 0, 0));
-        EXPECT_EQ(ticked[0].total, (Figure{true, now.totalBytes}));
+        EXPECT_EQ(ticked[0].totalText, groupDigits(now.totalBytes, ","));
         EXPECT_EQ(ticked[0].barMax, now.totalBytes);
-        EXPECT_EQ(ticked[0].sliderMax, now.totalBytes);
-        EXPECT_EQ(ticked[0].used, (Figure{true, 14'336}));
-        EXPECT_FALSE(sampler.tick(rowsOn("/", 0, 0))[0].total.has_value()) << "then unchanged";
+        EXPECT_EQ(ticked[0].slider->max, now.totalBytes);
+        EXPECT_EQ(ticked[0].usedText, "14,336");
+        EXPECT_TRUE(sampler.tick(rowsOn("/", 0, 0))[0].totalText.empty()) << "then unchanged";
     }
 }
 
+TEST_F(DiskSampling, ASliderOnATinyDriveStepsAndTicksEveryByte) {
+    disks.drives["/tiny/"] = DiskFigures{9, 4, 4};
+    EXPECT_EQ(sampler.refresh(rowsOn("/tiny", 0, 0))[0].slider, (SliderRange{9, 1, 1, 1}));
+}
+
 TEST_F(DiskSampling, AFirstTickWithoutARefreshShowsTheTotal) {
-    EXPECT_EQ(sampler.tick(rowsOn("/", 0, 0))[0].total, (Figure{true, 536'870'912}));
+    EXPECT_EQ(sampler.tick(rowsOn("/", 0, 0))[0].totalText, "536,870,912");
 }
 
 // A row's controls: its threshold, and its beep box (0 clear, 1 ticked, 2 greyed).
@@ -121,11 +128,15 @@ class AlarmRule : public testing::TestWithParam<AlarmCase> {};
 
 TEST_P(AlarmRule, ComparesTheExactUsedBytesWithTheThreshold) {
     const AlarmCase& c = GetParam();
-    RowUpdate row = tickRow(c.drive, c.controls.threshold, c.controls.beepBox);
+    test::FakeDisk disks;
+    disks.drives["/"] = c.drive;
+    DiskSampler sampler{disks, '/', ","};
+    const Rows rows = rowsOn("/", c.controls.threshold, c.controls.beepBox);
+    const RowUpdate row = sampler.tick(rows)[0];
     EXPECT_EQ(row.alarm, c.shown.alarm);
     EXPECT_EQ(row.colour, c.shown.alarm ? FigureColour::Red : FigureColour::Black);
     EXPECT_EQ(row.beep, c.shown.beep);
-    const RowUpdate refreshed = refreshRow(c.drive, c.controls.threshold);
+    const RowUpdate refreshed = sampler.refresh(rows)[0];
     EXPECT_EQ(refreshed.colour, row.colour) << "a refresh colours the figures the same";
     EXPECT_FALSE(refreshed.beep);
 }
@@ -165,11 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DiskSampling, FiguresAboveFourGigabytesAreExact) {
     RowUpdates refreshed = sampler.refresh(rowsOn("/home", 0, 0));
-    EXPECT_EQ(refreshed[0].total, (Figure{true, 4'000'787'030'016}));
+    EXPECT_EQ(refreshed[0].totalText, "4,000,787,030,016");
     EXPECT_EQ(refreshed[0].barValue, kFourTBUsed);
     RowUpdates ticked = sampler.tick(rowsOn("/home", 0, 0));
     EXPECT_EQ(ticked[0].barValue, kFourTBUsed);
-    EXPECT_EQ(figureText(*ticked[0].used, ","), "2,000,393,515,008");
+    EXPECT_EQ(ticked[0].usedText, "2,000,393,515,008");
 }
 
 TEST_F(DiskSampling, FourRowsInAlarmBeepFourTimesInRowOrder) {
@@ -204,7 +215,7 @@ TEST_F(DiskSampling, AFailedQueryShowsOnlyItsOwnRowAsUnavailable) {
 
     RowUpdates refreshed = sampler.refresh(rows);
     expectUnavailable(refreshed[1]);
-    EXPECT_EQ(refreshed[2].total, (Figure{true, 4'000'787'030'016}));
+    EXPECT_EQ(refreshed[2].totalText, "4,000,787,030,016");
 }
 
 TEST_F(DiskSampling, AFilesystemOfNoSizeIsNoDrive) {
@@ -215,8 +226,40 @@ TEST_F(DiskSampling, AFilesystemOfNoSizeIsNoDrive) {
     for (const RowUpdates& updates : {sampler.refresh(rows), sampler.tick(rows)}) {
         expectUnavailable(updates[0]);
         expectUnavailable(updates[2]);
-        EXPECT_FALSE(updates[0].notResponding);
-        EXPECT_TRUE(updates[1].available);
+        EXPECT_EQ(updates[0].whyUnavailable, "");
+        EXPECT_TRUE(updates[1].figures.has_value());
+    }
+}
+
+// Each row's answer as given, whatever the path.
+class GivenAnswers final : public DiskAnswers {
+public:
+    void answer(std::span<const std::string> /*rootPaths*/, std::span<DiskAnswer> out) override {
+        std::copy(given.begin(), given.end(), out.begin());
+    }
+    std::array<DiskAnswer, kDriveRowCount> given;
+};
+
+TEST(DiskSamplingUnavailable, SaysWhyTheFiguresReadNotAvailable) {
+    const auto answer = [](DiskAnswerState state, const char* cause) {
+        DiskAnswer given;
+        given.state = state;
+        given.cause = cause;
+        return given;
+    };
+    GivenAnswers answers;
+    answers.given = {answer(DiskAnswerState::NotResponding, ""),
+                     answer(DiskAnswerState::Failed, "nas: connection refused"),
+                     answer(DiskAnswerState::NotResponding, "nas: not responding"),
+                     answer(DiskAnswerState::Failed, "")};
+    DiskSampler sampler(answers, '/', ",");
+    const Rows rows = {RowInput{"/media/usb [STICK]", 0, 1}, RowInput{"nas:/srv", 0, 1},
+                       RowInput{"nas:/srv", 0, 1}, RowInput{"/media/cd", 0, 1}};
+    for (const RowUpdates& updates : {sampler.refresh(rows), sampler.tick(rows)}) {
+        EXPECT_EQ(updates[0].whyUnavailable, "/media/usb is not responding") << "no label";
+        EXPECT_EQ(updates[1].whyUnavailable, "nas: connection refused");
+        EXPECT_EQ(updates[2].whyUnavailable, "nas: not responding") << "the answer's own words";
+        EXPECT_EQ(updates[3].whyUnavailable, "") << "gone: n/a says it all";
     }
 }
 
@@ -226,16 +269,16 @@ TEST_F(DiskSampling, ADriveThatComesBackGetsBothFiguresAgain) {
 
     disks.drives["/media/usb/"] = kHalfGiB;
     RowUpdates back = sampler.tick(rows);
-    EXPECT_EQ(back[0].total, (Figure{true, 536'870'912})) << "the total read n/a";
-    EXPECT_EQ(back[0].used, (Figure{true, kHalfGiBUsed}));
-    EXPECT_FALSE(sampler.tick(rows)[0].total.has_value()) << "then a tick leaves it alone";
+    EXPECT_EQ(back[0].totalText, "536,870,912") << "the total read n/a";
+    EXPECT_EQ(back[0].usedText, "402,653,184");
+    EXPECT_TRUE(sampler.tick(rows)[0].totalText.empty()) << "then a tick leaves it alone";
 
     disks.drives.erase("/media/usb/");
     expectUnavailable(sampler.refresh(rows)[0]);
     disks.drives["/media/usb/"] = kHalfGiB;
     RowUpdates refreshed = sampler.refresh(rows);
-    EXPECT_EQ(refreshed[0].used, (Figure{true, kHalfGiBUsed}));
-    EXPECT_EQ(refreshed[0].total, (Figure{true, 536'870'912}));
+    EXPECT_EQ(refreshed[0].usedText, "402,653,184");
+    EXPECT_EQ(refreshed[0].totalText, "536,870,912");
 }
 
 TEST_F(DiskSampling, AttentionIsAskedOncePerStartOfAnAlarm) {
@@ -316,7 +359,7 @@ TEST(DiskSamplingWithHistory, TakesTheTimeLeftFromTheSourcesRateAtOnce) {
     answers.given.state = DiskAnswerState::Answered;
     answers.given.figures = {1'000'000, 600'000, 500'000};
     answers.given.availableSlope = -100.0; // 100 bytes a second less available
-    DiskSampler sampler(answers, '/');
+    DiskSampler sampler(answers, '/', ",");
     const Rows rows = rowsOn("web-03:/srv", 0, 0);
     EXPECT_EQ(sampler.refresh(rows)[0].timeLeft, std::chrono::seconds(5000));
     EXPECT_EQ(sampler.tick(rows)[0].timeLeft, std::chrono::seconds(5000)) << "the first sample";

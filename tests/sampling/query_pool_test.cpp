@@ -52,12 +52,12 @@ std::array<RowInput, kDriveRowCount> rows(std::string_view a, std::string_view b
 
 TEST_F(PooledQueries, AnswersEachRoundFromOneWorker) {
     auto pool = makePool();
-    DiskSampler sampler(*pool, '/');
+    DiskSampler sampler(*pool, '/', ",");
     for (int tick = 0; tick < 50; ++tick) {
         const RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
         for (const RowUpdate& row : updates) {
-            ASSERT_TRUE(row.available) << "tick " << tick;
-            EXPECT_EQ(row.used, (Figure{true, 3 << 28}));
+            ASSERT_TRUE(row.figures.has_value()) << "tick " << tick;
+            EXPECT_EQ(row.usedText, "805,306,368");
         }
     }
     EXPECT_EQ(pool->workers(), 1) << "fast queries need no second thread";
@@ -67,39 +67,40 @@ TEST_F(PooledQueries, AnswersEachRoundFromOneWorker) {
 TEST_F(PooledQueries, ABlockedRowTurnsNotRespondingAfterTheBoundAndComesBack) {
     disks->block("/b/");
     auto pool = makePool();
-    DiskSampler sampler(*pool, '/');
+    DiskSampler sampler(*pool, '/', ",");
 
     RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
     for (std::size_t row : {0U, 2U, 3U}) {
-        EXPECT_TRUE(updates[row].available) << "row " << row + 1 << " is not held up";
-        EXPECT_EQ(updates[row].used, (Figure{true, 3 << 28}));
+        EXPECT_TRUE(updates[row].figures.has_value()) << "row " << row + 1 << " is not held up";
+        EXPECT_EQ(updates[row].usedText, "805,306,368");
     }
-    EXPECT_FALSE(updates[1].available) << "no answer yet, none from before";
-    EXPECT_FALSE(updates[1].notResponding) << "not yet past the bound";
+    EXPECT_FALSE(updates[1].figures.has_value()) << "no answer yet, none from before";
+    EXPECT_EQ(updates[1].whyUnavailable, "") << "not yet past the bound";
     EXPECT_FALSE(updates[1].beep);
 
     advance(1999ms);
     updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
-    EXPECT_FALSE(updates[1].notResponding);
+    EXPECT_EQ(updates[1].whyUnavailable, "");
     advance(1ms);
     updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
-    EXPECT_FALSE(updates[1].available);
-    EXPECT_TRUE(updates[1].notResponding);
-    EXPECT_EQ(updates[1].used, (Figure{false, 0}));
-    EXPECT_TRUE(updates[0].available && updates[2].available && updates[3].available);
+    EXPECT_FALSE(updates[1].figures.has_value());
+    EXPECT_EQ(updates[1].whyUnavailable, "/b is not responding");
+    EXPECT_EQ(updates[1].usedText, "n/a");
+    EXPECT_TRUE(updates[0].figures.has_value() && updates[2].figures.has_value() &&
+                updates[3].figures.has_value());
     EXPECT_EQ(disks->started("/b/"), 1) << "a stuck query is never started again";
     EXPECT_EQ(disks->started("/a/"), 3);
 
     disks->set("/b/", kTwoGiB);
     disks->release("/b/");
-    for (int tick = 0; tick < 100 && !updates[1].available; ++tick) {
+    for (int tick = 0; tick < 100 && !updates[1].figures.has_value(); ++tick) {
         std::this_thread::sleep_for(5ms);
         updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
     }
-    ASSERT_TRUE(updates[1].available) << "back once it answers";
-    EXPECT_FALSE(updates[1].notResponding);
-    EXPECT_EQ(updates[1].total, (Figure{true, std::int64_t{2} << 30})) << "the total comes back";
-    EXPECT_EQ(updates[1].used, (Figure{true, std::int64_t{3} << 29}));
+    ASSERT_TRUE(updates[1].figures.has_value()) << "back once it answers";
+    EXPECT_EQ(updates[1].whyUnavailable, "");
+    EXPECT_EQ(updates[1].totalText, "2,147,483,648") << "the total comes back";
+    EXPECT_EQ(updates[1].usedText, "1,610,612,736");
     EXPECT_LE(pool->workers(), 2);
 }
 
@@ -107,12 +108,12 @@ TEST_F(PooledQueries, RowsOnTwoStuckSharesHoldUpNeitherTheOthersNorEachOther) {
     disks->block("/b/");
     disks->block("/c/");
     auto pool = makePool();
-    DiskSampler sampler(*pool, '/');
+    DiskSampler sampler(*pool, '/', ",");
     const RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
-    EXPECT_TRUE(updates[0].available);
-    EXPECT_FALSE(updates[1].available);
-    EXPECT_FALSE(updates[2].available);
-    EXPECT_TRUE(updates[3].available);
+    EXPECT_TRUE(updates[0].figures.has_value());
+    EXPECT_FALSE(updates[1].figures.has_value());
+    EXPECT_FALSE(updates[2].figures.has_value());
+    EXPECT_TRUE(updates[3].figures.has_value());
     EXPECT_EQ(pool->workers(), 3) << "one held by each stuck share, one for the rest";
     for (int tick = 0; tick < 5; ++tick) {
         sampler.tick(rows("/b", "/b", "/c", "/c"));
@@ -125,24 +126,25 @@ TEST_F(PooledQueries, RowsOnTwoStuckSharesHoldUpNeitherTheOthersNorEachOther) {
 TEST_F(PooledQueries, ASlowShareStartsNoThreadPerTick) {
     disks->slow("/a/", 20ms);
     auto pool = makePool();
-    DiskSampler sampler(*pool, '/');
+    DiskSampler sampler(*pool, '/', ",");
     for (int tick = 0; tick < 10; ++tick) {
         const RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
-        EXPECT_TRUE(updates[0].available && updates[3].available) << "tick " << tick;
+        EXPECT_TRUE(updates[0].figures.has_value() && updates[3].figures.has_value())
+            << "tick " << tick;
     }
     EXPECT_LE(pool->workersStarted(), 2) << "the worker held by the slow share and one more";
 }
 
 TEST_F(PooledQueries, AQueryLateForItsRoundLeavesTheLastAnswerShown) {
     auto pool = makePool();
-    DiskSampler sampler(*pool, '/');
+    DiskSampler sampler(*pool, '/', ",");
     sampler.tick(rows("/a", "/b", "/c", "/d"));
     disks->block("/b/");
     disks->set("/b/", kTwoGiB);
     advance(1000ms);
     const RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/d"));
-    EXPECT_TRUE(updates[1].available) << "within the bound the row keeps its figures";
-    EXPECT_EQ(updates[1].used, (Figure{true, 3 << 28}));
+    EXPECT_TRUE(updates[1].figures.has_value()) << "within the bound the row keeps its figures";
+    EXPECT_EQ(updates[1].usedText, "805,306,368");
     EXPECT_TRUE(updates[1].beep) << "its alarm still stands";
 }
 
@@ -150,7 +152,7 @@ TEST_F(PooledQueries, TheProgramCanEndWhileAQueryIsStuck) {
     disks->block("/b/");
     {
         auto pool = makePool();
-        DiskSampler sampler(*pool, '/');
+        DiskSampler sampler(*pool, '/', ",");
         sampler.tick(rows("/a", "/b", "/c", "/d"));
         EXPECT_EQ(disks->started("/b/"), 1);
     }                      // not joined: the pool goes while its worker is still stuck
@@ -203,18 +205,18 @@ TEST_F(PooledQueries, MoreDeadMountsThanWorkersLeaveTheRowsTheirWorkers) {
     pool->lookAll(lookThrough(disks), paths, answers);
     EXPECT_LE(pool->workers(), 4) << "looks no row asked for hold half the workers at most";
 
-    DiskSampler sampler(*pool, '/');
+    DiskSampler sampler(*pool, '/', ",");
     for (int tick = 0; tick < 5; ++tick) {
         const RowUpdates updates = sampler.tick(rows("/a", "/b", "/c", "/a"));
         for (const RowUpdate& row : updates) {
-            ASSERT_TRUE(row.available) << "tick " << tick << ": the rows' drives answer";
+            ASSERT_TRUE(row.figures.has_value()) << "tick " << tick << ": the rows' drives answer";
         }
         advance(1000ms);
     }
     // A row on a dead mount whose look still waits takes that look over: one thread for it.
     const RowUpdates updates = sampler.tick(rows("/a", "/dead11", "/dead11", "/b"));
-    EXPECT_FALSE(updates[1].available);
-    EXPECT_TRUE(updates[0].available && updates[3].available);
+    EXPECT_FALSE(updates[1].figures.has_value());
+    EXPECT_TRUE(updates[0].figures.has_value() && updates[3].figures.has_value());
     int started = 0;
     for (int i = 0; i < 12; ++i) {
         const int each = disks->started(paths[static_cast<std::size_t>(i)]);
@@ -236,11 +238,12 @@ TEST_F(PooledQueries, ARowAndALookAtOneSlowShareShareOneAnswer) {
     EXPECT_FALSE(answers[0].has_value()) << "late for its read";
 
     // The row asks while the look runs: the look's answer is the row's.
-    DiskSampler sampler(*pool, '/');
-    const RowUpdates updates = tickUntil(sampler, rows("/s", "/a", "/a", "/a"),
-                                         [](const RowUpdates& u) { return u[0].available; });
-    EXPECT_TRUE(updates[0].available);
-    EXPECT_EQ(updates[0].total, (Figure{true, std::int64_t{2} << 30}));
+    DiskSampler sampler(*pool, '/', ",");
+    const RowUpdates updates =
+        tickUntil(sampler, rows("/s", "/a", "/a", "/a"),
+                  [](const RowUpdates& u) { return u[0].figures.has_value(); });
+    EXPECT_TRUE(updates[0].figures.has_value());
+    EXPECT_EQ(updates[0].totalText, "2,147,483,648");
     EXPECT_EQ(disks->started("/s/"), 1) << "the share was asked once for both";
 
     // The late look is taken by the next read, once, rather than looked for again.
@@ -263,7 +266,7 @@ TEST_F(PooledQueries, ALateLookIsKeptWhileRowsAskForOtherDrives) {
         std::this_thread::sleep_for(5ms);
     }
     // Rows chosen on other drives meanwhile (a user trying one drive after another).
-    DiskSampler sampler(*pool, '/');
+    DiskSampler sampler(*pool, '/', ",");
     for (const char* drive : {"/c", "/d", "/e", "/f", "/g", "/h"}) {
         sampler.refresh(rows(drive, "/a", "/b", "/c"));
     }
@@ -277,8 +280,8 @@ TEST_F(PooledQueries, ALookAskedWhileARowsQueryRunsTakesItsAnswer) {
     disks->slow("/s/", 1200ms); // outlasts the tick's wait and the read's
     disks->set("/s/", kTwoGiB);
     auto pool = makePool();
-    DiskSampler sampler(*pool, '/');
-    EXPECT_FALSE(sampler.tick(rows("/s", "/a", "/a", "/a"))[0].available) << "pending";
+    DiskSampler sampler(*pool, '/', ",");
+    EXPECT_FALSE(sampler.tick(rows("/s", "/a", "/a", "/a"))[0].figures.has_value()) << "pending";
     std::vector<std::optional<DriveLook>> answers;
     const std::vector<std::string> paths{"/a/", "/s/"};
     pool->lookAll(lookThrough(disks), paths, answers);
@@ -299,8 +302,8 @@ TEST_F(PooledQueries, ALookStuckAfterItOnceAnsweredIsNotRespondingAndAnEarlierOn
     const std::vector<std::string> paths{"/a/", "/c/"};
     pool->lookAll(lookThrough(disks), paths, answers);
     ASSERT_TRUE(answers[1].has_value());
-    DiskSampler sampler(*pool, '/');
-    EXPECT_TRUE(sampler.tick(rows("/c", "/a", "/a", "/a"))[0].available);
+    DiskSampler sampler(*pool, '/', ",");
+    EXPECT_TRUE(sampler.tick(rows("/c", "/a", "/a", "/a"))[0].figures.has_value());
 
     // The share stops answering: the next read's look at it sticks.
     disks->block("/c/");
@@ -311,11 +314,12 @@ TEST_F(PooledQueries, ALookStuckAfterItOnceAnsweredIsNotRespondingAndAnEarlierOn
     EXPECT_FALSE(pool->lateLooksAnswered());
     advance(1000ms);
     RowUpdates updates = sampler.tick(rows("/c", "/a", "/a", "/a"));
-    EXPECT_TRUE(updates[0].available) << "within the bound: the last answer";
+    EXPECT_TRUE(updates[0].figures.has_value()) << "within the bound: the last answer";
     advance(1000ms);
     updates = sampler.tick(rows("/c", "/a", "/a", "/a"));
-    EXPECT_FALSE(updates[0].available);
-    EXPECT_TRUE(updates[0].notResponding) << "its look holds the path past the bound";
+    EXPECT_FALSE(updates[0].figures.has_value());
+    EXPECT_EQ(updates[0].whyUnavailable, "/c is not responding")
+        << "its look holds the path past the bound";
 
     // Another read while it is stuck starts no look; the stuck one, once back, is taken.
     pool->lookAll(lookThrough(disks), paths, answers);
@@ -330,25 +334,25 @@ TEST_F(PooledQueries, ALookStuckAfterItOnceAnsweredIsNotRespondingAndAnEarlierOn
     EXPECT_EQ(answers[1]->totalBytes, std::int64_t{2} << 30);
     EXPECT_EQ(disks->started("/c/"), 3) << "two looks and one row query; none repeated";
     updates = sampler.tick(rows("/c", "/a", "/a", "/a"));
-    EXPECT_TRUE(updates[0].available);
-    EXPECT_EQ(updates[0].total, (Figure{true, std::int64_t{2} << 30})) << "the look's figures";
+    EXPECT_TRUE(updates[0].figures.has_value());
+    EXPECT_EQ(updates[0].totalText, "2,147,483,648") << "the look's figures";
 }
 
 TEST_F(PooledQueries, ARefreshWhileARowIsStuckSaysNotResponding) {
     auto pool = makePool();
-    DiskSampler sampler(*pool, '/');
+    DiskSampler sampler(*pool, '/', ",");
     const auto fourRows = rows("/a", "/b", "/c", "/d");
-    EXPECT_TRUE(sampler.refresh(fourRows)[1].available);
+    EXPECT_TRUE(sampler.refresh(fourRows)[1].figures.has_value());
     disks->block("/b/");
     sampler.tick(fourRows);
     advance(2000ms);
-    EXPECT_TRUE(sampler.tick(fourRows)[1].notResponding);
+    EXPECT_EQ(sampler.tick(fourRows)[1].whyUnavailable, "/b is not responding");
     // A drive list changed elsewhere: the refresh must not bring back the old figures.
     for (const RowUpdates& updates : {sampler.refresh(fourRows), sampler.tick(fourRows)}) {
-        EXPECT_FALSE(updates[1].available);
-        EXPECT_TRUE(updates[1].notResponding);
-        EXPECT_EQ(updates[1].used, (Figure{false, 0}));
-        EXPECT_TRUE(updates[0].available);
+        EXPECT_FALSE(updates[1].figures.has_value());
+        EXPECT_EQ(updates[1].whyUnavailable, "/b is not responding");
+        EXPECT_EQ(updates[1].usedText, "n/a");
+        EXPECT_TRUE(updates[0].figures.has_value());
     }
     EXPECT_EQ(disks->started("/b/"), 2);
 }
@@ -371,8 +375,8 @@ TEST_F(PooledQueries, ALookThatDoesNotAnswerInTimeIsLeftOutAndNotStartedAgain) {
     EXPECT_EQ(disks->started("/c/"), 1);
 
     // A row's query on a path whose look is stuck is not started either.
-    DiskSampler sampler(*pool, '/');
-    EXPECT_FALSE(sampler.tick(rows("/c", "/a", "/a", "/a"))[0].available);
+    DiskSampler sampler(*pool, '/', ",");
+    EXPECT_FALSE(sampler.tick(rows("/c", "/a", "/a", "/a"))[0].figures.has_value());
     EXPECT_EQ(disks->started("/c/"), 1);
 
     disks->release("/c/");

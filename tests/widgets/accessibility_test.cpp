@@ -28,7 +28,7 @@ class Accessibility : public ::testing::Test {
 protected:
     void SetUp() override {
         window.load();
-        for (int i = 1; i <= MainWindow::kRows; ++i) {
+        for (int i = 1; i <= kDriveRowCount; ++i) {
             window.row(i).thresholdSlider()->setThreshold(i == 2 ? kGiB / 8
                                                                  : kGiB); // row 2 in alarm
         }
