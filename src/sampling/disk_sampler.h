@@ -18,7 +18,8 @@ namespace vistrel {
 // What a row's figures read while its drive cannot be queried (gone, unmounted, no medium).
 inline constexpr std::string_view kUnavailableText = "n/a";
 
-// The text colour of a row's two figures (the values are the stored colour numbers).
+// The text colour of a row's two figures: Black is the palette's text colour (the theme's), Red
+// the red that the row picks for the window's background (alarmColour).
 enum class FigureColour : int { Black = 0, Red = 255 };
 
 // A threshold slider's range, the drive's total, with the keyboard steps and tick marks that
@@ -35,7 +36,7 @@ struct SliderRange {
 // What one drive row's controls become, decided to the last text: the row only applies it. A
 // field left empty (an empty text too) leaves its control alone. The row applies the fields
 // in this order: the bar's range (before its value), the bar's value, the slider's range, the
-// used figure, the total figure, the colour of both figures, then the beep.
+// used figure, the total figure, the colour of both figures; the window sounds the beep after.
 struct RowUpdate {
     std::optional<std::int64_t> barMax;
     std::int64_t barValue = 0;
@@ -75,11 +76,11 @@ using RowInputs = std::array<RowInput, kDriveRowCount>;
 //
 // Both operations show what a row's drive holds now: the bar's range and the slider's range
 // become the total, the bar and the used figure the bytes in use, and both figures turn red
-// while threshold < used bytes (compared as exact integers), black otherwise. A refresh (at
+// while threshold < used bytes (compared as exact integers), Black otherwise. A refresh (at
 // start, on a change of a drive list) also sets the total and never beeps; a tick beeps where
 // the box is ticked (1). A greyed box (2) gives red without a beep. A row that cannot be
 // queried is unavailable in both: its bar empty (Value 0, Max kept), both figures
-// kUnavailableText, black, no alarm, no beep, no figures; the slider keeps its range, so its
+// kUnavailableText, Black, no alarm, no beep, no figures; the slider keeps its range, so its
 // threshold survives until the drive is back. A row without an answer (Pending), or whose
 // drive has no size (a pseudo filesystem such as /proc), is unavailable; one whose query is
 // NotResponding is too, with whyUnavailable saying so.
