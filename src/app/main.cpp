@@ -172,8 +172,8 @@ int main(int argc, char** argv) {
 
     vistrel::MainWindow window(
         {*memory, queries, remoteCatalog, beeper, *notifier, &remoteAnswers});
-    // Saves wait for another program's as long as it runs; the user should know why. Called
-    // from the thread that waits.
+    // Saves wait for another program's (as long as it runs, until this one is asked to end);
+    // the user should know why. Called from the thread that waits.
     vistrel::setSaveWaitNotice([&window](const std::string& path) {
         std::fprintf(stderr,
                      "vistrel: another program is saving the settings file %s; waiting for it "

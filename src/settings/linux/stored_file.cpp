@@ -179,7 +179,8 @@ bool copyRange(int in, int out, std::uint64_t from, std::uint64_t to) {
 
 // An advisory lock on the directory that holds the file: a save replaces the file itself, so a
 // lock on it would not be seen by a program that opens the new one. The lock goes with the
-// program that holds it, so waiting for it is safe: a save waits as long as the holder runs.
+// program that holds it, so waiting for it is safe: a save waits as long as the holder runs,
+// and 200 ms more once this program is asked to end.
 class DirectoryLock final {
 public:
     DirectoryLock(int dirFd, const std::string& path) {
