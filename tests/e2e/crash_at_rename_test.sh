@@ -37,8 +37,10 @@ fi
 # it, so that a crash right after the save cannot bring the old file back.
 dir=$(new_dir synced)
 write_settings "$dir/monitor.dat" 6=" 4096" 16=" 250"
-if resized_start "$dir" strace -f -y -o "$E2E_ROOT/synced.trace" \
-    -e trace=fsync,fdatasync,rename,renameat,renameat2; then
+# LeakSanitizer cannot look for leaks at the exit under strace: the sanitizer builds leave that
+# to the other tests.
+if ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" resized_start "$dir" \
+    strace -f -y -o "$E2E_ROOT/synced.trace" -e trace=fsync,fdatasync,rename,renameat,renameat2; then
     press "$WIN" alt+x
     wait_exit "$VPID" 10
     expect_saved "synced" "$dir/monitor.dat"
