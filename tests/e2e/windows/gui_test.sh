@@ -361,7 +361,7 @@ expect "the row reads n/a" "$(last_row 1 | cut -f3)" "n/a"
 expect "the password is not on stderr" "$(grep -c s3cret "$VERR")" 0
 close_windows
 
-# --- 8. rows on a Prometheus server's machines -------------------------------------------------------
+# --- 8. rows on a Prometheus server's machines -----------------------------------------------------
 # Debian's Prometheus, started here on 127.0.0.1 with 1 s scrapes (prometheus_server.sh), scrapes
 # two machines, each an answer server serving a file of the test's: web-01 with / and /srv/media,
 # db with /srv. The hosts file names the server alone.
