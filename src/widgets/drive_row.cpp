@@ -233,9 +233,12 @@ void DriveRow::apply(const RowUpdate& u) {
         describeResponding(u.whyUnavailable);
     }
     m_sampled.stamp();
+    // The words that say why the figures read n/a follow, where no screen reader can read the
+    // tooltip that shows them (the program under Wine).
     qCInfo(shownLog).noquote().nospace()
         << "row " << m_number << '\t' << m_driveList->currentText() << '\t' << m_usedFigure->text()
-        << '\t' << m_totalFigure->text() << '\t' << (m_alarm ? "red" : "plain");
+        << '\t' << m_totalFigure->text() << '\t' << (m_alarm ? "red" : "plain")
+        << (m_notResponding ? QLatin1Char('\t') + m_usedFigure->toolTip() : QString());
 }
 
 void DriveRow::nameFigures() {

@@ -28,6 +28,12 @@
 #     offers its filesystems after the drives, and the one the user picks there is watched and
 #     kept. A hosts file with a password that Everyone may read (Wine's access list for a file
 #     that others may read) is refused, with the icacls command that makes it the user's alone.
+#  8. Rows on a Prometheus server's machines: the hosts file names the server alone (Debian's
+#     prometheus on 127.0.0.1, scraping two machines of the test's). Row 1 stored on one of
+#     their filesystems shows its exact figures; row 2's list offers theirs after the drives,
+#     host by host, and the one the user picks is watched. A server that stops answering makes
+#     both rows n/a, "not responding" in their words (the tooltip); the close, the server still
+#     hung, keeps both rows.
 #
 #     gui_test.sh PACKAGE.zip LINUX-VISTREL
 # WINEPREFIX names a ready Wine prefix (scripts/test.d/windows-gui.sh makes one); without it
@@ -354,5 +360,89 @@ check "the refusal says what to run: icacls with the user alone, Everyone remove
 expect "the row reads n/a" "$(last_row 1 | cut -f3)" "n/a"
 expect "the password is not on stderr" "$(grep -c s3cret "$VERR")" 0
 close_windows
+
+# --- 8. rows on a Prometheus server's machines -----------------------------------------------------
+# Debian's Prometheus, started here on 127.0.0.1 with 1 s scrapes (prometheus_server.sh), scrapes
+# two machines, each an answer server serving a file of the test's: web-01 with / and /srv/media,
+# db with /srv. The hosts file names the server alone.
+if command -v prometheus >/dev/null; then
+    free_port() {
+        python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+    }
+    source "$here/../prometheus_server.sh"
+    # machine INSTANCE MOUNT:SIZE:FREE:AVAIL...: an exporter of those filesystems, scraped as INSTANCE.
+    machine() {
+        local instance=$1 file fs size free avail n=0
+        file="$E2E_ROOT/metrics.${1%%:*}"
+        shift
+        for fs; do
+            IFS=: read -r mount size free avail <<<"$fs"
+            n=$((n + 1))
+            for series in "size $size" "free $free" "avail $avail"; do
+                printf 'node_filesystem_%s_bytes{device="/dev/vd%s",fstype="ext4",mountpoint="%s"} %s\n' \
+                    ${series% *} "$n" "$mount" ${series#* }
+            done
+        done >"$file"
+        python3 "$here/../answer_server.py" --metrics "$file" >"$file.out" 2>&1 &
+        E2E_PIDS+=("$!")
+        wait_for 10 grep -qs '^port ' "$file.out" || { echo "FAIL - no answer server for $instance"; exit 1; }
+        MACHINE_PORT[$instance]=$(sed -n 's/^port //p' "$file.out")
+        MACHINE_EVERY[$instance]=1s
+    }
+    machine web-01:9100 /:105027543040:55734882304:50342895616 \
+        /srv/media:4000000000000:1000000000000:999000000000
+    machine db:9100 /srv:2000000000000:500000000000:400000000000
+    start_server
+    wait_scraped
+    dir=$(new_dir server)
+    printf '# the Prometheus server\n*  http://127.0.0.1:%s\n' "$SERVER_PORT" >"$dir/hosts"
+    write_settings "$dir/monitor.dat" 2="web-01:/srv/media" 3="c:" 4="c:" 5="c:" 17=" 1"
+    start_windows "$dir"
+    win=$(main_window "$VPID" 120) || { echo "FAIL - no window titled Vistrel"; cat "$VERR"; exit 1; }
+    check "row 1 shows web-01:/srv/media's used space and size as the server gives them" \
+        wait_for 30 figures_are 1 3000000000000 4000000000000
+    last_row 1 | grep -qP '^row 1\tweb-01:/srv/media\t' || echo "    row 1: $(last_row 1)"
+    wait_for 15 eval 'shown | grep -qP "^Drive 2 offers\t.*\tdb:/srv(\t|$)"'
+    mapfile -t offered < <(shown | grep -P '^Drive 2 offers\t' | tail -1 | cut -f2- | tr '\t' '\n')
+    index=-1
+    for i in "${!offered[@]}"; do [ "${offered[$i]}" = "db:/srv" ] && index=$i; done
+    drives=$(printf '%s\n' "${offered[@]}" | grep -vc ':/')
+    expect "row 2's list offers the server's machines after the drives, host by host" \
+        "$(printf '%s\n' "${offered[@]}" | grep -n ':/' | tr '\n' ' ')" \
+        "$((drives + 1)):db:/srv $((drives + 2)):web-01:/ $((drives + 3)):web-01:/srv/media "
+    xdotool key --clearmodifiers Tab
+    press "$win" alt+Down
+    if [ "$index" -ge 0 ] && wait_for 5 popup_item "$index" ${#offered[@]}; then
+        check "row 2 shows the figures of db:/srv, picked in its list" \
+            wait_for 15 figures_are 2 1500000000000 2000000000000
+    else
+        echo "FAIL - row 2's list did not open, or offers no db:/srv"
+        E2E_FAILS=$((E2E_FAILS + 1))
+    fi
+    import -frame -window "$win" "$E2E_ROOT/server.png" 2>/dev/null
+    [ -n "${VISTREL_SCREENSHOT:-}" ] && cp "$E2E_ROOT/server.png" "${VISTREL_SCREENSHOT%.png}-server.png"
+    # A server that stops answering (SIGSTOP: its connections stay open, nothing comes back).
+    kill -STOP "$SERVER_PID"
+    # not_responding ROW: the row reads n/a, and its words (after its colour) say why.
+    not_responding() {
+        local line
+        line=$(last_row "$1")
+        [ "$(cut -f3 <<<"$line")" = n/a ] && cut -f6 <<<"$line" | grep -qF "not responding"
+    }
+    check "a stopped server makes row 1 n/a, 'not responding'" wait_for 20 not_responding 1
+    check "... and row 2, on its other machine" wait_for 5 not_responding 2
+    echo "    row 1: $(last_row 1)"
+    import -frame -window "$win" "$E2E_ROOT/server-stopped.png" 2>/dev/null
+    [ -n "${VISTREL_SCREENSHOT:-}" ] && cp "$E2E_ROOT/server-stopped.png" "${VISTREL_SCREENSHOT%.png}-server-stopped.png"
+    # The close, while the server still hangs, waits for none of its answers.
+    close_windows
+    kill -CONT "$SERVER_PID"
+    expect "vistrel.exe ends with status 0 after Exit" "$STATUS" 0
+    expect "the close keeps row 1 on the server's machine" "$(record "$dir/monitor.dat" 2)" "web-01:/srv/media"
+    expect "the close keeps the server's drive picked in row 2" "$(record "$dir/monitor.dat" 3)" "db:/srv"
+else
+    echo "FAIL - Debian's prometheus is missing (scripts/setup-deps.sh test installs it)"
+    E2E_FAILS=$((E2E_FAILS + 1))
+fi
 
 finish
