@@ -49,7 +49,7 @@ check "row 4's list too" wait_for 5 fleet_in_list 4
 mapfile -t items < <(offers 1)
 echo "row 1's list: ${#items[@]} entries"
 first_remote=$(printf '%s\n' "${items[@]}" | grep -n '^m-[0-9]*:/' | head -1 | cut -d: -f1)
-check "the local drives come first (${items[0]})" test "${first_remote:-1}" -gt 1
+check "the local drives come first (${items[0]-none})" test "${first_remote:-1}" -gt 1
 expect "no local drive after the first machine's" \
     "$(printf '%s\n' "${items[@]:first_remote-1}" | grep -vc '^m-[0-9]*:/')" 0
 expected=$(for m in $(seq -w 1 50); do for i in $(seq -w 0 199); do
