@@ -16,9 +16,11 @@
 # build/bench), built beforehand.
 # Then the remote case: the program with four rows on another machine (Debian's node exporter
 # on 127.0.0.1, in a private mount and PID namespace with tmpfs mounts of its own) beside the
-# program with four local rows, both at a 1 s disk interval, --repeats times over a window of
-# --remote-window seconds (default 30; 0 leaves the case out); skipped with a message where the
-# exporter or the namespaces cannot be had. --remote-only runs that case alone.
+# program with four local rows, and the program with the same four rows through a Prometheus
+# server (Debian's, scraping that exporter every second), all three at a 1 s disk interval,
+# --repeats times over a window of --remote-window seconds (default 30; 0 leaves the case out);
+# skipped with a message where the exporter or the namespaces cannot be had, the server's rows
+# where Prometheus cannot. --remote-only runs that case alone.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,7 +41,7 @@ while [ $# -gt 0 ]; do
         --baseline) baseline=$(readlink -f "$2"); shift 2 ;;
         --remote-window) remote_window=$2; shift 2 ;;
         --remote-only) remote_only=1; shift ;;
-        -h | --help) sed -n '2,21p' "$0"; exit 0 ;;
+        -h | --help) sed -n '2,23p' "$0"; exit 0 ;;
         *) echo "process_bench.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -117,22 +119,34 @@ source "$root/tests/e2e/settings.sh"
 # and they would count as the process's own memory.
 sync
 
+# rows_files SUBJECT DIR INTERVAL: the files of the remote case's subjects, at that disk
+# interval: four local rows ("/"); four on the exporter's machine, by its own hosts line
+# (remote) or through the Prometheus server (server), which scrapes it as nas:9100.
+rows_files() {
+    local rows=(2="nas:/" 3="nas:/srv" 4="nas:/srv/media" 5="nas:/srv/backup")
+    case $1 in
+        local) write_settings "$2/monitor.dat" "17= $(($3 / 1000))" ;;
+        remote)
+            write_settings "$2/monitor.dat" "${rows[@]}" "17= $(($3 / 1000))"
+            printf 'nas http://127.0.0.1:%s/metrics\n' "$exporter_port" >"$2/hosts"
+            ;;
+        server)
+            write_settings "$2/monitor.dat" "${rows[@]}" "17= $(($3 / 1000))"
+            printf '* http://127.0.0.1:%s\n' "$server_port" >"$2/hosts"
+            ;;
+    esac
+}
+
 # measure SUBJECT INTERVAL REPEAT: one probe run; its key=value line goes to a result file. The
-# INTERVAL is the memory one but for the remote case's subjects (local, remote): their disk
-# interval.
+# INTERVAL is the memory one but for the remote case's subjects (local, remote, server): their
+# disk interval.
 measure() {
     local s=$1 ms=$2 r=$3 dir=$work/run-$1-$2-$3
     mkdir -p "$dir"
     local cmd probe_args=(--warmup "$warmup" --window "${run_window:-$window}")
     case $s in
         program) write_settings "$dir/monitor.dat" "16= $ms"; cmd=("$program") ;;
-        local) write_settings "$dir/monitor.dat" "17= $((ms / 1000))"; cmd=("$program") ;;
-        remote)
-            write_settings "$dir/monitor.dat" 2="nas:/" 3="nas:/srv" 4="nas:/srv/media" \
-                5="nas:/srv/backup" "17= $((ms / 1000))"
-            printf 'nas http://127.0.0.1:%s/metrics\n' "$exporter_port" >"$dir/hosts"
-            cmd=("$program")
-            ;;
+        local | remote | server) rows_files "$s" "$dir" "$ms"; cmd=("$program") ;;
         baseline) write_settings "$dir/monitor.dat" "16= $ms"; cmd=("$baseline") ;;
         yardstick) cmd=("$yardstick" "$ms" pread) ;;
         floor) cmd=("$floor" "$ms"); probe_args+=(--headless) ;;
@@ -258,13 +272,69 @@ memory_case() {
     done
 }
 
-# The remote case: four rows on another machine beside four local rows, both programs at a 1 s
-# disk interval and the default memory rate. The other machine is Debian's node exporter on
+# shows_figures SUBJECT (remote, server): a program started as the subject's runs are, with its
+# log of what it shows, shows figures of the machine in all four rows within 20 s.
+shows_figures() {
+    local check=$work/check-$1 shown=0 pid
+    mkdir -p "$check"
+    rows_files "$1" "$check" 1000
+    (cd "$check" && DISPLAY=${display_of[$1]} QT_LOGGING_RULES="vistrel.shown.info=true" \
+        exec "$program") >/dev/null 2>"$check/log" &
+    pid=$!
+    started+=("$pid")
+    for _ in $(seq 200); do
+        shown=$(grep -P '^vistrel.shown: row [1-4]\tnas:/[^\t]*\t[0-9,]+\t' "$check/log" |
+            cut -f1 | sort -u | wc -l)
+        [ "$shown" -ge 4 ] && break
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    if [ "$shown" -lt 4 ]; then
+        echo "process_bench.sh: the $1 rows do not show the machine's figures:" >&2
+        cat "$check/log" >&2
+        return 1
+    fi
+}
+
+# start_prometheus: Debian's Prometheus server on a free port of 127.0.0.1, its data in the
+# work directory, scraping the exporter every second as instance nas:9100 (the machine "nas" of
+# the server's rows); returns once it has scraped it. Sets server_port.
+start_prometheus() {
+    server_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    printf '%s\n' 'global:' '  scrape_interval: 1s' '  scrape_timeout: 900ms' 'scrape_configs:' \
+        '  - job_name: node' '    params: {"collect[]": [filesystem]}' '    static_configs:' \
+        "      - targets: [\"127.0.0.1:$exporter_port\"]" '        labels: {instance: "nas:9100"}' \
+        >"$work/prometheus.yml"
+    prometheus --config.file="$work/prometheus.yml" --storage.tsdb.path="$work/tsdb" \
+        --web.listen-address="127.0.0.1:$server_port" >"$work/prometheus.log" 2>&1 &
+    started+=("$!")
+    python3 - "$server_port" <<'PY' 2>/dev/null && return 0
+import sys, time, urllib.parse, urllib.request
+url = "http://127.0.0.1:%s/api/v1/query?%s" % (sys.argv[1], urllib.parse.urlencode({"query": "up == 1"}))
+for _ in range(300):
+    try:
+        if b'"nas:9100"' in urllib.request.urlopen(url, timeout=1).read():
+            sys.exit(0)
+    except OSError:
+        pass
+    time.sleep(0.1)
+sys.exit(1)
+PY
+    echo "process_bench.sh: the Prometheus server does not scrape the exporter:" >&2
+    tail -20 "$work/prometheus.log" >&2
+    return 1
+}
+
+# The remote case: four rows on another machine beside four local rows, and the same four rows
+# through a Prometheus server, the programs at a 1 s disk interval and the default memory rate. The other machine is Debian's node exporter on
 # 127.0.0.1, started as the end-to-end tests start it (tests/e2e/remote_exporter.sh): in a
 # private mount and PID namespace, with tmpfs mounts at /srv, /srv/media and /srv/backup; the
-# rows watch those and its root, four filesystems of one machine, so one request a tick.
+# rows watch those and its root, four filesystems of one machine, so one request a tick (to the
+# exporter, or one query to the server).
 remote_case() {
-    local why="" outer exporter s r pid pids
+    local why="" server_why="" outer exporter s r pid pids subjects
+    command -v prometheus >/dev/null || server_why="prometheus is not installed"
     if ! command -v prometheus-node-exporter >/dev/null; then
         why="prometheus-node-exporter is not installed"
     elif ! unshare -m -p -f --mount-proc --propagation private \
@@ -302,40 +372,29 @@ PY
         return 1
     fi
     started+=("$exporter") # the exporter itself: unshare passes no signal on to it
-    for s in local remote; do
+    subjects="local remote"
+    if [ -n "$server_why" ]; then
+        printf '\nremote case: the server rows skipped: %s\n' "$server_why"
+    else
+        start_prometheus || return 1
+        subjects+=" server"
+    fi
+    for s in $subjects; do
         start_display "$s"
     done
 
-    # First, outside the measurement: the four rows show the exporter's figures (a row that got
+    # First, outside the measurement: the four rows show the machine's figures (a row that got
     # no answer would cost less, and the ratio would flatter), read from the window's log of
     # what it shows.
-    local check=$work/remote-check shown
-    mkdir -p "$check"
-    write_settings "$check/monitor.dat" 2="nas:/" 3="nas:/srv" 4="nas:/srv/media" \
-        5="nas:/srv/backup" "17= 1"
-    printf 'nas http://127.0.0.1:%s/metrics\n' "$exporter_port" >"$check/hosts"
-    (cd "$check" && DISPLAY=${display_of[remote]} QT_LOGGING_RULES="vistrel.shown.info=true" \
-        exec "$program") >/dev/null 2>"$check/log" &
-    pid=$!
-    started+=("$pid")
-    for _ in $(seq 100); do
-        shown=$(grep -cP '^vistrel.shown: row [1-4]\tnas:/[^\t]*\t[0-9,]+\t' "$check/log" || true)
-        [ "$shown" -ge 4 ] && break
-        sleep 0.1
+    for s in $subjects; do
+        [ "$s" = local ] || shows_figures "$s" || return 1
     done
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    if [ "$shown" -lt 4 ]; then
-        echo "process_bench.sh: the remote rows do not show the exporter's figures:" >&2
-        cat "$check/log" >&2
-        return 1
-    fi
 
     echo "remote case: disk interval 1 s, ${warmup} s warm-up, ${remote_window} s window, $repeats repeats" >&2
     for r in $(seq "$repeats"); do
         echo "  run $r of $repeats" >&2
         pids=()
-        for s in local remote; do
+        for s in $subjects; do
             run_window=$remote_window measure "$s" 1000 "$r" &
             pids+=("$!")
         done
@@ -344,22 +403,35 @@ PY
         done
     done
 
-    local lc rc
+    local lc rc sc=""
     lc=$(median local 1000 cpu_pct)
     rc=$(median remote 1000 cpu_pct)
+    [ -z "$server_why" ] && sc=$(median server 1000 cpu_pct)
     printf '\nremote case: CPU, medians of %s runs (%s s window after %s s warm-up), one core = 100 %%\n' \
         "$repeats" "$remote_window" "$warmup"
-    printf '%-22s | %-11s | %-11s | %-8s\n' "disk interval 1 s" "4 local" "4 remote" ratio
-    awk -v lc="$lc" -v rc="$rc" -v w="$remote_window" 'BEGIN {
-        printf "%-22s | %9.3f %% | %9.3f %% | %8.2f\n", "CPU", lc, rc, rc / lc
-        printf "%-22s | %8.2f ms | %8.2f ms |\n", "  CPU per second", lc * 10, rc * 10 }'
+    printf '%-22s | %-11s | %-11s | %-8s' "disk interval 1 s" "4 local" "4 remote" ratio
+    [ -n "$sc" ] && printf ' | %-11s | %-8s' "4 on server" ratio
+    printf '\n'
+    awk -v lc="$lc" -v rc="$rc" 'BEGIN { printf "%-22s | %9.3f %% | %9.3f %% | %8.2f", "CPU", lc, rc, rc / lc }'
+    [ -n "$sc" ] && awk -v lc="$lc" -v sc="$sc" 'BEGIN { printf " | %9.3f %% | %8.2f", sc, sc / lc }'
+    printf '\n'
+    awk -v lc="$lc" -v rc="$rc" 'BEGIN { printf "%-22s | %8.2f ms | %8.2f ms |         ", "  CPU per second", lc * 10, rc * 10 }'
+    [ -n "$sc" ] && awk -v sc="$sc" 'BEGIN { printf " | %8.2f ms |", sc * 10 }'
+    printf '\n'
     awk -v pd="$(median local '*' private_dirty_kb)" -v rpd="$(median remote '*' private_dirty_kb)" \
-        'BEGIN { printf "%-22s | %8.2f MB | %8.2f MB |\n", "Private_Dirty", pd / 1024, rpd / 1024 }'
+        'BEGIN { printf "%-22s | %8.2f MB | %8.2f MB |         ", "Private_Dirty", pd / 1024, rpd / 1024 }'
+    [ -n "$sc" ] && awk -v spd="$(median server '*' private_dirty_kb)" 'BEGIN { printf " | %8.2f MB |", spd / 1024 }'
+    printf '\n'
     printf '\ntargets\n'
     local ratio
     ratio=$(awk -v a="$rc" -v b="$lc" 'BEGIN { printf "%.2f", a / b }')
     target "CPU of 4 remote rows <= 1.5 x 4 local rows" "$ratio" x \
         "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5) }')"
+    if [ -n "$sc" ]; then
+        ratio=$(awk -v a="$sc" -v b="$lc" 'BEGIN { printf "%.2f", a / b }')
+        target "CPU of 4 server rows <= 1.5 x 4 local rows" "$ratio" x \
+            "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5) }')"
+    fi
 }
 
 [ "$remote_only" = 1 ] || memory_case

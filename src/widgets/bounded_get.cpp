@@ -74,9 +74,9 @@ std::string failureCause(QNetworkReply::NetworkError error, int status, std::str
 
 } // namespace
 
-void boundedGet(QNetworkAccessManager& manager, const RemoteHost& remote, const std::string& target,
-                const char* accept, std::string_view who, int boundMs,
-                std::function<void(GetResult)> done) {
+void boundedGet(QNetworkAccessManager& manager, std::optional<QSslConfiguration>& tls,
+                const RemoteHost& remote, const std::string& target, const char* accept,
+                std::string_view who, int boundMs, std::function<void(GetResult)> done) {
     QNetworkRequest request(
         QUrl(QString::fromStdString(remote.url.origin() + target), QUrl::StrictMode));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -95,20 +95,23 @@ void boundedGet(QNetworkAccessManager& manager, const RemoteHost& remote, const 
         request.setRawHeader("Authorization", "Basic " + pair.toBase64());
     }
     if (remote.url.https) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        if (!remote.caFile.empty()) {
-            const QList<QSslCertificate> authorities =
-                QSslCertificate::fromPath(QString::fromStdString(remote.caFile));
-            if (authorities.isEmpty()) {
-                GetResult result;
-                result.cause = "ca=" + remote.caFile + " holds no certificate";
-                done(std::move(result));
-                return;
+        if (!tls) {
+            QSslConfiguration built = QSslConfiguration::defaultConfiguration();
+            built.setPeerVerifyMode(QSslSocket::VerifyPeer);
+            if (!remote.caFile.empty()) {
+                const QList<QSslCertificate> authorities =
+                    QSslCertificate::fromPath(QString::fromStdString(remote.caFile));
+                if (authorities.isEmpty()) {
+                    GetResult result;
+                    result.cause = "ca=" + remote.caFile + " holds no certificate";
+                    done(std::move(result));
+                    return;
+                }
+                built.addCaCertificates(authorities);
             }
-            tls.addCaCertificates(authorities);
+            tls = std::move(built);
         }
-        request.setSslConfiguration(tls);
+        request.setSslConfiguration(*tls);
     }
 
     QNetworkReply* reply = manager.get(request);

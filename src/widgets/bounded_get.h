@@ -3,8 +3,10 @@
 #include "remote/hosts_file.h"
 
 #include <QByteArray>
+#include <QSslConfiguration>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +31,13 @@ inline constexpr qint64 kMaxAnswerBytes = qint64{4} << 20;
 // followed (`who` names the other side in its cause: "the exporter"), no proxy, no cache, no
 // compression asked for, the answer cut off beyond kMaxAnswerBytes and given up after `boundMs`.
 // `done` runs once, on the manager's thread; not at all where the manager goes first.
-void boundedGet(QNetworkAccessManager& manager, const RemoteHost& remote, const std::string& target,
-                const char* accept, std::string_view who, int boundMs,
-                std::function<void(GetResult)> done);
+// `tls` keeps the line's TLS configuration between its requests: built at the first `https`
+// request (the system's store and the line's ca=FILE, read then), since building it means reading
+// and parsing the certificates, which cost more than the rest of the request; the hosts file, and
+// so its ca=FILE, is read once at start. A ca=FILE that holds no certificate is read again at the
+// next request.
+void boundedGet(QNetworkAccessManager& manager, std::optional<QSslConfiguration>& tls,
+                const RemoteHost& remote, const std::string& target, const char* accept,
+                std::string_view who, int boundMs, std::function<void(GetResult)> done);
 
 } // namespace vistrel

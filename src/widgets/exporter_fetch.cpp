@@ -14,7 +14,8 @@ namespace vistrel {
 
 ExporterFetch::ExporterFetch(std::vector<RemoteHost> hosts, RemoteReadings& readings,
                              std::function<void()> told)
-    : m_hosts(std::move(hosts)), m_readings(readings), m_told(std::move(told)) {
+    : m_hosts(std::move(hosts)), m_readings(readings), m_told(std::move(told)),
+      m_tls(m_hosts.size()) {
     m_thread.setObjectName(QStringLiteral("exporter fetch"));
     m_context = new QObject; // deleted on its own thread by the destructor
     m_context->moveToThread(&m_thread);
@@ -63,7 +64,8 @@ void ExporterFetch::tell(int host, HostOutcome outcome) {
 
 void ExporterFetch::startRequest(int host, int boundMs) {
     const RemoteHost& remote = m_hosts[static_cast<std::size_t>(host)];
-    boundedGet(*m_managers[static_cast<std::size_t>(host)], remote, remote.url.target, "text/plain",
+    const auto index = static_cast<std::size_t>(host);
+    boundedGet(*m_managers[index], m_tls[index], remote, remote.url.target, "text/plain",
                "the exporter", boundMs, [this, host](GetResult result) {
                    HostOutcome outcome;
                    outcome.cause = std::move(result.cause);

@@ -3,11 +3,13 @@
 #include "remote/hosts_file.h"
 #include "remote/remote_readings.h"
 
+#include <QSslConfiguration>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -39,8 +41,9 @@ private:
     RemoteReadings& m_readings;
     std::function<void()> m_told;
     QThread m_thread;
-    QObject* m_context = nullptr;                   // lives on m_thread
-    std::vector<QNetworkAccessManager*> m_managers; // one per host, made and used on m_thread
+    QObject* m_context = nullptr;                        // lives on m_thread
+    std::vector<QNetworkAccessManager*> m_managers;      // one per host, made and used on m_thread
+    std::vector<std::optional<QSslConfiguration>> m_tls; // one per host, used on m_thread
     std::atomic<bool> m_stopping{false};
 };
 

@@ -72,8 +72,8 @@ void ServerFetch::fetch(std::chrono::milliseconds bound, std::span<const ServerR
         const int boundMs = static_cast<int>(std::max(bound, kListingBound).count());
         std::string target = queryTarget(m_server.url.target, kListingQuery);
         QMetaObject::invokeMethod(m_context, [this, boundMs, target = std::move(target)] {
-            boundedGet(*m_manager, m_server, target, "application/json", "the server", boundMs,
-                       [this](const GetResult& result) {
+            boundedGet(*m_manager, m_tls, m_server, target, "application/json", "the server",
+                       boundMs, [this](const GetResult& result) {
                            if (!m_stopping) {
                                m_readings.toldListing(
                                    outcomeOf<ServerListing>(result, &readServerListing));
@@ -102,8 +102,8 @@ void ServerFetch::fetch(std::chrono::milliseconds bound, std::span<const ServerR
         QMetaObject::invokeMethod(
             m_context, [this, boundMs, target = std::move(target),
                         asked = std::vector<ServerRow>(rows.begin(), rows.end())]() mutable {
-                boundedGet(*m_manager, m_server, target, "application/json", "the server", boundMs,
-                           [this, asked = std::move(asked)](const GetResult& result) {
+                boundedGet(*m_manager, m_tls, m_server, target, "application/json", "the server",
+                           boundMs, [this, asked = std::move(asked)](const GetResult& result) {
                                if (m_stopping) {
                                    return;
                                }
@@ -123,8 +123,8 @@ void ServerFetch::fetch(std::chrono::milliseconds bound, std::span<const ServerR
     QMetaObject::invokeMethod(
         m_context, [this, boundMs, target = std::move(target),
                     asked = std::vector<ServerRow>(rows.begin(), rows.end())]() mutable {
-            boundedGet(*m_manager, m_server, target, "application/json", "the server", boundMs,
-                       [this, asked = std::move(asked)](const GetResult& result) {
+            boundedGet(*m_manager, m_tls, m_server, target, "application/json", "the server",
+                       boundMs, [this, asked = std::move(asked)](const GetResult& result) {
                            if (m_stopping) {
                                return;
                            }

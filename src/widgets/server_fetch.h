@@ -4,10 +4,12 @@
 #include "remote/server_query.h"
 #include "remote/server_readings.h"
 
+#include <QSslConfiguration>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <span>
 
 class QNetworkAccessManager;
@@ -38,6 +40,7 @@ private:
     QThread m_thread;
     QObject* m_context = nullptr;               // lives on m_thread
     QNetworkAccessManager* m_manager = nullptr; // made and used on m_thread
+    std::optional<QSslConfiguration> m_tls;     // used on m_thread
     std::atomic<bool> m_stopping{false};
 };
 
