@@ -29,10 +29,19 @@ function(vistrel_os_ui target)
     target_link_libraries(${target} PRIVATE Qt6::DBus)
 endfunction()
 
+# Where the fetch module (vistrel-fetch, src/CMakeLists.txt) is installed, from the program's
+# directory: the Debian package's private library directory.
+function(vistrel_fetch_module_dir out)
+    include(GNUInstallDirs)
+    file(RELATIVE_PATH dir /usr/${CMAKE_INSTALL_BINDIR} /usr/${CMAKE_INSTALL_LIBDIR}/vistrel)
+    set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
 # The program, installed under /usr as the Debian package lays it out.
 function(vistrel_os_program target)
     include(GNUInstallDirs)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS vistrel-fetch LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vistrel)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/${VISTREL_APP_ID}.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/${VISTREL_APP_ID}.metainfo.xml
