@@ -1,6 +1,7 @@
 // The fetch module's entry (see widgets/remote_fetch.h): the one symbol the program looks up.
-#include "widgets/exporter_fetch.h"
 #include "widgets/remote_fetch.h"
+
+#include "widgets/exporter_fetch.h"
 #include "widgets/server_fetch.h"
 
 #include <QtGlobal>
