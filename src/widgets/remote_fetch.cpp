@@ -22,12 +22,11 @@ std::unique_ptr<RemoteFetch> loadRemoteFetch(const HostsFile& hosts, RemoteReadi
             tried.push_back(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
             continue;
         }
-        // Never unloaded: the fetch's threads run its code to the end of the process.
-        auto* library = new QLibrary(path);
-        const auto make = reinterpret_cast<MakeRemoteFetch>(library->resolve(kMakeRemoteFetchName));
+        // A QLibrary that goes leaves its library loaded: the fetch's threads run its code.
+        QLibrary library(path);
+        const auto make = reinterpret_cast<MakeRemoteFetch>(library.resolve(kMakeRemoteFetchName));
         if (make == nullptr) {
-            error = library->errorString();
-            delete library;
+            error = library.errorString();
             return nullptr;
         }
         return std::unique_ptr<RemoteFetch>(make(hosts, readings, serverReadings));
