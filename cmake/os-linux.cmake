@@ -42,7 +42,7 @@ endfunction()
 
 # Where the program looks for the fetch module when it is not beside it: that directory, from
 # the program's.
-function(vistrel_fetch_module_dir out)
+function(vistrel_os_fetch_module_dir out)
     include(GNUInstallDirs)
     vistrel_fetch_install_dir(dir)
     file(RELATIVE_PATH dir /usr/${CMAKE_INSTALL_BINDIR} /usr/${dir})

@@ -16,7 +16,7 @@ function(vistrel_os_ui target)
 endfunction()
 
 # The fetch module lies beside vistrel.exe in the program's folder.
-function(vistrel_fetch_module_dir out)
+function(vistrel_os_fetch_module_dir out)
     set(${out} . PARENT_SCOPE)
 endfunction()
 
