@@ -29,10 +29,32 @@ function(vistrel_os_ui target)
     target_link_libraries(${target} PRIVATE Qt6::DBus)
 endfunction()
 
+# The fetch module's directory (vistrel-fetch, src/CMakeLists.txt): the package's private one
+# under the multiarch library directory (directly below usr/lib, CPack would have the package
+# call ldconfig for it, which a module nobody links to does not need).
+function(vistrel_fetch_install_dir out)
+    if(CMAKE_LIBRARY_ARCHITECTURE)
+        set(${out} lib/${CMAKE_LIBRARY_ARCHITECTURE}/vistrel PARENT_SCOPE)
+    else()
+        set(${out} lib/vistrel/modules PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Where the program looks for the fetch module when it is not beside it: that directory, from
+# the program's.
+function(vistrel_os_fetch_module_dir out)
+    include(GNUInstallDirs)
+    vistrel_fetch_install_dir(dir)
+    file(RELATIVE_PATH dir /usr/${CMAKE_INSTALL_BINDIR} /usr/${dir})
+    set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
 # The program, installed under /usr as the Debian package lays it out.
 function(vistrel_os_program target)
     include(GNUInstallDirs)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    vistrel_fetch_install_dir(fetch_dir)
+    install(TARGETS vistrel-fetch LIBRARY DESTINATION ${fetch_dir})
     install(FILES ${PROJECT_SOURCE_DIR}/resources/${VISTREL_APP_ID}.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/${VISTREL_APP_ID}.metainfo.xml

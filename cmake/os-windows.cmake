@@ -15,6 +15,11 @@ endfunction()
 function(vistrel_os_ui target)
 endfunction()
 
+# The fetch module lies beside vistrel.exe in the program's folder.
+function(vistrel_os_fetch_module_dir out)
+    set(${out} . PARENT_SCOPE)
+endfunction()
+
 # The program: a window program; started from Explorer it opens no console beside the window.
 # scripts/package-windows.sh lays out the folder it runs from.
 function(vistrel_os_program target)

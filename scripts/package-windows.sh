@@ -35,6 +35,8 @@ mkdir -p "$stage/platforms" "$stage/styles" "$stage/tls" "$stage/licenses"
 triple=x86_64-w64-mingw32
 objdump=$triple-objdump
 cp "$build/vistrel.exe" "$stage/"
+# The requests to other machines, with Qt Network, loaded only for a hosts file that names one.
+cp "$build/vistrel-fetch.dll" "$stage/"
 # The plugins Qt loads for a window: the Windows platform and the Windows 10 style.
 cp "$kit/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$kit/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
@@ -65,7 +67,7 @@ for dll in libstdc++-6.dll libwinpthread-1.dll; do
     dll_dirs+=("$dir")
 done
 shipped=()
-todo=("$stage/vistrel.exe" "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll"
+todo=("$stage/vistrel.exe" "$stage/vistrel-fetch.dll" "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll"
     "$stage/tls/qschannelbackend.dll")
 while [ ${#todo[@]} -gt 0 ]; do
     file=${todo[0]}

@@ -17,8 +17,7 @@
 #include "settings/stored_file.h"
 #include "widgets/alert_sound.h"
 #include "widgets/error_guard.h"
-#include "widgets/exporter_fetch.h"
-#include "widgets/server_fetch.h"
+#include "widgets/remote_fetch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -148,24 +148,23 @@ int main(int argc, char** argv) {
                                                         : std::string(),
                                            hostNames);
     vistrel::RemoteReadings readings(std::move(hostNames));
-    std::optional<vistrel::ExporterFetch> fetch;
-    if (!hosts.hosts.empty()) {
-        fetch.emplace(hosts.hosts, readings);
-    }
-    std::optional<vistrel::ServerFetch> serverFetch;
-    if (hosts.server) {
-        serverFetch.emplace(*hosts.server, serverReadings);
+    // The module that asks them is loaded only here, so a start without them loads no network
+    // library at all.
+    std::unique_ptr<vistrel::RemoteFetch> fetch;
+    if (!hosts.hosts.empty() || hosts.server) {
+        QString why;
+        fetch = vistrel::loadRemoteFetch(hosts, readings, serverReadings, why);
+        if (!fetch) {
+            std::fprintf(stderr, "vistrel: the other machines cannot be asked: %s\n",
+                         why.toLocal8Bit().constData());
+        }
     }
     vistrel::RemoteCatalog remoteCatalog(*catalog, readings, &serverReadings);
     vistrel::RemoteDiskAnswers remoteAnswers(
         queries, readings,
-        [&fetch, &serverFetch](std::chrono::milliseconds bound,
-                               std::span<const vistrel::ServerRow> serverRows) {
+        [&fetch](std::chrono::milliseconds bound, std::span<const vistrel::ServerRow> serverRows) {
             if (fetch) {
-                fetch->fetch(bound);
-            }
-            if (serverFetch) {
-                serverFetch->fetch(bound, serverRows);
+                fetch->fetch(bound, serverRows);
             }
         },
         &serverReadings);
