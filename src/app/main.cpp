@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
         vistrel::readHostsFile(line.hostsFile.isEmpty() ? besideSettings(settingsDirectory, "hosts")
                                                         : line.hostsFile.toStdString(),
                                !line.hostsFile.isEmpty());
+    std::vector<std::string> hostsProblems = hosts.messages;
     for (const std::string& message : hosts.messages) {
         std::fprintf(stderr, "vistrel: %s\n", message.c_str());
     }
@@ -155,8 +156,8 @@ int main(int argc, char** argv) {
         QString why;
         fetch = vistrel::loadRemoteFetch(hosts, readings, serverReadings, why);
         if (!fetch) {
-            std::fprintf(stderr, "vistrel: the other machines cannot be asked: %s\n",
-                         why.toLocal8Bit().constData());
+            hostsProblems.push_back("the other machines cannot be asked: " + why.toStdString());
+            std::fprintf(stderr, "vistrel: %s\n", hostsProblems.back().c_str());
         }
     }
     vistrel::RemoteCatalog remoteCatalog(*catalog, readings, &serverReadings);
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
     vistrel::closeOnEndRequests(
         window, [&window] { window.saveNow(); }, &vistrel::MainWindow::saveUnanswered);
     window.setSettingsDirectory(settingsDirectory);
+    window.tellHostsProblems(hostsProblems);
     vistrel::guarded([&] {
         try {
             window.load();

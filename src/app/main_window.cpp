@@ -226,6 +226,12 @@ void MainWindow::unload(Unload how) {
     m_save.saveAtTheClose(how == Unload::OffThread);
 }
 
+void MainWindow::tellHostsProblems(const std::vector<std::string>& problems) {
+    if (!problems.empty()) {
+        m_messages->tell(UserMessages::Topic::Hosts, hostsMessage(problems));
+    }
+}
+
 void MainWindow::saveNow() {
     if (m_unloaded || !m_loaded) {
         return;

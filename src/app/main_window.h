@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QAction;
 
@@ -74,6 +75,10 @@ public:
     // A save is waiting for another program's (the settings file's save calls this from the
     // thread that waits): while the close's save waits, it is told on screen after a moment.
     void saveWaits(const std::string& path) { m_save.saveWaits(path); }
+
+    // Tells the user, where they look, what keeps machines of the hosts file from being asked
+    // (stderr has said it already); nothing where `problems` is empty.
+    void tellHostsProblems(const std::vector<std::string>& problems);
 
     // For an end request that the window's thread does not take or does not finish (it is held
     // in a call to a frozen display): the snapshot's save, on the caller's thread (see

@@ -30,6 +30,14 @@ UserMessages::Message driveMessage(const std::string& summary, const std::string
     return {summary, sentence, {}};
 }
 
+UserMessages::Message hostsMessage(const std::vector<std::string>& problems) {
+    std::string body;
+    for (const std::string& problem : problems) {
+        body += (body.empty() ? "" : "\n") + problem;
+    }
+    return {"Other machines' drives: a problem with the hosts file", body, {}};
+}
+
 MessageBoxes::~MessageBoxes() {
     for (auto& [topic, box] : m_boxes) {
         delete box.data();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -12,13 +13,13 @@ namespace vistrel {
 // What the program has to tell a user who may have no terminal to read its stderr (started
 // from the menu, or on Windows, where it has no console): the reset of a settings file it could
 // not use, a save at the close that waits for another program's, a stored drive that gave way
-// to the system drive. The caller writes stderr as before; this shows the same where the user
-// looks, each topic once per start. On Linux a desktop notification through the service the
-// alarms use, and a message box where the session has no such service; on Windows, which shows
-// no notification of a program like this one, a message box.
+// to the system drive, a hosts file whose machines are not all asked. The caller writes stderr as
+// before; this shows the same where the user looks, each topic once per start. On Linux a desktop
+// notification through the service the alarms use, and a message box where the session has no such
+// service; on Windows, which shows no notification of a program like this one, a message box.
 class UserMessages {
 public:
-    enum class Topic { Reset, SaveWait, Drive };
+    enum class Topic { Reset, SaveWait, Drive, Hosts };
     struct Message {
         std::string summary;
         std::string body;
@@ -40,5 +41,8 @@ UserMessages::Message resetMessage(const std::string& cause, const std::string& 
                                    const std::string& directory);
 UserMessages::Message saveWaitMessage(const std::string& path);
 UserMessages::Message driveMessage(const std::string& summary, const std::string& sentence);
+// What keeps machines of the hosts file from being asked (a refused file, bad lines, no module
+// to ask them with), one problem a line.
+UserMessages::Message hostsMessage(const std::vector<std::string>& problems);
 
 } // namespace vistrel
