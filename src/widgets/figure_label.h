@@ -17,8 +17,14 @@ public:
     QString description() const { return m_describe ? m_describe() : QString(); }
     bool hasDescriber() const { return static_cast<bool>(m_describe); }
 
+    // The font the figure is drawn in: the label's own, made smaller where the figure is wider
+    // than the label (a 13-digit total of a large disk in a field made for 12), so that every
+    // digit shows rather than the last ones being cut off.
+    QFont shownFont() const;
+
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     Describer m_describe;

@@ -4,12 +4,14 @@
 #include "widgets/beep_box.h"
 #include "widgets/drive_list.h"
 #include "widgets/drive_row.h"
+#include "widgets/figure_label.h"
 #include "widgets/gauge_bar.h"
 #include "widgets/range_slider.h"
 #include "widgets/sample_timer.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QTest>
@@ -109,6 +111,34 @@ TEST_F(DriveRows, ChoosingADriveShowsItsOwnFiguresInEveryRowAtOnce) {
         EXPECT_EQ(window.row(i).bar()->gaugeValue(), kGiB / 4) << "row " << i;
     }
     EXPECT_EQ(host.beeper.beeps, 0);
+}
+
+// A disk of terabytes (a NAS's, through its exporter) has figures of 13 digits, wider than their
+// fields at the design's font: every digit shows, in a smaller font, and short figures keep the
+// design's.
+TEST_F(DriveRows, FiguresOfThirteenDigitsShowWhole) {
+    host.disk.drives["/boot/"] = DiskFigures{4'000'000'000'000, 1'000'000'000'000, 999'000'000'000};
+    auto texts = defaults();
+    texts[15] = " 0";
+    writeFile(file(texts));
+    window.load();
+    window.show();
+    window.settings().selectDrive(1, "/boot");
+    window.settings().selectDrive(2, "/boot");
+    for (int i : {1, 2}) {
+        for (const QLabel* label : {window.row(i).usedFigure(), window.row(i).totalFigure()}) {
+            const auto* figure = qobject_cast<const FigureLabel*>(label);
+            ASSERT_NE(figure, nullptr);
+            EXPECT_EQ(figure->text().size(), 17) << text(figure);
+            const QFont shown = figure->shownFont();
+            EXPECT_LE(QFontMetricsF(shown).horizontalAdvance(figure->text()),
+                      figure->contentsRect().width())
+                << "row " << i << ": " << text(figure) << " cut off";
+            EXPECT_GE(shown.pointSizeF(), figure->font().pointSizeF() / 2);
+        }
+    }
+    const auto* shortOne = qobject_cast<const FigureLabel*>(window.row(3).totalFigure());
+    EXPECT_EQ(shortOne->shownFont(), shortOne->font()) << text(shortOne);
 }
 
 TEST_F(DriveRows, FiguresSayUsedTotalAvailableAndFreeWhenAsked) {
