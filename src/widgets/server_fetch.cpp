@@ -71,14 +71,8 @@ void ServerFetch::fetch(std::chrono::milliseconds bound, std::span<const ServerR
     if (m_readings.startListing(now)) {
         const int boundMs = static_cast<int>(std::max(bound, kListingBound).count());
         std::string target = queryTarget(m_server.url.target, kListingQuery);
-        QMetaObject::invokeMethod(m_context, [this, boundMs, target = std::move(target)] {
-            boundedGet(*m_manager, m_tls, m_server, target, "application/json", "the server",
-                       boundMs, [this](const GetResult& result) {
-                           if (!m_stopping) {
-                               m_readings.toldListing(
-                                   outcomeOf<ServerListing>(result, &readServerListing));
-                           }
-                       });
+        ask(std::move(target), boundMs, [this](const GetResult& result) {
+            m_readings.toldListing(outcomeOf<ServerListing>(result, &readServerListing));
         });
     }
     if (rows.empty()) {
@@ -99,41 +93,39 @@ void ServerFetch::fetch(std::chrono::milliseconds bound, std::span<const ServerR
     const int boundMs = static_cast<int>(bound.count());
     if (m_readings.startHistory(now, rows)) {
         std::string target = queryTarget(m_server.url.target, historyQuery(instances, mounts));
-        QMetaObject::invokeMethod(
-            m_context, [this, boundMs, target = std::move(target),
-                        asked = std::vector<ServerRow>(rows.begin(), rows.end())]() mutable {
-                boundedGet(*m_manager, m_tls, m_server, target, "application/json", "the server",
-                           boundMs, [this, asked = std::move(asked)](const GetResult& result) {
-                               if (m_stopping) {
-                                   return;
-                               }
-                               m_readings.toldHistory(
-                                   outcomeOf<ServerSlopes>(result, [&asked](std::string_view body) {
-                                       ServerSlopes slopes = readServerSlopes(body);
-                                       slopes.asked = asked;
-                                       return slopes;
-                                   }));
-                           });
+        ask(std::move(target), boundMs,
+            [this,
+             asked = std::vector<ServerRow>(rows.begin(), rows.end())](const GetResult& result) {
+                m_readings.toldHistory(
+                    outcomeOf<ServerSlopes>(result, [&asked](std::string_view body) {
+                        ServerSlopes slopes = readServerSlopes(body);
+                        slopes.asked = asked;
+                        return slopes;
+                    }));
             });
     }
     if (!m_readings.startRows(now)) {
         return;
     }
     std::string target = queryTarget(m_server.url.target, rowsQuery(instances, mounts));
+    ask(std::move(target), boundMs,
+        [this, asked = std::vector<ServerRow>(rows.begin(), rows.end())](const GetResult& result) {
+            m_readings.toldRows(outcomeOf<ServerFigures>(result, [&asked](std::string_view body) {
+                ServerFigures figures = readServerFigures(body);
+                figures.asked = asked;
+                return figures;
+            }));
+        });
+}
+
+void ServerFetch::ask(std::string target, int boundMs, std::function<void(const GetResult&)> tell) {
     QMetaObject::invokeMethod(
-        m_context, [this, boundMs, target = std::move(target),
-                    asked = std::vector<ServerRow>(rows.begin(), rows.end())]() mutable {
+        m_context, [this, boundMs, target = std::move(target), tell = std::move(tell)]() mutable {
             boundedGet(*m_manager, m_tls, m_server, target, "application/json", "the server",
-                       boundMs, [this, asked = std::move(asked)](const GetResult& result) {
-                           if (m_stopping) {
-                               return;
+                       boundMs, [this, tell = std::move(tell)](const GetResult& result) {
+                           if (!m_stopping) {
+                               tell(result);
                            }
-                           m_readings.toldRows(
-                               outcomeOf<ServerFigures>(result, [&asked](std::string_view body) {
-                                   ServerFigures figures = readServerFigures(body);
-                                   figures.asked = asked;
-                                   return figures;
-                               }));
                        });
         });
 }

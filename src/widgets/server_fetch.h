@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -16,6 +17,8 @@ class QNetworkAccessManager;
 class QObject;
 
 namespace vistrel {
+
+struct GetResult;
 
 // Asks the Prometheus server of the hosts file's "*" line, on a thread of its own, as
 // ExporterFetch asks the exporters (each request a boundedGet): at each tick one instant query
@@ -35,6 +38,10 @@ public:
     void fetch(std::chrono::milliseconds bound, std::span<const ServerRow> rows);
 
 private:
+    // One GET of `target` on the fetch's thread; `tell` takes what came back, unless the fetch
+    // is going.
+    void ask(std::string target, int boundMs, std::function<void(const GetResult&)> tell);
+
     RemoteHost m_server;
     ServerReadings& m_readings;
     QThread m_thread;
